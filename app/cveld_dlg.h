@@ -1,0 +1,63 @@
+// The main dialog: the four commands of the tool and the image window they
+// drive. It works directly on the workspace that the application owns.
+#ifndef VELD_APP_CVELD_DLG_H_
+#define VELD_APP_CVELD_DLG_H_
+
+#include <QIcon>
+
+#include "toolkit/dialog.h"
+#include "toolkit/highgui_image_window.h"
+#include "ui_main_dialog.h"
+#include "workspace/workspace.h"
+
+namespace veld {
+
+// Control ids of the main dialog's template.
+inline constexpr int kIdOpenImageFile = 1000;
+inline constexpr int kIdOpenXml = 1001;
+inline constexpr int kIdSaveXml = 1002;
+inline constexpr int kIdExit = IDCANCEL;
+// System-menu command of the About item.
+inline constexpr unsigned kIdmAboutBox = 0x0010;
+
+class CVELDDlg : public Dialog {
+  Q_OBJECT
+
+ public:
+  // `workspace` is not owned and must outlive the dialog.
+  explicit CVELDDlg(Workspace& workspace, QWidget* parent = nullptr);
+
+  // A system-menu command: the About item opens the About box; other commands
+  // have no meaning here.
+  void OnSysCommand(unsigned nID, long lParam);
+
+  HighGuiImageWindow& imageWindow() { return imageWindow_; }
+
+ public slots:
+  void OnOpenImageFile();
+  void OnOpenXml();
+  void OnSaveXml();
+  // Closes every image window and ends the dialog; nothing is saved.
+  void OnExit();
+
+ protected:
+  // Escape and the window manager's close end the dialog like "Exit".
+  void reject() override;
+
+ private:
+  bool OnInitDialog();
+  // Runs one command so that no exception can escape into the event loop;
+  // a failure is shown to the user.
+  template <typename Command>
+  void RunCommand(Command command);
+  void ShowFileError(const QString& path, const std::string& reason);
+
+  Ui::MainDialog ui_;
+  QIcon icon_;
+  Workspace& workspace_;
+  HighGuiImageWindow imageWindow_;
+};
+
+}  // namespace veld
+
+#endif  // VELD_APP_CVELD_DLG_H_

@@ -1,0 +1,28 @@
+#include "workspace/file_name.h"
+
+#include <gtest/gtest.h>
+
+namespace veld {
+namespace {
+
+TEST(FileNameOfPath, TakesThePartAfterTheLastSeparator) {
+  const struct {
+    std::string path;
+    std::string name;
+  } cases[] = {
+      {"C:\\scans\\page 01.jpg", "page 01.jpg"},
+      {"/home/anna/scans/page 01.jpg", "page 01.jpg"},
+      {"page_014.jpg", "page_014.jpg"},
+      {"", ""},
+      {"C:\\scans\\", ""},
+      {"/home/anna/", ""},
+      {"C:\\scans/mixed\\last.jpg", "last.jpg"},
+      {"D:/scans\\Stra\xc3\x9f" "e.jpg", "Stra\xc3\x9f" "e.jpg"},
+      {"a&b<c>.jpg", "a&b<c>.jpg"},
+      {std::string("/x/abc\0/def.jpg", 15), "abc"},  // stops at a zero character
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileNameOfPath(c.path), c.name) << c.path;
+}
+
+}  // namespace
+}  // namespace veld

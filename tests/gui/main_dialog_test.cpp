@@ -1,0 +1,272 @@
+// The main dialog and the image window, driven through the real file dialog,
+// message boxes and HighGUI window.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "app/cveld_app.h"
+#include "app/cveld_dlg.h"
+#include "gui/gui_driver.h"
+#include "support/temp_dir.h"
+
+namespace veld {
+namespace {
+
+using gui::Click;
+using gui::OnNextModal;
+using testing::MakePage;
+using testing::TempDir;
+
+// Counts the mouse presses that reach a widget.
+struct PressCounter : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++count;
+    return false;
+  }
+};
+
+QPushButton* Button(Dialog& dialog, int id) {
+  return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
+}
+
+class MainDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog_ = std::make_unique<CVELDDlg>(workspace_);
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+  }
+
+  void TearDown() override {
+    dialog_->imageWindow().CloseAll();
+    dialog_.reset();
+    gui::Pump(50);
+  }
+
+  // Clicks "OpenImageFile" and lets `inDialog` handle the file dialog.
+  void OpenImage(const std::function<void(QFileDialog*)>& inDialog) {
+    auto handled = OnNextModal([&](QWidget* modal) {
+      auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(fileDialog, nullptr) << "a file dialog opens";
+      inDialog(fileDialog);
+    });
+    Click(Button(*dialog_, kIdOpenImageFile));
+    ASSERT_TRUE(*handled) << "no file dialog appeared";
+    gui::Pump(150);  // HighGUI lays its window out after imshow
+  }
+
+  void OpenImage(const std::string& path) {
+    OpenImage([&](QFileDialog* d) { gui::ChooseFile(d, QString::fromStdString(path)); });
+  }
+
+  // The canvas as the image window shows it, in BGR.
+  cv::Mat ShownCanvas() {
+    const QImage shown = gui::ImageViewPixels();
+    cv::Mat rgb(shown.height(), shown.width(), CV_8UC3,
+                const_cast<uchar*>(shown.bits()), shown.bytesPerLine());
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+  }
+
+  Workspace workspace_;
+  std::unique_ptr<CVELDDlg> dialog_;
+  TempDir dir_;
+};
+
+TEST_F(MainDialogTest, StartsWithFourButtonsAndOpenXmlDisabled) {
+  EXPECT_EQ(dialog_->windowTitle(), "VELD");
+  const struct {
+    int id;
+    const char* text;
+    bool enabled;
+  } buttons[] = {
+      {kIdOpenImageFile, "OpenImageFile", true},
+      {kIdOpenXml, "OpenXML", false},
+      {kIdSaveXml, "SaveXML and Close Image Window", true},
+      {kIdExit, "Exit", true},
+  };
+  for (const auto& b : buttons) {
+    QPushButton* button = Button(*dialog_, b.id);
+    ASSERT_NE(button, nullptr) << b.text;
+    EXPECT_EQ(button->text(), b.text);
+    EXPECT_EQ(button->isEnabled(), b.enabled) << b.text;
+    EXPECT_TRUE(button->isVisible()) << b.text;
+    // No default button: only the button with the focus answers Enter.
+    EXPECT_EQ(button->isDefault(), button->hasFocus()) << b.text;
+  }
+  const Qt::WindowFlags flags = dialog_->windowFlags();
+  EXPECT_FALSE(flags & Qt::WindowCloseButtonHint) << "no close box";
+  EXPECT_FALSE(flags & Qt::WindowSystemMenuHint) << "no system menu";
+  EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(dialog_->windowIcon().isNull());
+  EXPECT_EQ(QApplication::focusWidget(), Button(*dialog_, kIdOpenImageFile));
+  EXPECT_EQ(gui::ImageWindow(), nullptr);
+}
+
+TEST_F(MainDialogTest, FileDialogOffersJpegFirstAndCancellingStillEnablesOpenXml) {
+  workspace_.canvasAnnotation.regions.push_back(Region{"table", "0", {{1, 1}}});
+  workspace_.clickState = kNewRegionPending;
+  QStringList filters;
+  QString selected, suffix;
+  OpenImage([&](QFileDialog* d) {
+    filters = d->nameFilters();
+    selected = d->selectedNameFilter();
+    suffix = d->defaultSuffix();
+    gui::PressKey(d, Qt::Key_Escape);
+  });
+  EXPECT_EQ(filters, QStringList({"jpeg(*.jpg)", "All files(*.*)"}));
+  EXPECT_EQ(selected, "jpeg(*.jpg)");
+  EXPECT_EQ(suffix, "jpg");
+  EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  EXPECT_TRUE(workspace_.imageGrid.empty());
+  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "the reset runs on cancel too";
+  EXPECT_EQ(workspace_.clickState, kNewRegionPending) << "the reset keeps the click state";
+  EXPECT_EQ(gui::ImageWindow(), nullptr);
+}
+
+TEST_F(MainDialogTest, OneThenThreeImagesAreTiledAndShownUnscaled) {
+  const std::string first = dir_.WriteImage("first page.jpg", MakePage(1240, 1754, cv::Scalar(0, 0, 255)));
+  const std::string second = dir_.WriteImage("second.jpg", MakePage(800, 1000, cv::Scalar(255, 0, 0)));
+  const std::string third = dir_.WriteImage("third.jpg", MakePage(2480, 3508, cv::Scalar(0, 255, 0)));
+
+  OpenImage(first);
+  QWidget* window = gui::ImageWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "image");
+  EXPECT_EQ(window->size(), QSize(600, 800));
+  EXPECT_EQ(workspace_.imageGrid.imageNames, (std::vector<std::string>{"first page.jpg"}));
+  EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
+
+  OpenImage(second);
+  OpenImage(third);
+  window = gui::ImageWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->size(), QSize(600, 798));
+  EXPECT_EQ(workspace_.imageGrid.size(), 3);
+  EXPECT_EQ(workspace_.imageGrid.imageWidths, (std::vector<int>{1240, 800, 2480}));
+  // One window pixel per canvas pixel: the view shows the canvas itself.
+  const cv::Mat shown = ShownCanvas();
+  ASSERT_EQ(shown.size(), cv::Size(600, 798));
+  EXPECT_EQ(cv::norm(shown, workspace_.imageGrid.canvas, cv::NORM_INF), 0.0);
+}
+
+TEST_F(MainDialogTest, AFileThatIsNoImageIsReportedByNameAndChangesNothing) {
+  OpenImage(dir_.WriteImage("good.jpg", MakePage(300, 400, cv::Scalar(0, 0, 255))));
+  const cv::Mat canvasBefore = workspace_.imageGrid.canvas;
+  workspace_.canvasAnnotation.regions.push_back(Region{"title", "0", {{5, 5}}});
+
+  const std::string broken = dir_.WriteBytes("scan 7.jpg", "\xFF\xD8\xFF\xE0 cut short");
+  QString message;
+  OpenImage([&](QFileDialog* d) {
+    auto box = OnNextModal([&](QWidget* modal) {
+      auto* messageBox = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(messageBox, nullptr) << "a message box tells the user";
+      message = messageBox->text();
+      Click(messageBox->button(QMessageBox::Ok));
+    });
+    gui::ChooseFile(d, QString::fromStdString(broken));
+  });
+  EXPECT_TRUE(message.contains(QString::fromStdString(broken))) << message.toStdString();
+  EXPECT_EQ(workspace_.imageGrid.size(), 1);
+  EXPECT_EQ(workspace_.imageGrid.canvas.data, canvasBefore.data);
+  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "the reset still runs";
+  EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  ASSERT_NE(gui::ImageWindow(), nullptr) << "the window stays as it was";
+  EXPECT_EQ(cv::norm(ShownCanvas(), canvasBefore, cv::NORM_INF), 0.0);
+}
+
+TEST_F(MainDialogTest, AnImageWindowClosedByTheUserComesBackWithTheNextImage) {
+  OpenImage(dir_.WriteImage("a.jpg", MakePage(300, 400, cv::Scalar(0, 0, 255))));
+  QWidget* window = gui::ImageWindow();
+  ASSERT_NE(window, nullptr);
+  window->close();  // what the window's own close box does
+  ASSERT_TRUE(gui::WaitUntil([] { return gui::ImageWindow() == nullptr; }));
+
+  OpenImage(dir_.WriteImage("b.jpg", MakePage(300, 400, cv::Scalar(255, 0, 0))));
+  ASSERT_NE(gui::ImageWindow(), nullptr);
+  EXPECT_EQ(gui::ImageWindow()->size(), QSize(600, 800));
+  EXPECT_EQ(cv::norm(ShownCanvas(), workspace_.imageGrid.canvas, cv::NORM_INF), 0.0);
+}
+
+TEST_F(MainDialogTest, ExitWithNoImageWindowOpenIsSafe) {
+  Click(Button(*dialog_, kIdExit));
+  EXPECT_FALSE(dialog_->isVisible());
+}
+
+TEST_F(MainDialogTest, AboutCommandOpensTheAboutBox) {
+  QString title;
+  auto handled = OnNextModal([&](QWidget* modal) {
+    title = modal->windowTitle();
+    auto* ok = modal->findChild<QPushButton*>(QStringLiteral("okButton"));
+    ASSERT_NE(ok, nullptr);
+    Click(ok);
+  });
+  dialog_->OnSysCommand(kIdmAboutBox, 0);
+  ASSERT_TRUE(*handled);
+  EXPECT_EQ(title, "About VELD");
+
+  // Other system commands open nothing.
+  auto other = OnNextModal([](QWidget* modal) { modal->close(); }, 300);
+  dialog_->OnSysCommand(0xF060, 0);
+  gui::Pump(400);
+  EXPECT_FALSE(*other);
+}
+
+// The whole start-up path of the tool: the main dialog runs modally, an image
+// is opened in it, and Escape closes the image window and ends the dialog.
+TEST(Application, EscapeClosesTheImageWindowAndEndsTheMainDialog) {
+  auto* app = static_cast<CVELDApp*>(QApplication::instance());
+  TempDir dir;
+  const std::string page = dir.WriteImage("page.jpg", MakePage(640, 900, cv::Scalar(0, 0, 255)));
+  bool sawImageWindow = false;
+  bool openXmlStartedDisabled = false;
+
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(gui::WaitUntil([] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == "VELD" && w->isVisible()) return true;
+      return false;
+    }));
+    CVELDDlg* main = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<CVELDDlg*>(w)) main = d;
+    ASSERT_NE(main, nullptr);
+    openXmlStartedDisabled = !main->GetDlgItem(kIdOpenXml)->isEnabled();
+    auto handled = OnNextModal([&](QWidget* d) {
+      gui::ChooseFile(d, QString::fromStdString(page));
+    });
+    Click(main->GetDlgItem(kIdOpenImageFile));
+    gui::Pump(150);
+    // The image window takes clicks while the main dialog runs its loop.
+    if (*handled && gui::ImageWindow() != nullptr) {
+      QWidget* view = gui::ImageView();
+      PressCounter presses;
+      view->installEventFilter(&presses);
+      Click(view, Qt::RightButton, QPoint(100, 100));
+      Click(view, Qt::LeftButton, QPoint(200, 300));
+      view->removeEventFilter(&presses);
+      sawImageWindow = presses.count == 2;
+    }
+    gui::PressKey(main, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(app->InitInstance());
+  gui::Pump(50);
+  EXPECT_TRUE(openXmlStartedDisabled);
+  EXPECT_TRUE(sawImageWindow);
+  EXPECT_EQ(gui::ImageWindow(), nullptr);
+  EXPECT_EQ(app->workspace().imageGrid.size(), 1);
+}
+
+}  // namespace
+}  // namespace veld

@@ -1,0 +1,16 @@
+#ifndef VELD_WORKSPACE_FILE_NAME_H_
+#define VELD_WORKSPACE_FILE_NAME_H_
+
+#include <string>
+
+namespace veld {
+
+// The part of `path` after its last separator: the image name that goes into
+// annotation files. Both the backslash and '/' separate, so the same file gives
+// the same name whichever way its path was written. Reading stops at a zero
+// character. The whole text without a separator; empty when it ends with one.
+std::string FileNameOfPath(const std::string& path);
+
+}  // namespace veld
+
+#endif  // VELD_WORKSPACE_FILE_NAME_H_

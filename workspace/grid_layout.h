@@ -1,0 +1,39 @@
+// The grid layout rule that relates the canvas to the opened images. Tiling,
+// the split into image pixels and the loading of annotation files all use this
+// one function, so they always agree on the cells.
+#ifndef VELD_WORKSPACE_GRID_LAYOUT_H_
+#define VELD_WORKSPACE_GRID_LAYOUT_H_
+
+#include <opencv2/core.hpp>
+
+#include "workspace/workspace.h"
+
+namespace veld {
+
+struct GridLayout {
+  int columns = 0;     // R: truncated square root of n
+  int rows = 0;        // K: n / R, plus one for a remainder
+  int cellWidth = 0;   // canvas width / R
+  int cellHeight = 0;  // canvas height / K
+
+  int canvasWidth() const { return columns * cellWidth; }
+  int canvasHeight() const { return rows * cellHeight; }
+  int cellCount() const { return columns * rows; }
+  // Column and row of image m (counted from 0 in opening order).
+  int ColumnOf(int m) const { return m % columns; }
+  int RowOf(int m) const { return m / columns; }
+  // Top-left canvas pixel of the cell of image m.
+  cv::Point CellOrigin(int m) const {
+    return cv::Point(ColumnOf(m) * cellWidth, RowOf(m) * cellHeight);
+  }
+};
+
+// Layout for n images on a canvas area of the given size (pixels). For n <= 0
+// every quantity is 0: callers must treat a zero column count as "no cells"
+// rather than divide by it.
+GridLayout ComputeGridLayout(int n, int canvasWidth = kCanvasWidth,
+                             int canvasHeight = kCanvasHeight);
+
+}  // namespace veld
+
+#endif  // VELD_WORKSPACE_GRID_LAYOUT_H_

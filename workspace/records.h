@@ -1,0 +1,56 @@
+// The plain value records that the whole tool shares: a marked region, the
+// regions of one image, and the grid of opened images with its tiled canvas.
+// All of them copy by value; images share pixels the way cv::Mat does, and no
+// code writes into pixels held by a record of the workspace.
+#ifndef VELD_WORKSPACE_RECORDS_H_
+#define VELD_WORKSPACE_RECORDS_H_
+
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace veld {
+
+// The regionID that stands for "no region".
+inline constexpr const char kNoRegionId[] = "n";
+
+// One marked box, or a polygon read from a file.
+struct Region {
+  // Type name such as "paragraph"; "unknown" for a type number outside the
+  // table; empty in the default value.
+  std::string regionType;
+  // Decimal position of the region in its annotation's list ("0", "1", ...);
+  // "n" means no region.
+  std::string regionID = kNoRegionId;
+  // Corners in canvas or image pixels. A region marked with the mouse has four,
+  // clockwise from the top-left; one read from a file has the points it lists.
+  std::vector<cv::Point> regionPoints;
+
+  bool IsNoRegion() const { return regionID == kNoRegionId; }
+};
+
+// All regions of one image, with its name and pixel size as decimal text.
+struct ImageAnnotation {
+  std::string imageName;      // file name of the image, no directory
+  std::vector<Region> regions;
+  std::string imageHeight;    // decimal text
+  std::string imageWidth;     // decimal text
+};
+
+// The opened images in opening order and their tiled canvas. The four lists
+// always have the same length; `canvas` is empty when there are no images.
+struct ImageGrid {
+  std::vector<cv::Mat> images;         // 8-bit BGR, full resolution
+  std::vector<std::string> imageNames;
+  std::vector<int> imageWidths;        // columns of each image
+  std::vector<int> imageHeights;       // rows of each image
+  cv::Mat canvas;                      // CV_8UC3
+
+  int size() const { return static_cast<int>(images.size()); }
+  bool empty() const { return images.empty(); }
+};
+
+}  // namespace veld
+
+#endif  // VELD_WORKSPACE_RECORDS_H_
