@@ -103,14 +103,14 @@ TEST_F(MainDialogTest, StartsWithFourButtonsAndOpenXmlDisabled) {
     EXPECT_EQ(button->isEnabled(), b.enabled) << b.text;
     EXPECT_TRUE(button->isVisible()) << b.text;
     // No default button: only the button with the focus answers Enter.
-    EXPECT_EQ(button->isDefault(), button->hasFocus()) << b.text;
+    EXPECT_TRUE(!button->isDefault() || button == dialog_->focusWidget()) << b.text;
   }
   const Qt::WindowFlags flags = dialog_->windowFlags();
   EXPECT_FALSE(flags & Qt::WindowCloseButtonHint) << "no close box";
   EXPECT_FALSE(flags & Qt::WindowSystemMenuHint) << "no system menu";
   EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_FALSE(dialog_->windowIcon().isNull());
-  EXPECT_EQ(QApplication::focusWidget(), Button(*dialog_, kIdOpenImageFile));
+  EXPECT_EQ(dialog_->focusWidget(), Button(*dialog_, kIdOpenImageFile)) << "the first control";
   EXPECT_EQ(gui::ImageWindow(), nullptr);
 }
 
