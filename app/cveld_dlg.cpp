@@ -9,6 +9,7 @@
 #include "app/app_icon.h"
 #include "app/cabout_dlg.h"
 #include "app/on_image_mouse.h"
+#include "marking/select_type.h"
 #include "toolkit/file_dialog.h"
 #include "workspace/open_image.h"
 
@@ -27,7 +28,8 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
     : Dialog(parent),
       icon_(AppIcon()),
       workspace_(workspace),
-      imageWindow_(&OnImageMouse, this) {
+      imageWindow_(&veld::OnImageMouse, this),
+      marker_(workspace_, *this, imageWindow_) {
   ui_.setupUi(this);
   connect(ui_.openImageFileButton, &QPushButton::clicked, this,
           &CVELDDlg::OnOpenImageFile);
@@ -88,6 +90,17 @@ void CVELDDlg::OnOpenImageFile() {
     ResetAnnotationState(workspace_);
     EnableDlgItem(kIdOpenXml, true);
   });
+}
+
+void CVELDDlg::OnImageMouse(int event, int x, int y) {
+  // The callback comes from HighGUI's event handling: nothing may escape it.
+  RunCommand([&] { marker_.OnMouse(event, x, y); });
+}
+
+int CVELDDlg::ChooseType() {
+  SelectType dialog(this);
+  dialog.DoModal();
+  return dialog.m_selectedType;
 }
 
 void CVELDDlg::OnOpenXml() {

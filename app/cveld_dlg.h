@@ -5,6 +5,8 @@
 
 #include <QIcon>
 
+#include "marking/region_marker.h"
+#include "marking/type_chooser.h"
 #include "toolkit/dialog.h"
 #include "toolkit/highgui_image_window.h"
 #include "ui_main_dialog.h"
@@ -20,7 +22,7 @@ inline constexpr int kIdExit = IDCANCEL;
 // System-menu command of the About item.
 inline constexpr unsigned kIdmAboutBox = 0x0010;
 
-class CVELDDlg : public Dialog {
+class CVELDDlg : public Dialog, public TypeChooser {
   Q_OBJECT
 
  public:
@@ -32,6 +34,12 @@ class CVELDDlg : public Dialog {
   void OnSysCommand(unsigned nID, long lParam);
 
   HighGuiImageWindow& imageWindow() { return imageWindow_; }
+
+  // One mouse event of the image window, in canvas pixels.
+  void OnImageMouse(int event, int x, int y);
+
+  // Runs the region-type dialog over this dialog.
+  int ChooseType() override;
 
  public slots:
   void OnOpenImageFile();
@@ -56,6 +64,7 @@ class CVELDDlg : public Dialog {
   QIcon icon_;
   Workspace& workspace_;
   HighGuiImageWindow imageWindow_;
+  RegionMarker marker_;
 };
 
 }  // namespace veld

@@ -1,11 +1,20 @@
 #include "app/on_image_mouse.h"
 
+#include <opencv2/highgui.hpp>
+
+#include "app/cveld_dlg.h"
+#include "marking/region_marker.h"
+
 namespace veld {
 
-void OnImageMouse(int /*event*/, int /*x*/, int /*y*/, int /*flags*/,
-                  void* /*userdata*/) {
-  // Marking regions comes with the region state machine; until then the
-  // canvas only shows.
+static_assert(kLeftButtonDown == cv::EVENT_LBUTTONDOWN &&
+                  kRightButtonDown == cv::EVENT_RBUTTONDOWN &&
+                  kMiddleButtonDown == cv::EVENT_MBUTTONDOWN,
+              "the marker's event kinds are the image window's");
+
+void OnImageMouse(int event, int x, int y, int /*flags*/, void* userdata) {
+  // The main dialog registers itself as the user data.
+  if (auto* dialog = static_cast<CVELDDlg*>(userdata)) dialog->OnImageMouse(event, x, y);
 }
 
 }  // namespace veld

@@ -1,0 +1,210 @@
+#include "marking/region_marker.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include <opencv2/imgproc.hpp>
+
+#include "marking/draw_regions.h"
+#include "marking/region_types.h"
+#include "workspace/split_regions.h"
+
+namespace veld {
+
+namespace {
+
+// The position a region id names: its whole text must be a decimal number.
+int PositionOfId(const std::string& id) {
+  int value = -1;
+  const char* end = id.data() + id.size();
+  const auto [rest, error] = std::from_chars(id.data(), end, value);
+  if (error != std::errc() || rest != end || id.empty()) return -1;
+  return value;
+}
+
+// The four corners of the box spanned by two clicks, clockwise from top-left.
+std::vector<cv::Point> BoxCorners(cv::Point a, cv::Point b) {
+  const int minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
+  const int minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
+  return {{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}};
+}
+
+}  // namespace
+
+int FindRegionIndexAt(int x, int y, const ImageAnnotation& annotation) {
+  const auto& regions = annotation.regions;
+  for (size_t i = 0; i < regions.size(); ++i) {
+    cv::Rect box;
+    if (!BoundingBox(regions[i].regionPoints, &box)) continue;
+    if (box.x < x && x < box.x + box.width && box.y < y && y < box.y + box.height) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+Region FindRegionAt(int x, int y, const ImageAnnotation& annotation) {
+  const int index = FindRegionIndexAt(x, y, annotation);
+  return index < 0 ? Region() : annotation.regions[index];
+}
+
+cv::Rect MarkerRectangle(const Region& region) {
+  const auto& points = region.regionPoints;
+  cv::Rect box;
+  if (points.size() < 3) {
+    BoundingBox(points, &box);
+    return box;
+  }
+  return BoundingBox({points[0], points[2]}, &box) ? box : cv::Rect();
+}
+
+RegionMarker::RegionMarker(Workspace& workspace, TypeChooser& chooser, ImageWindow& window)
+    : workspace_(workspace), chooser_(chooser), window_(window) {}
+
+void RegionMarker::OnMouse(int event, int x, int y) {
+  if (choosing_) return;  // a type dialog of an earlier event is still open
+  if (event != kLeftButtonDown && event != kRightButtonDown && event != kMiddleButtonDown) {
+    return;
+  }
+  if (workspace_.imageGrid.empty()) return;  // nothing is shown to click on
+  int& state = workspace_.clickState;
+  if ((state == kSelected || state == kRemarkPending) && !SelectionIsCurrent()) {
+    state = kIdle;
+  }
+  const cv::Point at(x, y);
+  switch (state) {
+    case kIdle: OnIdle(event, at); break;
+    case kSelected: OnSelected(event, at); break;
+    case kRemarkPending: OnRemarkPending(event, at); break;
+    case kNewRegionPending: OnNewRegionPending(event, at); break;
+    default: state = kIdle; break;  // not a state of this machine
+  }
+}
+
+void RegionMarker::OnIdle(int event, cv::Point at) {
+  auto& regions = workspace_.canvasAnnotation.regions;
+  if (event == kLeftButtonDown) {
+    if (regions.empty()) return;
+    const int hit = FindRegionIndexAt(at.x, at.y, workspace_.canvasAnnotation);
+    if (hit < 0) return;
+    workspace_.clickState = kSelected;
+    workspace_.selectedRegion = regions[hit];
+    Redraw(Marker::kSelection, at, regions[hit]);
+  } else if (event == kRightButtonDown) {
+    workspace_.clickState = kNewRegionPending;
+    workspace_.firstCorner = at;
+    Redraw(Marker::kCornerDot, at);
+  }
+}
+
+void RegionMarker::OnSelected(int event, cv::Point at) {
+  auto& regions = workspace_.canvasAnnotation.regions;
+  if (event == kLeftButtonDown) {
+    workspace_.firstCorner = at;
+    Redraw(Marker::kCornerDot, at);
+    workspace_.clickState = kRemarkPending;
+  } else if (event == kRightButtonDown) {
+    // Any region under the click is deleted, not only the selected one.
+    const int hit = FindRegionIndexAt(at.x, at.y, workspace_.canvasAnnotation);
+    if (hit >= 0) {
+      regions.erase(regions.begin() + hit);
+      for (size_t i = hit; i < regions.size(); ++i) regions[i].regionID = std::to_string(i);
+      RebuildAnnotations();
+    }
+    workspace_.clickState = kIdle;
+    Redraw(Marker::kNone);
+  } else if (event == kMiddleButtonDown) {
+    ChooseType();
+    workspace_.clickState = kIdle;
+    if (!SelectionIsCurrent()) {  // the regions changed while the dialog was open
+      Redraw(Marker::kNone);
+      return;
+    }
+    const Region& selected = workspace_.selectedRegion;
+    regions[SelectedPosition()] =
+        Region{RegionTypeName(workspace_.lastRegionType), selected.regionID,
+               selected.regionPoints};
+    // A retype leaves the per-image annotations as they are; they catch up
+    // with the next addition, re-mark, deletion or save.
+    Redraw(Marker::kRetype, at, selected);
+  }
+}
+
+void RegionMarker::OnRemarkPending(int event, cv::Point at) {
+  if (event != kLeftButtonDown) return;  // the pending corner stays
+  ChooseType();
+  workspace_.clickState = kIdle;
+  if (SelectionIsCurrent()) {
+    const Region& selected = workspace_.selectedRegion;
+    workspace_.canvasAnnotation.regions[SelectedPosition()] =
+        Region{RegionTypeName(workspace_.lastRegionType), selected.regionID,
+               BoxCorners(workspace_.firstCorner, at)};
+    RebuildAnnotations();
+  }
+  Redraw(Marker::kNone);
+}
+
+void RegionMarker::OnNewRegionPending(int event, cv::Point at) {
+  if (event != kRightButtonDown) return;  // the pending corner stays
+  ChooseType();
+  workspace_.clickState = kIdle;
+  auto& regions = workspace_.canvasAnnotation.regions;
+  regions.push_back(Region{RegionTypeName(workspace_.lastRegionType),
+                           std::to_string(regions.size()),
+                           BoxCorners(workspace_.firstCorner, at)});
+  RebuildAnnotations();
+  Redraw(Marker::kNone);
+}
+
+void RegionMarker::ChooseType() {
+  choosing_ = true;
+  int chosen = -1;
+  try {
+    chosen = chooser_.ChooseType();
+  } catch (...) {
+    choosing_ = false;
+    throw;
+  }
+  choosing_ = false;
+  workspace_.lastRegionType = chosen;
+}
+
+int RegionMarker::SelectedPosition() const {
+  return PositionOfId(workspace_.selectedRegion.regionID);
+}
+
+bool RegionMarker::SelectionIsCurrent() const {
+  const Region& selected = workspace_.selectedRegion;
+  const int position = SelectedPosition();
+  const auto& regions = workspace_.canvasAnnotation.regions;
+  if (position < 0 || position >= static_cast<int>(regions.size())) return false;
+  const Region& there = regions[position];
+  return there.regionID == selected.regionID && there.regionPoints == selected.regionPoints;
+}
+
+void RegionMarker::RebuildAnnotations() {
+  workspace_.annotations = SplitRegionsByImage(workspace_.canvasAnnotation, workspace_.imageGrid);
+}
+
+void RegionMarker::Redraw(Marker marker, cv::Point at, const Region& region) {
+  cv::Mat image = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
+  if (image.empty()) return;
+  switch (marker) {
+    case Marker::kNone: break;
+    case Marker::kCornerDot:
+      cv::circle(image, at, 1, kCornerDotColour, 2, cv::LINE_8, 0);
+      break;
+    case Marker::kSelection:
+      cv::rectangle(image, MarkerRectangle(region), kSelectionColour, 3, cv::LINE_8, 0);
+      break;
+    case Marker::kRetype:
+      cv::rectangle(image, MarkerRectangle(region), kRetypeColour, 3, cv::LINE_8, 0);
+      break;
+  }
+  // A window that cannot show the picture leaves nothing to tell the user
+  // about the edit itself, which is kept.
+  window_.Show(workspace_.windowName, image);
+}
+
+}  // namespace veld

@@ -1,0 +1,73 @@
+// The mouse state machine of the image window: select, mark, re-mark, retype
+// and delete regions on the canvas. It works directly on the workspace's click
+// state, selection and canvas regions, and rebuilds the per-image annotations
+// after every addition, re-mark and deletion.
+#ifndef VELD_MARKING_REGION_MARKER_H_
+#define VELD_MARKING_REGION_MARKER_H_
+
+#include <opencv2/core.hpp>
+
+#include "marking/type_chooser.h"
+#include "workspace/image_window.h"
+#include "workspace/workspace.h"
+
+namespace veld {
+
+// Mouse event kinds, with the values of the image window's callback.
+inline constexpr int kLeftButtonDown = 1;
+inline constexpr int kRightButtonDown = 2;
+inline constexpr int kMiddleButtonDown = 3;
+
+// Position of the first region of `annotation` whose bounding box strictly
+// contains (x, y): a click on a box's border, or in a box of zero width or
+// height, hits nothing. -1 when no region is hit. Regions without points are
+// never hit.
+int FindRegionIndexAt(int x, int y, const ImageAnnotation& annotation);
+
+// A copy of the region FindRegionIndexAt finds, or the no-region value
+// ("", "n", no points).
+Region FindRegionAt(int x, int y, const ImageAnnotation& annotation);
+
+// The rectangle of the selection and retype markers: spanned by the first and
+// third points of `region`, or its bounding box when it has fewer than three.
+// Empty for a region without points.
+cv::Rect MarkerRectangle(const Region& region);
+
+class RegionMarker {
+ public:
+  // None of the three is owned; all must outlive the marker.
+  RegionMarker(Workspace& workspace, TypeChooser& chooser, ImageWindow& window);
+
+  // Handles one mouse event at canvas point (x, y). Left, right and middle
+  // button presses drive the state machine; every other event is ignored, as
+  // is every event while a type choice of an earlier event is still open and
+  // every event while no image is open. A selection that no longer names the
+  // region it was taken from (the regions were replaced or reset meanwhile)
+  // is dropped first: the event is then handled as in the idle state.
+  void OnMouse(int event, int x, int y);
+
+ private:
+  enum class Marker { kNone, kCornerDot, kSelection, kRetype };
+
+  void OnIdle(int event, cv::Point at);
+  void OnSelected(int event, cv::Point at);
+  void OnRemarkPending(int event, cv::Point at);
+  void OnNewRegionPending(int event, cv::Point at);
+
+  // Runs the type choice and records it in lastRegionType.
+  void ChooseType();
+  bool SelectionIsCurrent() const;
+  // Position that the selection's id names; only valid when it is current.
+  int SelectedPosition() const;
+  void RebuildAnnotations();
+  void Redraw(Marker marker, cv::Point at = cv::Point(), const Region& region = Region());
+
+  Workspace& workspace_;
+  TypeChooser& chooser_;
+  ImageWindow& window_;
+  bool choosing_ = false;
+};
+
+}  // namespace veld
+
+#endif  // VELD_MARKING_REGION_MARKER_H_

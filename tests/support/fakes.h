@@ -1,0 +1,51 @@
+// Stand-ins for the two things the marking core asks of the user interface:
+// a type choice and a window to show the canvas in.
+#ifndef VELD_TESTS_SUPPORT_FAKES_H_
+#define VELD_TESTS_SUPPORT_FAKES_H_
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "marking/type_chooser.h"
+#include "workspace/image_window.h"
+
+namespace veld::testing {
+
+// Answers each type choice with the next number of a script (-1 when the
+// script is used up), and runs `during` inside the choice when set.
+class ScriptedChooser : public TypeChooser {
+ public:
+  std::deque<int> script;
+  std::function<void()> during;
+  int calls = 0;
+
+  int ChooseType() override {
+    ++calls;
+    if (during) during();
+    if (script.empty()) return -1;
+    const int chosen = script.front();
+    script.pop_front();
+    return chosen;
+  }
+};
+
+// Keeps what was shown last.
+class RecordingWindow : public ImageWindow {
+ public:
+  int shows = 0;
+  std::string name;
+  cv::Mat image;
+
+  Status Show(const std::string& windowName, const cv::Mat& shown) override {
+    ++shows;
+    name = windowName;
+    image = shown.clone();
+    return Status::Ok();
+  }
+  void Close(const std::string&) override {}
+};
+
+}  // namespace veld::testing
+
+#endif  // VELD_TESTS_SUPPORT_FAKES_H_

@@ -1,0 +1,33 @@
+// The conversion of regions marked on the canvas into per-image annotations in
+// each image's own pixels.
+#ifndef VELD_WORKSPACE_SPLIT_REGIONS_H_
+#define VELD_WORKSPACE_SPLIT_REGIONS_H_
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "workspace/records.h"
+
+namespace veld {
+
+// Returns one annotation per image of `grid`, in grid order, named and sized
+// after the image ("%d" texts). Each region of `canvasAnnotation` goes to the
+// image whose cell holds its first point; all its points are taken modulo the
+// cell size (points outside that cell wrap into it) and scaled to the image
+// with ScaleCellPoints. Type and id are kept; within an image the regions keep
+// their canvas order. A region without points, or whose first point lies in a
+// cell without an image, goes to no image.
+std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAnnotation,
+                                                 const ImageGrid& grid);
+
+// Scales cell points to image points: the ratios imageWidth / cellWidth and
+// imageHeight / cellHeight are formed once in double precision, each
+// coordinate is multiplied by its ratio and truncated toward zero. The order
+// of the points is kept. Cell sizes must be positive.
+std::vector<cv::Point> ScaleCellPoints(const std::vector<cv::Point>& points,
+                                       cv::Size cellSize, cv::Size imageSize);
+
+}  // namespace veld
+
+#endif  // VELD_WORKSPACE_SPLIT_REGIONS_H_
