@@ -1,6 +1,12 @@
 # Sources of the annotation files' core (writer, reader, save records) and
 # their tests, relative to the project root.
 set(VELD_ANNOTATION_XML_CORE_SOURCES
+  annotation_xml/annotation_reader.cpp
+  annotation_xml/annotation_writer.cpp
+  annotation_xml/save_records.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS
+  tests/core/annotation_reader_test.cpp
+  tests/core/annotation_writer_test.cpp
+  tests/core/save_records_test.cpp
 )
