@@ -41,6 +41,11 @@ void Click(QWidget* widget, Qt::MouseButton button, QPoint pos) {
   QTest::mouseRelease(window, button, Qt::NoModifier, inWindow);
 }
 
+void Release(QWidget* widget, Qt::MouseButton button, QPoint pos) {
+  QWidget* top = widget->window();
+  QTest::mouseRelease(top->windowHandle(), button, Qt::NoModifier, widget->mapTo(top, pos));
+}
+
 void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QTest::keyClick(widget->window()->windowHandle(), key, modifiers);
 }

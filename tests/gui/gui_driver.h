@@ -24,6 +24,10 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Presses and releases `button` at `pos` (the centre when null) of `widget`.
 void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint pos = QPoint());
 
+// Releases `button` at `pos` of `widget`: the end of a press whose release
+// Click could not send yet, because the press opened a modal dialog.
+void Release(QWidget* widget, Qt::MouseButton button, QPoint pos);
+
 // Presses `key` in the window of `widget`; the window's focus widget gets it.
 void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

@@ -15,6 +15,7 @@
 #include "app/cveld_app.h"
 #include "app/cveld_dlg.h"
 #include "gui/gui_driver.h"
+#include "gui/main_dialog_fixture.h"
 #include "support/temp_dir.h"
 
 namespace veld {
@@ -24,65 +25,6 @@ using gui::Click;
 using gui::OnNextModal;
 using testing::MakePage;
 using testing::TempDir;
-
-// Counts the mouse presses that reach a widget.
-struct PressCounter : QObject {
-  int count = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress) ++count;
-    return false;
-  }
-};
-
-QPushButton* Button(Dialog& dialog, int id) {
-  return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
-}
-
-class MainDialogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dialog_ = std::make_unique<CVELDDlg>(workspace_);
-    dialog_->setWindowModality(Qt::WindowModal);
-    dialog_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
-  }
-
-  void TearDown() override {
-    dialog_->imageWindow().CloseAll();
-    dialog_.reset();
-    gui::Pump(50);
-  }
-
-  // Clicks "OpenImageFile" and lets `inDialog` handle the file dialog.
-  void OpenImage(const std::function<void(QFileDialog*)>& inDialog) {
-    auto handled = OnNextModal([&](QWidget* modal) {
-      auto* fileDialog = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(fileDialog, nullptr) << "a file dialog opens";
-      inDialog(fileDialog);
-    });
-    Click(Button(*dialog_, kIdOpenImageFile));
-    ASSERT_TRUE(*handled) << "no file dialog appeared";
-    gui::Pump(150);  // HighGUI lays its window out after imshow
-  }
-
-  void OpenImage(const std::string& path) {
-    OpenImage([&](QFileDialog* d) { gui::ChooseFile(d, QString::fromStdString(path)); });
-  }
-
-  // The canvas as the image window shows it, in BGR.
-  cv::Mat ShownCanvas() {
-    const QImage shown = gui::ImageViewPixels();
-    cv::Mat rgb(shown.height(), shown.width(), CV_8UC3,
-                const_cast<uchar*>(shown.bits()), shown.bytesPerLine());
-    cv::Mat bgr;
-    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
-  }
-
-  Workspace workspace_;
-  std::unique_ptr<CVELDDlg> dialog_;
-  TempDir dir_;
-};
 
 TEST_F(MainDialogTest, StartsWithFourButtonsAndOpenXmlDisabled) {
   EXPECT_EQ(dialog_->windowTitle(), "VELD");

@@ -1,0 +1,93 @@
+// A main dialog shown as the tool shows it, over a fresh workspace, with the
+// steps a person takes to open images through the real file dialog.
+#ifndef VELD_TESTS_GUI_MAIN_DIALOG_FIXTURE_H_
+#define VELD_TESTS_GUI_MAIN_DIALOG_FIXTURE_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "app/cveld_dlg.h"
+#include "gui/gui_driver.h"
+#include "support/temp_dir.h"
+
+namespace veld {
+
+// Counts the mouse presses that reach a widget.
+struct PressCounter : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++count;
+    return false;
+  }
+};
+
+inline QPushButton* Button(Dialog& dialog, int id) {
+  return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
+}
+
+class MainDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog_ = std::make_unique<CVELDDlg>(workspace_);
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+  }
+
+  void TearDown() override {
+    dialog_->imageWindow().CloseAll();
+    dialog_.reset();
+    gui::Pump(50);
+  }
+
+  // Clicks "OpenImageFile" and lets `inDialog` handle the file dialog.
+  void OpenImage(const std::function<void(QFileDialog*)>& inDialog) {
+    auto handled = gui::OnNextModal([&](QWidget* modal) {
+      auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(fileDialog, nullptr) << "a file dialog opens";
+      inDialog(fileDialog);
+    });
+    gui::Click(Button(*dialog_, kIdOpenImageFile));
+    ASSERT_TRUE(*handled) << "no file dialog appeared";
+    gui::Pump(150);  // HighGUI lays its window out after imshow
+  }
+
+  void OpenImage(const std::string& path) {
+    OpenImage([&](QFileDialog* d) { gui::ChooseFile(d, QString::fromStdString(path)); });
+  }
+
+  // The canvas as the image window shows it, in BGR.
+  cv::Mat ShownCanvas() {
+    const QImage shown = gui::ImageViewPixels();
+    if (shown.isNull()) return cv::Mat();
+    cv::Mat rgb(shown.height(), shown.width(), CV_8UC3,
+                const_cast<uchar*>(shown.bits()), shown.bytesPerLine());
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+  }
+
+  // A press and release of `button` at canvas pixel (x, y) of the image window.
+  void ClickCanvas(Qt::MouseButton button, int x, int y) {
+    QWidget* view = gui::ImageView();
+    ASSERT_NE(view, nullptr) << "no image window";
+    gui::Click(view, button, QPoint(x, y));
+    gui::Pump(30);
+  }
+
+  Workspace workspace_;
+  std::unique_ptr<CVELDDlg> dialog_;
+  testing::TempDir dir_;
+};
+
+}  // namespace veld
+
+#endif  // VELD_TESTS_GUI_MAIN_DIALOG_FIXTURE_H_

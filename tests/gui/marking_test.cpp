@@ -1,0 +1,255 @@
+// Marking regions in the real image window with the real region-type dialog.
+#include <QApplication>
+#include <QMenu>
+#include <QRadioButton>
+#include <QWheelEvent>
+
+#include "gui/main_dialog_fixture.h"
+#include "marking/draw_regions.h"
+#include "marking/region_marker.h"
+#include "marking/region_types.h"
+#include "marking/select_type.h"
+
+namespace veld {
+namespace {
+
+using testing::MakePage;
+
+std::vector<cv::Point> Corners(int left, int top, int right, int bottom) {
+  return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+}
+
+QAbstractButton* Radio(QWidget* dialog, int number) {
+  return qobject_cast<QAbstractButton*>(
+      static_cast<Dialog*>(dialog)->GetDlgItem(kFirstRadioId - 1 + number));
+}
+
+// Clicks a type as a person does: on its round indicator (a radio button takes
+// clicks on its indicator and text only, not on the rest of its width).
+void ClickType(QWidget* dialog, int number) {
+  QAbstractButton* radio = Radio(dialog, number);
+  gui::Click(radio, Qt::LeftButton, QPoint(8, radio->height() / 2));
+}
+
+// Runs a SelectType dialog modally with `steps` done in it; returns its choice.
+int RunSelectType(const std::function<void(SelectType*)>& steps, bool* okWasDisabled = nullptr) {
+  SelectType dialog;
+  auto handled = gui::OnNextModal([&](QWidget* modal) {
+    auto* shown = qobject_cast<SelectType*>(modal);
+    ASSERT_NE(shown, nullptr);
+    if (okWasDisabled) *okWasDisabled = !shown->GetDlgItem(IDOK)->isEnabled();
+    steps(shown);
+  });
+  dialog.DoModal();
+  EXPECT_TRUE(*handled);
+  return dialog.m_selectedType;
+}
+
+TEST(SelectTypeDialog, StartsWithNothingChosenAndOkDisabled) {
+  SelectType dialog;
+  EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint) << "no title bar";
+  EXPECT_EQ(dialog.m_selectedType, -1);
+  EXPECT_FALSE(dialog.GetDlgItem(IDOK)->isEnabled());
+  EXPECT_EQ(dialog.GetDlgItem(IDCANCEL), nullptr) << "no Cancel button";
+  for (int number = 1; number <= kRegionTypeCount; ++number) {
+    QAbstractButton* radio = Radio(&dialog, number);
+    ASSERT_NE(radio, nullptr) << number;
+    EXPECT_EQ(radio->text(), kRegionTypes[number - 1].buttonText);
+    EXPECT_FALSE(radio->isChecked());
+    EXPECT_TRUE(radio->autoExclusive());
+    EXPECT_EQ(radio->parentWidget(), Radio(&dialog, 1)->parentWidget()) << "one group";
+  }
+  auto* prompt = dialog.findChild<QLabel*>(QStringLiteral("promptLabel"));
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(prompt->text(), "Select bound box type:");
+}
+
+TEST(SelectTypeDialog, TheLastClickWinsAndEscapeKeepsIt) {
+  bool okWasDisabled = false;
+  EXPECT_EQ(RunSelectType(
+                [](SelectType* d) {
+                  ClickType(d, 9);   // Caption
+                  ClickType(d, 17);  // Chem
+                  gui::Click(d->GetDlgItem(IDOK));
+                },
+                &okWasDisabled),
+            17);
+  EXPECT_TRUE(okWasDisabled);
+
+  EXPECT_EQ(RunSelectType([](SelectType* d) {
+              ClickType(d, 13);  // Table
+              gui::PressKey(d, Qt::Key_Escape);
+            }),
+            13);
+  EXPECT_EQ(RunSelectType([](SelectType* d) { gui::PressKey(d, Qt::Key_Escape); }), -1);
+}
+
+TEST(SelectTypeDialog, OkCannotBePressedBeforeAChoice) {
+  EXPECT_EQ(RunSelectType([](SelectType* d) {
+              gui::Click(d->GetDlgItem(IDOK));      // disabled: nothing happens
+              gui::PressKey(d, Qt::Key_Return);     // nor with Enter
+              EXPECT_TRUE(d->isVisible());
+              gui::PressKey(d, Qt::Key_Escape);
+            }),
+            -1);
+}
+
+TEST(SelectTypeDialog, ChoosingWithTheKeyboard) {
+  int checkedAtEnter = 0;
+  const int chosen = RunSelectType([&](SelectType* d) {
+    Radio(d, 1)->setFocus();
+    gui::PressKey(d, Qt::Key_Space);  // checks "Paragraph"
+    gui::PressKey(d, Qt::Key_Right);  // moves to "Page Header" and checks it
+    for (int number = 1; number <= kRegionTypeCount; ++number) {
+      if (Radio(d, number)->isChecked()) checkedAtEnter = number;
+    }
+    gui::PressKey(d, Qt::Key_Return);  // OK is enabled now
+  });
+  EXPECT_EQ(checkedAtEnter, 2);
+  EXPECT_EQ(chosen, 2);
+}
+
+class MarkingTest : public MainDialogTest {
+ protected:
+  void SetUp() override {
+    MainDialogTest::SetUp();
+    // Two pages: one column of two 600 x 400 cells.
+    OpenImage(dir_.WriteImage("a.jpg", MakePage(1200, 900, cv::Scalar(40, 40, 200))));
+    OpenImage(dir_.WriteImage("b.jpg", MakePage(800, 1000, cv::Scalar(200, 40, 40))));
+    ASSERT_NE(gui::ImageView(), nullptr);
+  }
+
+  // Clicks the canvas with a type dialog expected; `inDialog` chooses.
+  void ClickIntoTypeDialog(Qt::MouseButton button, int x, int y,
+                           const std::function<void(SelectType*)>& inDialog) {
+    auto handled = gui::OnNextModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<SelectType*>(modal);
+      ASSERT_NE(dialog, nullptr) << "the type dialog opens";
+      // The person lets go of the button that opened the dialog; the window
+      // system tells the image window, which the dialog keeps from the callback.
+      gui::Release(gui::ImageView(), button, QPoint(x, y));
+      inDialog(dialog);
+    });
+    ClickCanvas(button, x, y);
+    ASSERT_TRUE(*handled) << "no type dialog appeared";
+    gui::Pump(50);
+  }
+
+  void Choose(SelectType* dialog, int number) {
+    ClickType(dialog, number);
+    gui::Click(dialog->GetDlgItem(IDOK));
+
+  }
+
+  // What the window shows must be exactly the regions drawn on the canvas.
+  void ExpectWindowShowsRegions() {
+    const cv::Mat expected = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
+    const cv::Mat shown = ShownCanvas();
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_EQ(cv::norm(shown, expected, cv::NORM_INF), 0.0);
+  }
+};
+
+TEST_F(MarkingTest, MarkingATableWithTwoRightClicks) {
+  ClickCanvas(Qt::RightButton, 100, 150);
+  EXPECT_EQ(workspace_.clickState, kNewRegionPending);
+  EXPECT_EQ(workspace_.firstCorner, cv::Point(100, 150)) << "window pixels are canvas pixels";
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no context menu";
+  EXPECT_EQ(ShownCanvas().at<cv::Vec3b>(150, 100), cv::Vec3b(255, 0, 0)) << "blue corner dot";
+
+  ClickIntoTypeDialog(Qt::RightButton, 300, 250, [&](SelectType* d) { Choose(d, 13); });
+  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  const Region& table = workspace_.canvasAnnotation.regions[0];
+  EXPECT_EQ(table.regionType, "table");
+  EXPECT_EQ(table.regionID, "0");
+  EXPECT_EQ(table.regionPoints, Corners(100, 150, 300, 250));
+  EXPECT_EQ(workspace_.clickState, kIdle);
+  ExpectWindowShowsRegions();
+  const cv::Mat shown = ShownCanvas();
+  EXPECT_EQ(shown.at<cv::Vec3b>(200, 101), cv::Vec3b(0, 0, 255)) << "red box edge";
+  // In image pixels, on the first image (cell 600 x 400 of 1200 x 900).
+  ASSERT_EQ(workspace_.annotations.size(), 2u);
+  EXPECT_EQ(workspace_.annotations[0].regions.at(0).regionPoints,
+            Corners(200, 337, 600, 562));
+  EXPECT_TRUE(workspace_.annotations[1].regions.empty());
+}
+
+TEST_F(MarkingTest, SelectReMarkRetypeAndDelete) {
+  ClickCanvas(Qt::RightButton, 50, 450);
+  ClickIntoTypeDialog(Qt::RightButton, 250, 650, [&](SelectType* d) { Choose(d, 1); });
+  ClickCanvas(Qt::RightButton, 300, 50);
+  ClickIntoTypeDialog(Qt::RightButton, 500, 200, [&](SelectType* d) { Choose(d, 10); });
+
+  // Select: the box turns green.
+  ClickCanvas(Qt::LeftButton, 150, 550);
+  EXPECT_EQ(workspace_.clickState, kSelected);
+  EXPECT_EQ(ShownCanvas().at<cv::Vec3b>(550, 51), cv::Vec3b(0, 255, 0));
+
+  // Re-mark it with two left clicks as a title.
+  ClickCanvas(Qt::LeftButton, 60, 420);
+  ClickIntoTypeDialog(Qt::LeftButton, 280, 520, [&](SelectType* d) { Choose(d, 3); });
+  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionType, "title");
+  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionPoints, Corners(60, 420, 280, 520));
+  ExpectWindowShowsRegions();
+
+  // Retype the second with a middle click.
+  ClickCanvas(Qt::LeftButton, 400, 100);
+  ClickIntoTypeDialog(Qt::MiddleButton, 400, 100, [&](SelectType* d) { Choose(d, 12); });
+  EXPECT_EQ(workspace_.canvasAnnotation.regions[1].regionType, "graphic");
+  EXPECT_EQ(workspace_.annotations[0].regions.at(0).regionType, "image")
+      << "a retype does not rebuild the annotations";
+
+  // Delete the first while the second is selected.
+  ClickCanvas(Qt::LeftButton, 400, 100);
+  ClickCanvas(Qt::RightButton, 150, 470);
+  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionType, "graphic");
+  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionID, "0");
+  EXPECT_TRUE(workspace_.annotations[1].regions.empty());
+  ExpectWindowShowsRegions();
+}
+
+TEST_F(MarkingTest, ClicksWhileTheTypeDialogIsOpenAreHeldBack) {
+  ClickCanvas(Qt::RightButton, 100, 100);
+  ClickIntoTypeDialog(Qt::RightButton, 200, 200, [&](SelectType* d) {
+    PressCounter presses;
+    gui::ImageView()->installEventFilter(&presses);
+    gui::Click(gui::ImageView(), Qt::RightButton, QPoint(400, 600));
+    gui::Click(gui::ImageView(), Qt::LeftButton, QPoint(150, 150));
+    gui::Pump(30);
+    gui::ImageView()->removeEventFilter(&presses);
+    EXPECT_EQ(presses.count, 0);
+    Choose(d, 5);
+  });
+  EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  EXPECT_EQ(workspace_.clickState, kIdle);
+}
+
+TEST_F(MarkingTest, TheWheelDoesNotZoomTheView) {
+  ClickCanvas(Qt::RightButton, 120, 130);
+  ClickIntoTypeDialog(Qt::RightButton, 320, 330, [&](SelectType* d) { Choose(d, 16); });
+  const cv::Mat before = ShownCanvas();
+  QWidget* view = gui::ImageView();
+  for (int notch = 0; notch < 3; ++notch) {
+    const QPoint at(300, 300);
+    QWheelEvent wheel(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    gui::Pump(30);
+  }
+  EXPECT_EQ(cv::norm(ShownCanvas(), before, cv::NORM_INF), 0.0) << "the view is unchanged";
+  ClickCanvas(Qt::RightButton, 450, 700);
+  EXPECT_EQ(workspace_.firstCorner, cv::Point(450, 700)) << "clicks still land on the same pixel";
+}
+
+TEST_F(MarkingTest, AClosedImageWindowComesBackWithItsMouseBinding) {
+  gui::ImageWindow()->close();
+  ASSERT_TRUE(gui::WaitUntil([] { return gui::ImageWindow() == nullptr; }));
+  OpenImage(dir_.WriteImage("c.jpg", MakePage(640, 480, cv::Scalar(0, 200, 0))));
+  ClickCanvas(Qt::RightButton, 33, 44);
+  EXPECT_EQ(workspace_.clickState, kNewRegionPending);
+  EXPECT_EQ(workspace_.firstCorner, cv::Point(33, 44));
+}
+
+}  // namespace
+}  // namespace veld
