@@ -4,9 +4,12 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   annotation_xml/annotation_reader.cpp
   annotation_xml/annotation_writer.cpp
   annotation_xml/save_records.cpp
+  annotation_xml/load_annotations.cpp
+  annotation_xml/save_command.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/annotation_reader_test.cpp
   tests/core/annotation_writer_test.cpp
   tests/core/save_records_test.cpp
+  tests/core/load_annotations_test.cpp
 )

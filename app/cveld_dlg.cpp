@@ -1,5 +1,6 @@
 #include "app/cveld_dlg.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QDir>
@@ -9,6 +10,10 @@
 #include "app/app_icon.h"
 #include "app/cabout_dlg.h"
 #include "app/on_image_mouse.h"
+#include "annotation_xml/annotation_writer.h"
+#include "annotation_xml/load_annotations.h"
+#include "annotation_xml/save_command.h"
+#include "annotation_xml/save_records.h"
 #include "marking/select_type.h"
 #include "toolkit/file_dialog.h"
 #include "workspace/open_image.h"
@@ -72,8 +77,19 @@ void CVELDDlg::ShowFileError(const QString& path, const std::string& reason) {
                                 QString::fromStdString(reason)));
 }
 
+bool CVELDDlg::MayDropUnsavedRegions(const QString& question) {
+  if (!workspace_.unsavedChanges) return true;
+  return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
 void CVELDDlg::OnOpenImageFile() {
   RunCommand([this] {
+    if (!MayDropUnsavedRegions(
+            tr("Opening an image drops the regions marked so far, and some are not saved.\n"
+               "Open an image all the same?"))) {
+      return;
+    }
     FileDialog dialog(true, QStringLiteral("jpg"), QString(),
                       QStringLiteral("jpeg(*.jpg)|*.jpg|All files(*.*)|*.*||"), this);
     if (dialog.DoModal() == IDOK) {
@@ -104,14 +120,86 @@ int CVELDDlg::ChooseType() {
 }
 
 void CVELDDlg::OnOpenXml() {
-  // Loading annotation files comes with the annotation reader.
+  RunCommand([this] {
+    if (workspace_.imageGrid.empty()) {
+      // Regions are drawn on the images they belong to: with none open there
+      // is nothing to draw them on.
+      QMessageBox::information(this, windowTitle(),
+                               tr("Open the page image first: annotations are drawn on the "
+                                  "image they belong to."));
+      return;
+    }
+    FileDialog dialog(true, QStringLiteral("xml"), QString(),
+                      QStringLiteral("xml(*.xml)|*.xml|All files(*.*)|*.*||"), this);
+    if (dialog.DoModal() != IDOK) return;
+    const QString path = dialog.GetPathName();
+    const LoadResult loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
+    if (loaded.redrawn) {
+      const Status shown = imageWindow_.Show(workspace_.windowName, workspace_.currentImage);
+      if (!shown.ok()) ShowFileError(path, shown.reason());
+    }
+    if (!loaded.status.ok()) {
+      ShowFileError(path, loaded.status.reason());
+      return;
+    }
+    const std::string& name = loaded.imageName;
+    const auto& names = workspace_.imageGrid.imageNames;
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      QMessageBox::information(
+          this, windowTitle(),
+          tr("%1 holds the annotations of %2, which is not open: nothing of it is drawn.")
+              .arg(QDir::toNativeSeparators(path), QString::fromStdString(name)));
+    }
+  });
 }
 
 void CVELDDlg::OnSaveXml() {
-  // Saving comes with the annotation writer.
+  RunCommand([this] {
+    PrepareSave(workspace_);
+    // The list is walked by index against its current size, as the mouse
+    // handling could in principle replace it while a dialog is open.
+    for (size_t i = 0; i < workspace_.annotations.size(); ++i) {
+      SaveAnnotation(workspace_.annotations[i]);
+    }
+    workspace_.unsavedChanges = false;
+    EnableDlgItem(kIdOpenXml, false);
+    imageWindow_.Close(workspace_.windowName);
+  });
+}
+
+void CVELDDlg::SaveAnnotation(ImageAnnotation annotation) {
+  const QString image = QString::fromStdString(annotation.imageName);
+  for (;;) {
+    FileDialog dialog(false, QStringLiteral("xml"), QStringLiteral("*.xml"),
+                      QStringLiteral("MyType Files (*.xml)|*.xml|All Files (*.*)|*.*||"), this);
+    dialog.SetTitle(tr("Save the annotations of %1").arg(image));
+    if (dialog.DoModal() == IDOK) {
+      const QString path = dialog.GetPathName();
+      const Status written = WriteAnnotationXml(ToXmlAnnotation(annotation), NarrowPath(path));
+      if (written.ok()) return;
+      QMessageBox::warning(this, windowTitle(),
+                           tr("Cannot save %1:\n%2.\n\nChoose another file for the "
+                              "annotations of %3.")
+                               .arg(QDir::toNativeSeparators(path),
+                                    QString::fromStdString(written.reason()), image));
+      continue;
+    }
+    if (annotation.regions.empty()) return;
+    const int count = static_cast<int>(annotation.regions.size());
+    if (QMessageBox::question(this, windowTitle(),
+                              tr("The %n region(s) of %1 will not be saved. Drop them?", "", count)
+                                  .arg(image),
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) == QMessageBox::Yes) {
+      return;
+    }
+  }
 }
 
 void CVELDDlg::OnExit() {
+  if (!MayDropUnsavedRegions(tr("Some regions are not saved.\nLeave without saving them?"))) {
+    return;
+  }
   imageWindow_.CloseAll();
   Dialog::reject();
 }

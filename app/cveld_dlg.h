@@ -45,7 +45,8 @@ class CVELDDlg : public Dialog, public TypeChooser {
   void OnOpenImageFile();
   void OnOpenXml();
   void OnSaveXml();
-  // Closes every image window and ends the dialog; nothing is saved.
+  // Closes every image window and ends the dialog; nothing is saved. Asks
+  // first when regions are not saved.
   void OnExit();
 
  protected:
@@ -59,6 +60,11 @@ class CVELDDlg : public Dialog, public TypeChooser {
   template <typename Command>
   void RunCommand(Command command);
   void ShowFileError(const QString& path, const std::string& reason);
+  // Asks `question` when regions are not saved; true when they may go.
+  bool MayDropUnsavedRegions(const QString& question);
+  // Asks where the file of one image goes and writes it there, until it is
+  // written or the user agrees to drop the image's regions.
+  void SaveAnnotation(ImageAnnotation annotation);
 
   Ui::MainDialog ui_;
   QIcon icon_;

@@ -110,6 +110,7 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
     if (hit >= 0) {
       regions.erase(regions.begin() + hit);
       for (size_t i = hit; i < regions.size(); ++i) regions[i].regionID = std::to_string(i);
+      workspace_.unsavedChanges = true;
       RebuildAnnotations();
     }
     workspace_.clickState = kIdle;
@@ -125,6 +126,7 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
     regions[SelectedPosition()] =
         Region{RegionTypeName(workspace_.lastRegionType), selected.regionID,
                selected.regionPoints};
+    workspace_.unsavedChanges = true;
     // A retype leaves the per-image annotations as they are; they catch up
     // with the next addition, re-mark, deletion or save.
     Redraw(Marker::kRetype, at, selected);
@@ -140,6 +142,7 @@ void RegionMarker::OnRemarkPending(int event, cv::Point at) {
     workspace_.canvasAnnotation.regions[SelectedPosition()] =
         Region{RegionTypeName(workspace_.lastRegionType), selected.regionID,
                BoxCorners(workspace_.firstCorner, at)};
+    workspace_.unsavedChanges = true;
     RebuildAnnotations();
   }
   Redraw(Marker::kNone);
@@ -153,6 +156,7 @@ void RegionMarker::OnNewRegionPending(int event, cv::Point at) {
   regions.push_back(Region{RegionTypeName(workspace_.lastRegionType),
                            std::to_string(regions.size()),
                            BoxCorners(workspace_.firstCorner, at)});
+  workspace_.unsavedChanges = true;
   RebuildAnnotations();
   Redraw(Marker::kNone);
 }

@@ -35,6 +35,9 @@ int FileDialog::DoModal() {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(open_ ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  // Saving back over the file that was opened is the everyday case; the save
+  // dialogs of the tool do not ask before replacing a file.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!title_.isEmpty()) dialog.setWindowTitle(title_);
   dialog.setDefaultSuffix(defaultExtension_);
   dialog.setNameFilters(NameFiltersFromFilterString(filter_));

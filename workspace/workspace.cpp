@@ -10,6 +10,7 @@ void ResetAnnotationState(Workspace& workspace) {
   workspace.firstCorner = cv::Point(-1, -1);
   workspace.selectedRegion = Region();
   workspace.canvasAnnotation = ImageAnnotation();
+  workspace.unsavedChanges = false;
 }
 
 }  // namespace veld

@@ -41,12 +41,16 @@ struct Workspace {
   int clickState = kIdle;
   int lastRegionType = -2;        // type number of the most recent type dialog
   cv::Point firstCorner{-1, -1};  // first corner of the box being marked
+  // Whether regions were added, re-marked, retyped or deleted since the last
+  // save or reset: leaving or dropping them then needs the user's word.
+  bool unsavedChanges = false;
 };
 
 // Puts the annotation part of `workspace` back to its initial values:
 // currentImage, imagePath, annotationFilePath, annotations, firstCorner,
-// selectedRegion and canvasAnnotation. Leaves imageGrid, windowName,
-// clickState and lastRegionType as they are.
+// selectedRegion and canvasAnnotation; with the regions gone, nothing is
+// unsaved any more. Leaves imageGrid, windowName, clickState and
+// lastRegionType as they are.
 void ResetAnnotationState(Workspace& workspace);
 
 }  // namespace veld

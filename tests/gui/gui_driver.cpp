@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -52,13 +53,15 @@ void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs) {
   auto done = std::make_shared<bool>(false);
-  QWidget* before = QApplication::activeModalWidget();
+  // A guarded pointer: a dialog built later at the same address as a closed
+  // one (a file dialog on the stack, opened once per image) still counts as new.
+  QPointer<QWidget> before = QApplication::activeModalWidget();
   auto* poll = new QTimer(qApp);
   auto* clock = new QElapsedTimer();
   clock->start();
   QObject::connect(poll, &QTimer::timeout, [=]() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal != before && modal->isVisible()) {
+    if (modal != nullptr && (before.isNull() || modal != before) && modal->isVisible()) {
       poll->stop();
       poll->deleteLater();
       delete clock;

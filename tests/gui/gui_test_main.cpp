@@ -17,9 +17,12 @@ class ModalWatchdog : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo&) override {
     timer_ = new QTimer();
-    timer_->setSingleShot(true);
-    QObject::connect(timer_, &QTimer::timeout, [] {
-      ADD_FAILURE() << "the test still waits after 45 s: a modal dialog was left open";
+    timer_->setSingleShot(false);
+    QObject::connect(timer_, &QTimer::timeout, [timer = timer_] {
+      if (timer->interval() != kKeepClosing) {
+        ADD_FAILURE() << "the test still waits after 45 s: a modal dialog was left open";
+        timer->start(kKeepClosing);  // a command may open one dialog after another
+      }
       for (int i = 0; i < 20; ++i) {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr) break;
@@ -35,6 +38,7 @@ class ModalWatchdog : public ::testing::EmptyTestEventListener {
   }
 
  private:
+  static constexpr int kKeepClosing = 500;  // ms
   QTimer* timer_ = nullptr;
 };
 

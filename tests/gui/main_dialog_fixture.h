@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -15,6 +16,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/cveld_dlg.h"
+#include "marking/region_types.h"
+#include "marking/select_type.h"
 #include "gui/gui_driver.h"
 #include "support/temp_dir.h"
 
@@ -28,6 +31,18 @@ struct PressCounter : QObject {
     return false;
   }
 };
+
+inline QAbstractButton* Radio(QWidget* dialog, int number) {
+  return qobject_cast<QAbstractButton*>(
+      static_cast<Dialog*>(dialog)->GetDlgItem(kFirstRadioId - 1 + number));
+}
+
+// Clicks a type as a person does: on its round indicator (a radio button takes
+// clicks on its indicator and text only, not on the rest of its width).
+inline void ClickType(QWidget* dialog, int number) {
+  QAbstractButton* radio = Radio(dialog, number);
+  gui::Click(radio, Qt::LeftButton, QPoint(8, radio->height() / 2));
+}
 
 inline QPushButton* Button(Dialog& dialog, int id) {
   return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
@@ -81,6 +96,28 @@ class MainDialogTest : public ::testing::Test {
     ASSERT_NE(view, nullptr) << "no image window";
     gui::Click(view, button, QPoint(x, y));
     gui::Pump(30);
+  }
+
+  // Clicks the canvas with a type dialog expected; `inDialog` chooses.
+  void ClickIntoTypeDialog(Qt::MouseButton button, int x, int y,
+                           const std::function<void(SelectType*)>& inDialog) {
+    auto handled = gui::OnNextModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<SelectType*>(modal);
+      ASSERT_NE(dialog, nullptr) << "the type dialog opens";
+      // The person lets go of the button that opened the dialog; the window
+      // system tells the image window, which the dialog keeps from the callback.
+      gui::Release(gui::ImageView(), button, QPoint(x, y));
+      inDialog(dialog);
+    });
+    ClickCanvas(button, x, y);
+    ASSERT_TRUE(*handled) << "no type dialog appeared";
+    gui::Pump(50);
+  }
+
+  void Choose(SelectType* dialog, int number) {
+    ClickType(dialog, number);
+    gui::Click(dialog->GetDlgItem(IDOK));
+
   }
 
   Workspace workspace_;

@@ -19,18 +19,6 @@ std::vector<cv::Point> Corners(int left, int top, int right, int bottom) {
   return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
 }
 
-QAbstractButton* Radio(QWidget* dialog, int number) {
-  return qobject_cast<QAbstractButton*>(
-      static_cast<Dialog*>(dialog)->GetDlgItem(kFirstRadioId - 1 + number));
-}
-
-// Clicks a type as a person does: on its round indicator (a radio button takes
-// clicks on its indicator and text only, not on the rest of its width).
-void ClickType(QWidget* dialog, int number) {
-  QAbstractButton* radio = Radio(dialog, number);
-  gui::Click(radio, Qt::LeftButton, QPoint(8, radio->height() / 2));
-}
-
 // Runs a SelectType dialog modally with `steps` done in it; returns its choice.
 int RunSelectType(const std::function<void(SelectType*)>& steps, bool* okWasDisabled = nullptr) {
   SelectType dialog;
@@ -117,28 +105,6 @@ class MarkingTest : public MainDialogTest {
     OpenImage(dir_.WriteImage("a.jpg", MakePage(1200, 900, cv::Scalar(40, 40, 200))));
     OpenImage(dir_.WriteImage("b.jpg", MakePage(800, 1000, cv::Scalar(200, 40, 40))));
     ASSERT_NE(gui::ImageView(), nullptr);
-  }
-
-  // Clicks the canvas with a type dialog expected; `inDialog` chooses.
-  void ClickIntoTypeDialog(Qt::MouseButton button, int x, int y,
-                           const std::function<void(SelectType*)>& inDialog) {
-    auto handled = gui::OnNextModal([&](QWidget* modal) {
-      auto* dialog = qobject_cast<SelectType*>(modal);
-      ASSERT_NE(dialog, nullptr) << "the type dialog opens";
-      // The person lets go of the button that opened the dialog; the window
-      // system tells the image window, which the dialog keeps from the callback.
-      gui::Release(gui::ImageView(), button, QPoint(x, y));
-      inDialog(dialog);
-    });
-    ClickCanvas(button, x, y);
-    ASSERT_TRUE(*handled) << "no type dialog appeared";
-    gui::Pump(50);
-  }
-
-  void Choose(SelectType* dialog, int number) {
-    ClickType(dialog, number);
-    gui::Click(dialog->GetDlgItem(IDOK));
-
   }
 
   // What the window shows must be exactly the regions drawn on the canvas.

@@ -1,0 +1,84 @@
+// Putting annotations read from files back onto the canvas: merging them into
+// the per-image list, scaling their image pixels into the cells of the grid,
+// drawing them and making them the canvas's regions.
+#ifndef VELD_ANNOTATION_XML_LOAD_ANNOTATIONS_H_
+#define VELD_ANNOTATION_XML_LOAD_ANNOTATIONS_H_
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "workspace/records.h"
+#include "workspace/status.h"
+#include "workspace/workspace.h"
+
+namespace veld {
+
+// One annotation holding every region of `annotations` in list order, the
+// ids renumbered "0", "1", ... across all of them; name and size texts are
+// those of the first. The default annotation for an empty list.
+ImageAnnotation MergeAnnotations(const std::vector<ImageAnnotation>& annotations);
+
+// (cell width, cell height) of the grid layout for `images.size()` images;
+// (0, 0) for no images.
+std::pair<int, int> ComputeCellSize(const std::vector<cv::Mat>& images);
+
+// A size text of an annotation as a number: leading white space, an optional
+// sign, digits, a decimal point and an exponent are read, whatever follows is
+// ignored ("1754.0" is 1754, "1240.5" is 1240.5). Independent of the locale.
+// Fails, naming the text, when it holds no number, or a value that is not
+// finite or not greater than 0 (a size of 0 would leave no way back to cell
+// pixels).
+Status ParseImageSize(const std::string& text, double* size);
+
+// `point` of an image of the size `annotation` states, in the pixels of a cell
+// of `cellSize`: the ratio (stated size / cell size) is formed first and the
+// coordinate divided by it, truncated toward zero. Fails when a stated size is
+// unusable (see ParseImageSize) or the result leaves the 32-bit range.
+Status ScalePointToCell(cv::Size cellSize, cv::Point point, const ImageAnnotation& annotation,
+                        cv::Point* scaled);
+
+// ScalePointToCell of each point, in order; on failure `*scaled` is unchanged.
+Status ScalePointsToCell(cv::Size cellSize, const std::vector<cv::Point>& points,
+                         const ImageAnnotation& annotation, std::vector<cv::Point>* scaled);
+
+// `points` moved from cell pixels into the cell of image k of `grid`.
+std::vector<cv::Point> OffsetPointsToTile(std::vector<cv::Point> points, const ImageGrid& grid,
+                                          int k);
+
+// Draws, on a copy of the grid's canvas, every region of every annotation whose
+// imageName equals the name of an opened image, converted into that image's
+// cell (an image opened twice gets them in both cells), and builds the canvas
+// annotation "temp" (600 x 800) of those regions with ids "0", "1", ... in the
+// order image, annotation, region. On success sets *image and *canvasAnnotation;
+// on failure (a stated size that is not a size) changes neither and says which
+// annotation. Annotations that match no image are left out.
+Status DrawLoadedAnnotations(const ImageGrid& grid, const std::vector<ImageAnnotation>& annotations,
+                             cv::Mat* image, ImageAnnotation* canvasAnnotation);
+
+// The outcome of loading one annotation file into the workspace.
+struct LoadResult {
+  // Ok when the file was read and drawn. Otherwise the reason to tell the user.
+  Status status;
+  // Whether the canvas was redrawn: currentImage holds the picture to show.
+  bool redrawn = false;
+  // The image name the file states, once it was read.
+  std::string imageName;
+};
+
+// Loads the annotation file at `path` into `workspace`: annotationFilePath is
+// set; the file is read; its annotation is merged into every annotation whose
+// imageName equals `path`, or appended when there is none; then every
+// annotation of an opened image is drawn into currentImage and becomes the
+// canvas annotation. A number in the file that cannot be read leaves
+// annotations and everything after unchanged. A size that is not a size stops
+// after the append, with the canvas annotation and currentImage unchanged. A
+// file without a root or of neither dialect appends the empty annotation, as a
+// file of no opened image, and is reported.
+LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path);
+
+}  // namespace veld
+
+#endif  // VELD_ANNOTATION_XML_LOAD_ANNOTATIONS_H_

@@ -1,0 +1,252 @@
+// Saving and reopening annotation files through the real save and open
+// dialogs, and the questions that keep unsaved regions from being lost.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "gui/main_dialog_fixture.h"
+#include "marking/draw_regions.h"
+
+namespace veld {
+namespace {
+
+using testing::MakePage;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Answers a message box with `button`, keeping its text.
+std::function<void(QWidget*)> Answer(QMessageBox::StandardButton button, QString* text) {
+  return [=](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr) << "a message box";
+    if (text) *text = box->text();
+    gui::Click(box->button(button));
+  };
+}
+
+class AnnotationFilesTest : public MainDialogTest {
+ protected:
+  void SetUp() override {
+    MainDialogTest::SetUp();
+    a_ = dir_.WriteImage("a.jpg", MakePage(1200, 900, cv::Scalar(40, 40, 200)));
+    b_ = dir_.WriteImage("b.jpg", MakePage(800, 1000, cv::Scalar(200, 40, 40)));
+  }
+
+  void Mark(int x1, int y1, int x2, int y2, int type) {
+    ClickCanvas(Qt::RightButton, x1, y1);
+    ClickIntoTypeDialog(Qt::RightButton, x2, y2, [&](SelectType* d) { Choose(d, type); });
+  }
+
+  // Runs `steps` on the modal dialogs that follow one another, in order.
+  static void OnModals(std::vector<std::function<void(QWidget*)>> steps,
+                       std::shared_ptr<int> done = std::make_shared<int>(0)) {
+    if (steps.empty()) return;
+    auto first = steps.front();
+    steps.erase(steps.begin());
+    gui::OnNextModal([=](QWidget* modal) {
+      OnModals(steps, done);  // armed before this dialog goes away
+      first(modal);
+      ++*done;
+    });
+  }
+
+  // A save dialog step: checks it is for `image`, then chooses `path`.
+  std::function<void(QWidget*)> SaveAs(const std::string& image, const std::string& path) {
+    return [=](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr) << "a save dialog for " << image;
+      titles_.push_back(dialog->windowTitle());
+      EXPECT_TRUE(dialog->windowTitle().contains(QString::fromStdString(image)));
+      gui::ChooseFile(dialog, QString::fromStdString(path));
+    };
+  }
+
+  static std::function<void(QWidget*)> Cancel() {
+    return [](QWidget* modal) { gui::PressKey(modal, Qt::Key_Escape); };
+  }
+
+  void ClickButtonWithModals(int id, std::vector<std::function<void(QWidget*)>> steps) {
+    OnModals(std::move(steps));
+    gui::Click(Button(*dialog_, id));
+    gui::Pump(100);
+  }
+
+  std::string a_, b_;
+  QStringList titles_;
+};
+
+TEST_F(AnnotationFilesTest, MarkSaveReopenEditAndSaveAgain) {
+  OpenImage(a_);
+  OpenImage(b_);
+  Mark(150, 100, 450, 300, 13);  // a table on a.jpg
+  Mark(60, 500, 540, 700, 1);    // a paragraph on b.jpg
+  Mark(20, 320, 100, 380, 12);   // a graphic on a.jpg
+
+  QStringList filters;
+  QString suffix, initialName;
+  const std::string aFile = dir_.File("a-regions");  // the dialog adds ".xml"
+  const std::string bFile = dir_.File("b.xml");
+  ClickButtonWithModals(kIdSaveXml, {[&](QWidget* modal) {
+                                       auto* d = qobject_cast<QFileDialog*>(modal);
+                                       ASSERT_NE(d, nullptr);
+                                       filters = d->nameFilters();
+                                       suffix = d->defaultSuffix();
+                                       initialName = d->findChild<QLineEdit*>("fileNameEdit")->text();
+                                       SaveAs("a.jpg", aFile)(modal);
+                                     },
+                                     SaveAs("b.jpg", bFile)});
+  EXPECT_EQ(filters, QStringList({"MyType Files (*.xml)", "All Files (*.*)"}));
+  EXPECT_EQ(suffix, "xml");
+  EXPECT_EQ(initialName, "*.xml");
+  EXPECT_EQ(titles_.size(), 2);
+  EXPECT_EQ(ReadFile(aFile + ".xml"),
+            "<annotation>\n"
+            "    <imageName>a.jpg</imageName>\n"
+            "    <imageWidth>1200</imageWidth>\n"
+            "    <imageHeight>900</imageHeight>\n"
+            "    <otherRegion>\n"
+            "        <regionID>0</regionID>\n"
+            "        <regionType>table</regionType>\n"
+            "        <regionCoordinate>300,225,900,225,900,675,300,675</regionCoordinate>\n"
+            "    </otherRegion>\n"
+            "    <imageRegion>\n"
+            "        <regionID>1</regionID>\n"
+            "        <regionType>graphic</regionType>\n"
+            "        <regionCoordinate>40,720,200,720,200,855,40,855</regionCoordinate>\n"
+            "    </imageRegion>\n"
+            "</annotation>\n");
+  EXPECT_NE(ReadFile(bFile).find("<regionCoordinate>80,250,720,250,720,750,80,750<"),
+            std::string::npos);
+  EXPECT_EQ(gui::ImageWindow(), nullptr) << "the image window is closed";
+  EXPECT_FALSE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  EXPECT_TRUE(workspace_.imageGrid.empty());
+
+  // Later: the page again, its file loaded back onto it.
+  OpenImage(a_);
+  ClickButtonWithModals(kIdOpenXml, {[&](QWidget* modal) {
+                          gui::ChooseFile(modal, QString::fromStdString(aFile + ".xml"));
+                        }});
+  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 2u);
+  // Alone on the canvas now, a.jpg fills a 600 x 800 cell.
+  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionPoints[0], cv::Point(150, 200));
+  ASSERT_NE(gui::ImageWindow(), nullptr);
+  EXPECT_EQ(cv::norm(ShownCanvas(), DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation),
+                     cv::NORM_INF),
+            0.0);
+
+  // Edited and saved over the same file.
+  Mark(300, 600, 500, 700, 6);
+  ClickButtonWithModals(kIdSaveXml, {SaveAs("a.jpg", aFile + ".xml")});
+  const std::string saved = ReadFile(aFile + ".xml");
+  EXPECT_NE(saved.find("<regionCoordinate>300,225,900,225,900,675,300,675<"), std::string::npos);
+  EXPECT_NE(saved.find("<regionType>footnote</regionType>"), std::string::npos);
+  EXPECT_NE(saved.find("<regionID>2</regionID>"), std::string::npos);
+}
+
+TEST_F(AnnotationFilesTest, AFileThatCannotBeWrittenIsReportedAndAnotherPathChosen) {
+  OpenImage(a_);
+  Mark(10, 10, 200, 200, 3);
+  const std::string blocker = dir_.WriteBytes("not-a-folder", "x");
+  const std::string good = dir_.File("good.xml");
+  QString message;
+  ClickButtonWithModals(kIdSaveXml, {SaveAs("a.jpg", blocker + "/a.xml"),
+                                     Answer(QMessageBox::Ok, &message), SaveAs("a.jpg", good)});
+  EXPECT_TRUE(message.contains(QString::fromStdString(blocker + "/a.xml"))) << message.toStdString();
+  EXPECT_NE(ReadFile(good).find("<regionType>title</regionType>"), std::string::npos);
+  EXPECT_EQ(titles_.size(), 2) << "the same image was offered again";
+}
+
+TEST_F(AnnotationFilesTest, CancellingTheSaveOfAnImageWithRegionsAsksFirst) {
+  OpenImage(a_);
+  OpenImage(b_);
+  Mark(10, 10, 200, 200, 3);  // on a.jpg only
+  QString question;
+  const std::string kept = dir_.File("kept.xml");
+  ClickButtonWithModals(kIdSaveXml, {Cancel(), Answer(QMessageBox::No, &question),
+                                     SaveAs("a.jpg", kept),
+                                     Cancel()});  // b.jpg has no regions: no question
+  EXPECT_TRUE(question.contains("a.jpg")) << question.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  EXPECT_EQ(QApplication::activeModalWidget(), dialog_.get()) << "no dialog left open";
+
+  // Dropping after the question: no file, and the grid is emptied all the same.
+  OpenImage(a_);
+  Mark(10, 10, 200, 200, 3);
+  ClickButtonWithModals(kIdSaveXml, {Cancel(), Answer(QMessageBox::Yes, nullptr)});
+  EXPECT_TRUE(workspace_.imageGrid.empty());
+  EXPECT_FALSE(workspace_.unsavedChanges);
+}
+
+TEST_F(AnnotationFilesTest, LeavingOrOpeningWithUnsavedRegionsAsksFirst) {
+  OpenImage(a_);
+  Mark(10, 10, 200, 200, 3);
+  QString question;
+  OnModals({Answer(QMessageBox::No, &question)});
+  gui::PressKey(dialog_.get(), Qt::Key_Escape);
+  gui::Pump(50);
+  EXPECT_TRUE(dialog_->isVisible()) << "No keeps the tool open";
+  EXPECT_FALSE(question.isEmpty());
+  EXPECT_NE(gui::ImageWindow(), nullptr);
+
+  // Opening another image would drop the region: No leaves everything as it is.
+  ClickButtonWithModals(kIdOpenImageFile, {Answer(QMessageBox::No, nullptr)});
+  EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  EXPECT_EQ(workspace_.imageGrid.size(), 1);
+
+  ClickButtonWithModals(kIdExit, {Answer(QMessageBox::Yes, nullptr)});
+  EXPECT_FALSE(dialog_->isVisible());
+  EXPECT_EQ(gui::ImageWindow(), nullptr);
+}
+
+TEST_F(AnnotationFilesTest, OpenXmlReportsWhatItCannotUse) {
+  // With no image open there is nothing to draw on.
+  dialog_->EnableDlgItem(kIdOpenXml, true);
+  QString message;
+  ClickButtonWithModals(kIdOpenXml, {Answer(QMessageBox::Ok, &message)});
+  EXPECT_TRUE(message.contains("image")) << message.toStdString();
+  EXPECT_TRUE(workspace_.annotations.empty());
+
+  OpenImage(a_);
+  const std::string broken = dir_.WriteBytes(
+      "broken.xml",
+      "<annotation><imageName>a.jpg</imageName><imageWidth>1200</imageWidth>"
+      "<imageHeight>900</imageHeight><textRegion><regionCoordinate>1,2,x9,4"
+      "</regionCoordinate></textRegion></annotation>");
+  ClickButtonWithModals(kIdOpenXml,
+                        {[&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(broken)); },
+                         Answer(QMessageBox::Ok, &message)});
+  EXPECT_TRUE(message.contains(QString::fromStdString(broken))) << message.toStdString();
+  EXPECT_TRUE(workspace_.annotations.empty()) << "annotations stay as they were";
+}
+
+TEST_F(AnnotationFilesTest, APolygonFileOnARealPage) {
+  const std::string corpus = testing::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside this checkout";
+  // The file describes "img1.jpg" of 2560 x 1920; a real page takes that name.
+  const std::string page = dir_.File("img1.jpg");
+  std::filesystem::copy_file(corpus + "/pages/kraken_input.jpg", page);
+  OpenImage(page);
+  ClickButtonWithModals(kIdOpenXml, {[&](QWidget* d) {
+                          gui::ChooseFile(d, QString::fromStdString(
+                                                 corpus + "/labelme/LabelMeAnnotationTool_img1_2014-07-25.xml"));
+                        }});
+  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 15u);
+  const Region& window = workspace_.canvasAnnotation.regions[0];
+  EXPECT_EQ(window.regionType, "window");
+  // (1078, 858) of 2560 x 1920 in a 600 x 800 cell.
+  EXPECT_EQ(window.regionPoints[0], cv::Point(252, 357));
+  EXPECT_EQ(cv::norm(ShownCanvas(), DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation),
+                     cv::NORM_INF),
+            0.0);
+}
+
+}  // namespace
+}  // namespace veld
