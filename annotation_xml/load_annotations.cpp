@@ -122,8 +122,20 @@ Status DrawLoadedAnnotations(const ImageGrid& grid, const std::vector<ImageAnnot
         if (!status.ok()) {
           return Status::Error("the annotation of " + annotation.imageName + ": " + status.reason());
         }
-        local.push_back(Region{region.regionType, region.regionID,
-                               OffsetPointsToTile(std::move(points), grid, k)});
+        Region drawn{region.regionType, region.regionID,
+                     OffsetPointsToTile(std::move(points), grid, k), nullptr};
+        if (!region.regionPoints.empty()) {
+          // The sizes parsed above, for a region with points.
+          auto origin = std::make_shared<LoadedOrigin>();
+          origin->imageIndex = k;
+          origin->imageName = grid.imageNames[k];
+          ParseImageSize(annotation.imageWidth, &origin->statedWidth);
+          ParseImageSize(annotation.imageHeight, &origin->statedHeight);
+          origin->imagePoints = region.regionPoints;
+          origin->canvasPoints = drawn.regionPoints;
+          drawn.loadedFrom = std::move(origin);
+        }
+        local.push_back(std::move(drawn));
       }
       for (const Region& region : local) DrawRegion(canvas, region);
       all.insert(all.end(), local.begin(), local.end());

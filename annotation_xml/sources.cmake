@@ -12,4 +12,5 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/annotation_writer_test.cpp
   tests/core/save_records_test.cpp
   tests/core/load_annotations_test.cpp
+  tests/core/lossless_reload_test.cpp
 )

@@ -123,9 +123,10 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
       return;
     }
     const Region& selected = workspace_.selectedRegion;
+    // A retype changes the type only: a loaded region keeps its points as read.
     regions[SelectedPosition()] =
         Region{RegionTypeName(workspace_.lastRegionType), selected.regionID,
-               selected.regionPoints};
+               selected.regionPoints, selected.loadedFrom};
     workspace_.unsavedChanges = true;
     // A retype leaves the per-image annotations as they are; they catch up
     // with the next addition, re-mark, deletion or save.

@@ -5,7 +5,9 @@
 #ifndef VELD_WORKSPACE_RECORDS_H_
 #define VELD_WORKSPACE_RECORDS_H_
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -15,8 +17,29 @@ namespace veld {
 // The regionID that stands for "no region".
 inline constexpr const char kNoRegionId[] = "n";
 
+// Where a region that was loaded from an annotation file came from. While the
+// region keeps the points it was drawn with, a save can give it back exactly
+// the points it was read with, instead of converting canvas pixels back into
+// image pixels (each way truncates, so untouched regions would creep).
+struct LoadedOrigin {
+  int imageIndex = -1;                  // position in the grid of its image
+  std::string imageName;                // that image's name
+  double statedWidth = 0;               // the size the file stated for it
+  double statedHeight = 0;
+  std::vector<cv::Point> imagePoints;   // as read, in image pixels
+  std::vector<cv::Point> canvasPoints;  // as drawn, in canvas pixels
+};
+
 // One marked box, or a polygon read from a file.
 struct Region {
+  Region() = default;
+  Region(std::string type, std::string id, std::vector<cv::Point> points,
+         std::shared_ptr<const LoadedOrigin> origin = nullptr)
+      : regionType(std::move(type)),
+        regionID(std::move(id)),
+        regionPoints(std::move(points)),
+        loadedFrom(std::move(origin)) {}
+
   // Type name such as "paragraph"; "unknown" for a type number outside the
   // table; empty in the default value.
   std::string regionType;
@@ -26,6 +49,8 @@ struct Region {
   // Corners in canvas or image pixels. A region marked with the mouse has four,
   // clockwise from the top-left; one read from a file has the points it lists.
   std::vector<cv::Point> regionPoints;
+  // Set only for a region that a load put on the canvas; shared, never changed.
+  std::shared_ptr<const LoadedOrigin> loadedFrom;
 
   bool IsNoRegion() const { return regionID == kNoRegionId; }
 };

@@ -6,6 +6,21 @@
 
 namespace veld {
 
+namespace {
+
+// Whether `region` is still exactly as a load drew it for image k of `grid`,
+// whose real size is what the file stated: then the points it was read with
+// mean the same pixels and are given back unchanged.
+bool KeepsItsLoadedPoints(const Region& region, const ImageGrid& grid, int k) {
+  const LoadedOrigin* origin = region.loadedFrom.get();
+  return origin != nullptr && origin->imageIndex == k && origin->imageName == grid.imageNames[k] &&
+         origin->statedWidth == grid.imageWidths[k] &&
+         origin->statedHeight == grid.imageHeights[k] &&
+         origin->canvasPoints == region.regionPoints;
+}
+
+}  // namespace
+
 std::vector<cv::Point> ScaleCellPoints(const std::vector<cv::Point>& points,
                                        cv::Size cellSize, cv::Size imageSize) {
   // The ratio first, then the product: x * W / w can differ by one.
@@ -38,13 +53,17 @@ std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAn
     const int k = (first.y / ch) * layout.columns + first.x / cw;
     // A cell after the last image holds no image; there is no entry for it.
     if (k < 0 || k >= n) continue;
-    std::vector<cv::Point> inCell;
-    inCell.reserve(region.regionPoints.size());
-    for (const cv::Point& p : region.regionPoints) inCell.emplace_back(p.x % cw, p.y % ch);
     Region converted = region;
-    converted.regionPoints =
-        ScaleCellPoints(inCell, cv::Size(cw, ch),
-                        cv::Size(grid.imageWidths[k], grid.imageHeights[k]));
+    if (KeepsItsLoadedPoints(region, grid, k)) {
+      converted.regionPoints = region.loadedFrom->imagePoints;
+    } else {
+      std::vector<cv::Point> inCell;
+      inCell.reserve(region.regionPoints.size());
+      for (const cv::Point& p : region.regionPoints) inCell.emplace_back(p.x % cw, p.y % ch);
+      converted.regionPoints = ScaleCellPoints(
+          inCell, cv::Size(cw, ch), cv::Size(grid.imageWidths[k], grid.imageHeights[k]));
+    }
+    converted.loadedFrom.reset();  // image pixels now: the origin has done its work
     split[k].regions.push_back(std::move(converted));
   }
   return split;

@@ -17,7 +17,9 @@ namespace veld {
 // cell size (points outside that cell wrap into it) and scaled to the image
 // with ScaleCellPoints. Type and id are kept; within an image the regions keep
 // their canvas order. A region without points, or whose first point lies in a
-// cell without an image, goes to no image.
+// cell without an image, goes to no image. A region that a load drew for the
+// image it goes to, still with the points it was drawn with, whose file stated
+// that image's real size, gets back the points it was read with, unchanged.
 std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAnnotation,
                                                  const ImageGrid& grid);
 

@@ -248,5 +248,65 @@ TEST_F(AnnotationFilesTest, APolygonFileOnARealPage) {
             0.0);
 }
 
+class ReopenCyclesTest : public AnnotationFilesTest {
+ protected:
+  // A real scanned page when the corpus is there, a made-up one otherwise.
+  std::string Page() {
+    const std::string page = dir_.File("congress.jpg");
+    const std::string corpus = testing::CorpusDir();
+    if (!corpus.empty()) {
+      std::filesystem::copy_file(corpus + "/pages/ocrmypdf_congress.jpg", page);
+    } else {
+      dir_.WriteImage("congress.jpg", MakePage(1000, 1520, cv::Scalar(10, 10, 10)));
+    }
+    return page;
+  }
+
+  // Opens `page`, loads `in` onto it and saves it as `out`, all through the dialogs.
+  void Cycle(const std::string& page, const std::string& in, const std::string& out) {
+    OpenImage(page);
+    ClickButtonWithModals(kIdOpenXml, {[&](QWidget* d) {
+                            gui::ChooseFile(d, QString::fromStdString(in));
+                          }});
+    ASSERT_FALSE(workspace_.canvasAnnotation.regions.empty());
+    ClickButtonWithModals(kIdSaveXml, {SaveAs("congress.jpg", out)});
+  }
+};
+
+TEST_F(ReopenCyclesTest, AFileOfTheToolIsSavedByteForByteTenTimes) {
+  const std::string page = Page();
+  OpenImage(page);
+  Mark(37, 41, 563, 129, 3);
+  Mark(51, 200, 333, 777, 1);
+  const std::string first = dir_.File("cycle0.xml");
+  ClickButtonWithModals(kIdSaveXml, {SaveAs("congress.jpg", first)});
+  for (int cycle = 1; cycle <= 10; ++cycle) {
+    const std::string next = dir_.File("cycle" + std::to_string(cycle) + ".xml");
+    Cycle(page, dir_.File("cycle" + std::to_string(cycle - 1) + ".xml"), next);
+    ASSERT_EQ(ReadFile(next), ReadFile(first)) << "cycle " << cycle;
+  }
+}
+
+TEST_F(ReopenCyclesTest, APolygonFileKeepsItsPointsOverTenSaves) {
+  const std::string page = Page();
+  const std::string polygon = dir_.WriteBytes(
+      "polygon.xml",
+      "<annotation>\r\n<filename>congress.jpg</filename>\r\n<object><name>paragraph</name>"
+      "<deleted>0</deleted><id>0</id><polygon><pt><x>83</x><y>311</y></pt><pt><x>917</x>"
+      "<y>307</y></pt><pt><x>921</x><y>603</y></pt><pt><x>79</x><y>611</y></pt><pt><x>81</x>"
+      "<y>457</y></pt></polygon></object>\r\n<imagesize><nrows>1520</nrows><ncols>1000</ncols>"
+      "</imagesize></annotation>\r\n");
+  Cycle(page, polygon, dir_.File("cycle1.xml"));
+  const std::string first = ReadFile(dir_.File("cycle1.xml"));
+  EXPECT_NE(first.find("<regionCoordinate>83,311,917,307,921,603,79,611,81,457<"),
+            std::string::npos)
+      << first;
+  for (int cycle = 2; cycle <= 10; ++cycle) {
+    const std::string next = dir_.File("cycle" + std::to_string(cycle) + ".xml");
+    Cycle(page, dir_.File("cycle" + std::to_string(cycle - 1) + ".xml"), next);
+    ASSERT_EQ(ReadFile(next), first) << "cycle " << cycle;
+  }
+}
+
 }  // namespace
 }  // namespace veld

@@ -1,13 +1,20 @@
 #include "gui/gui_driver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 #include <QtTest/QTest>
 
 namespace veld::gui {
@@ -53,18 +60,25 @@ void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs) {
   auto done = std::make_shared<bool>(false);
-  // A guarded pointer: a dialog built later at the same address as a closed
-  // one (a file dialog on the stack, opened once per image) still counts as new.
-  QPointer<QWidget> before = QApplication::activeModalWidget();
+  // Only a dialog that was not on screen when this was armed counts: the main
+  // dialog (window-modal) and a closing file dialog are not "next". Guarded
+  // pointers, because a dialog built later at the address of a closed one
+  // (a file dialog on the stack, once per image) is new all the same.
+  std::vector<QPointer<QWidget>> onScreen;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible()) onScreen.emplace_back(top);
+  }
   auto* poll = new QTimer(qApp);
-  auto* clock = new QElapsedTimer();
+  auto clock = std::make_shared<QElapsedTimer>();
   clock->start();
   QObject::connect(poll, &QTimer::timeout, [=]() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && (before.isNull() || modal != before) && modal->isVisible()) {
+    const bool isNew = modal != nullptr && modal->isVisible() &&
+                       std::none_of(onScreen.begin(), onScreen.end(),
+                                    [&](const QPointer<QWidget>& w) { return w == modal; });
+    if (isNew) {
       poll->stop();
       poll->deleteLater();
-      delete clock;
       const bool exposed = QTest::qWaitForWindowExposed(modal);
       static_cast<void>(exposed);  // act even on a dialog the server is slow to map
       action(modal);
@@ -72,7 +86,7 @@ std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> action, int time
     } else if (clock->elapsed() > timeoutMs) {
       poll->stop();
       poll->deleteLater();
-      delete clock;
+      ADD_FAILURE() << "no new dialog appeared within " << timeoutMs << " ms";
     }
   });
   poll->start(20);
@@ -81,11 +95,43 @@ std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> action, int time
 
 void ChooseFile(QWidget* fileDialog, const QString& path) {
   auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  if (name == nullptr) return;
+  auto* buttons = fileDialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  if (name == nullptr || buttons == nullptr) {
+    ADD_FAILURE() << "not a file dialog";
+    return;
+  }
+  QPushButton* accept = nullptr;
+  for (QAbstractButton* button : buttons->buttons()) {
+    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+      accept = qobject_cast<QPushButton*>(button);
+    }
+  }
+  // The name field's completion list pops up, or not, depending on how far
+  // the dialog has listed the folder in the background, and then takes keys
+  // meant for the field: the tests type a whole path and need no completion.
+  name->setCompleter(nullptr);
   name->setFocus();
-  name->clear();
-  QTest::keyClicks(name, path);
-  QTest::keyClick(name, Qt::Key_Return);
+  // The whole path at once: typed key by key into a window that has not got
+  // the focus yet, the dialog would select each folder on the way in its list
+  // and keep it selected, and then open that folder instead of the file.
+  name->setText(path);
+  // The dialog lists the folder in the background and, when it is done, may
+  // put the selection of its list into the name field. So the name goes in
+  // right before the click, with no events between that could replace it.
+  for (int attempt = 0; attempt < 20 && fileDialog->isVisible(); ++attempt) {
+    if (QApplication::activeModalWidget() != fileDialog) break;
+    // Setting the text anew makes the dialog look at the name again: its
+    // button can be left disabled by a look taken while it was still listing.
+    name->setText(QString());
+    name->setText(path);
+    if (accept != nullptr && accept->isEnabled()) Click(accept);
+    WaitUntil([&] { return !fileDialog->isVisible(); }, 200);
+  }
+  if (fileDialog->isVisible() && QApplication::activeModalWidget() == fileDialog) {
+    ADD_FAILURE() << "the file dialog did not take " << path.toStdString()
+                  << "; its name field holds " << name->text().toStdString() << ", its button is "
+                  << (accept && accept->isEnabled() ? "enabled" : "disabled");
+  }
 }
 
 QWidget* ImageWindow() {

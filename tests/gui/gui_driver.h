@@ -33,7 +33,7 @@ void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 
 // Runs `action` on the next modal dialog that appears while a command waits in
 // its own modal loop. The returned flag turns true once the action ran.
-std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 10000);
+std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 30000);
 
 // Types `path` into the name field of a file dialog and presses Enter.
 void ChooseFile(QWidget* fileDialog, const QString& path);

@@ -1,5 +1,8 @@
 // One application object for all GUI tests of a process, created before any
 // HighGUI call as in the tool itself.
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -19,8 +22,17 @@ class ModalWatchdog : public ::testing::EmptyTestEventListener {
     timer_ = new QTimer();
     timer_->setSingleShot(false);
     QObject::connect(timer_, &QTimer::timeout, [timer = timer_] {
+      if (timer->interval() == kKeepClosing && ++closings_ > 10) {
+        // The test keeps opening dialogs: stop here rather than at the time-out.
+        std::fprintf(stderr, "the test does not end; stopping it\n");
+        std::_Exit(1);
+      }
       if (timer->interval() != kKeepClosing) {
-        ADD_FAILURE() << "the test still waits after 45 s: a modal dialog was left open";
+        QWidget* modal = QApplication::activeModalWidget();
+        ADD_FAILURE() << "the test still waits after 45 s: a modal dialog was left open: "
+                      << (modal ? modal->metaObject()->className() : "none") << " \""
+                      << (modal ? modal->windowTitle().toStdString() : "") << "\" visible "
+                      << (modal && modal->isVisible());
         timer->start(kKeepClosing);  // a command may open one dialog after another
       }
       for (int i = 0; i < 20; ++i) {
@@ -30,6 +42,7 @@ class ModalWatchdog : public ::testing::EmptyTestEventListener {
         QApplication::processEvents();
       }
     });
+    closings_ = 0;
     timer_->start(45000);
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
@@ -40,6 +53,7 @@ class ModalWatchdog : public ::testing::EmptyTestEventListener {
  private:
   static constexpr int kKeepClosing = 500;  // ms
   QTimer* timer_ = nullptr;
+  static inline int closings_ = 0;
 };
 
 }  // namespace

@@ -158,11 +158,10 @@ TEST_F(MainDialogTest, AboutCommandOpensTheAboutBox) {
   ASSERT_TRUE(*handled);
   EXPECT_EQ(title, "About VELD");
 
-  // Other system commands open nothing.
-  auto other = OnNextModal([](QWidget* modal) { modal->close(); }, 300);
+  // Other system commands open nothing: the call returns at once, with no
+  // dialog to close.
   dialog_->OnSysCommand(0xF060, 0);
-  gui::Pump(400);
-  EXPECT_FALSE(*other);
+  EXPECT_EQ(QApplication::activeModalWidget(), dialog_.get());
 }
 
 // The whole start-up path of the tool: the main dialog runs modally, an image

@@ -1,0 +1,183 @@
+// Regions read from a file and left as they are must be saved with exactly
+// the points they were read with, however often a page is reopened and saved.
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "annotation_xml/annotation_writer.h"
+#include "annotation_xml/load_annotations.h"
+#include "annotation_xml/save_command.h"
+#include "annotation_xml/save_records.h"
+#include "marking/region_marker.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+#include "workspace/split_regions.h"
+#include "workspace/tiling.h"
+
+namespace veld {
+namespace {
+
+using Points = std::vector<cv::Point>;
+using testing::TempDir;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+Points Corners(int left, int top, int right, int bottom) {
+  return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+}
+
+ImageGrid GridOf(const std::vector<std::pair<std::string, cv::Size>>& images) {
+  ImageGrid grid;
+  for (const auto& [name, size] : images) {
+    grid = AppendImage(grid.images, grid.imageNames, cv::Mat(size, CV_8UC3, cv::Scalar(0)), name);
+  }
+  return grid;
+}
+
+// One open-and-save cycle as the commands run it: the images opened, the file
+// loaded, then saved to `out` (the first image's annotation).
+void Cycle(const ImageGrid& grid, const std::string& in, const std::string& out) {
+  Workspace ws;
+  ws.imageGrid = grid;
+  ASSERT_TRUE(LoadAnnotationFile(ws, in).status.ok());
+  PrepareSave(ws);
+  ASSERT_TRUE(WriteAnnotationXml(ToXmlAnnotation(ws.annotations.at(0)), out).ok());
+}
+
+class LosslessReloadTest : public ::testing::Test {
+ protected:
+  std::string WriteFile(const std::string& name, const ImageAnnotation& annotation) {
+    const std::string path = dir_.File(name);
+    EXPECT_TRUE(WriteAnnotationXml(ToXmlAnnotation(annotation), path).ok());
+    return path;
+  }
+  TempDir dir_;
+};
+
+TEST_F(LosslessReloadTest, UntouchedRegionsSurviveTenCycles) {
+  // An A4 page at 300 dpi, alone and then with two more pages beside it.
+  const ImageAnnotation page{"page.jpg",
+                             {Region("paragraph", "0", Corners(1243, 1777, 2001, 2999)),
+                              Region("title", "1", Corners(101, 99, 2379, 333))},
+                             "3508",
+                             "2480"};
+  for (const ImageGrid& grid :
+       {GridOf({{"page.jpg", {2480, 3508}}}),
+        GridOf({{"page.jpg", {2480, 3508}}, {"b.jpg", {1240, 1754}}, {"c.jpg", {999, 1403}}})}) {
+    const std::string first = WriteFile("first.xml", page);
+    std::string previous = first;
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+      const std::string next = dir_.File("cycle" + std::to_string(cycle) + ".xml");
+      Cycle(grid, previous, next);
+      ASSERT_EQ(ReadFile(next), ReadFile(first)) << "cycle " << cycle << ", " << grid.size()
+                                                 << " images";
+      previous = next;
+    }
+  }
+}
+
+TEST_F(LosslessReloadTest, PolygonsKeepEveryPointInOrder) {
+  // Points off the canvas grid, more than four of them, from the polygon dialect.
+  const std::string polygon = dir_.WriteBytes(
+      "polygon.xml",
+      "<annotation><filename>scan.jpg</filename><object><name>maths</name><deleted>0</deleted>"
+      "<id>7</id><polygon><pt><x>1001</x><y>13</y></pt><pt><x>1517</x><y>29</y></pt>"
+      "<pt><x>1403</x><y>777</y></pt><pt><x>997</x><y>701</y></pt><pt><x>1003</x><y>401</y></pt>"
+      "</polygon></object><imagesize><nrows>1520</nrows><ncols>1999</ncols></imagesize>"
+      "</annotation>");
+  Workspace ws;
+  ws.imageGrid = GridOf({{"scan.jpg", {1999, 1520}}});
+  ASSERT_TRUE(LoadAnnotationFile(ws, polygon).status.ok());
+  const auto split = SplitRegionsByImage(ws.canvasAnnotation, ws.imageGrid);
+  EXPECT_EQ(split.at(0).regions.at(0).regionPoints,
+            (Points{{1001, 13}, {1517, 29}, {1403, 777}, {997, 701}, {1003, 401}}));
+}
+
+TEST_F(LosslessReloadTest, EditedRegionsAndOtherSizesConvertAsUsual) {
+  const ImageGrid grid = GridOf({{"page.jpg", {2480, 3508}}});
+  const std::string file = WriteFile(
+      "page.xml", ImageAnnotation{"page.jpg",
+                                  {Region("paragraph", "0", Corners(1243, 1777, 2001, 2999)),
+                                   Region("caption", "1", Corners(100, 3100, 900, 3300)),
+                                   Region("table", "2", Corners(1500, 100, 2400, 900))},
+                                  "3508",
+                                  "2480"});
+  Workspace ws;
+  ws.imageGrid = grid;
+  ASSERT_TRUE(LoadAnnotationFile(ws, file).status.ok());
+  testing::ScriptedChooser chooser;
+  testing::RecordingWindow window;
+  RegionMarker marker(ws, chooser, window);
+  const auto& regions = ws.canvasAnnotation.regions;
+
+  // Retype region 1: its points stay as read.
+  marker.OnMouse(kLeftButtonDown, regions[1].regionPoints[0].x + 5, regions[1].regionPoints[0].y + 5);
+  chooser.script = {6};
+  marker.OnMouse(kMiddleButtonDown, 0, 0);
+  // Re-mark region 2: it is converted from its new canvas box.
+  marker.OnMouse(kLeftButtonDown, regions[2].regionPoints[0].x + 5, regions[2].regionPoints[0].y + 5);
+  marker.OnMouse(kLeftButtonDown, 400, 20);
+  chooser.script = {13};
+  marker.OnMouse(kLeftButtonDown, 580, 200);
+  // Delete region 0.
+  marker.OnMouse(kLeftButtonDown, regions[0].regionPoints[0].x + 5, regions[0].regionPoints[0].y + 5);
+  marker.OnMouse(kRightButtonDown, regions[0].regionPoints[0].x + 5, regions[0].regionPoints[0].y + 5);
+
+  PrepareSave(ws);
+  ASSERT_EQ(ws.annotations.at(0).regions.size(), 2u);
+  const Region& retyped = ws.annotations[0].regions[0];
+  EXPECT_EQ(retyped.regionType, "footnote");
+  EXPECT_EQ(retyped.regionPoints, Corners(100, 3100, 900, 3300));
+  const Region& remarked = ws.annotations[0].regions[1];
+  EXPECT_EQ(remarked.regionPoints,
+            ScaleCellPoints(Corners(400, 20, 580, 200), {600, 800}, {2480, 3508}));
+
+  // A file that states another size than the image's is converted as usual:
+  // it creeps, as both conversions truncate.
+  const std::string halfSize = WriteFile(
+      "half.xml",
+      ImageAnnotation{"page.jpg", {Region("paragraph", "0", Corners(621, 888, 1000, 1499))}, "1754",
+                      "1240"});
+  Workspace other;
+  other.imageGrid = grid;
+  ASSERT_TRUE(LoadAnnotationFile(other, halfSize).status.ok());
+  const auto split = SplitRegionsByImage(other.canvasAnnotation, grid);
+  EXPECT_EQ(split.at(0).regions.at(0).regionPoints,
+            ScaleCellPoints(other.canvasAnnotation.regions[0].regionPoints, {600, 800},
+                            {2480, 3508}));
+}
+
+TEST_F(LosslessReloadTest, WithoutTheRememberedPointsAnUntouchedRegionWouldCreep) {
+  // The conversion both ways, as it stands for regions that are not kept:
+  // (1243,1777)-(2001,2999) on an A4 page comes back as (1240,1775)-(2000,2994).
+  const ImageGrid grid = GridOf({{"page.jpg", {2480, 3508}}});
+  std::vector<cv::Point> canvas;
+  ASSERT_TRUE(ScalePointsToCell({600, 800}, Corners(1243, 1777, 2001, 2999),
+                                ImageAnnotation{"page.jpg", {}, "3508", "2480"}, &canvas)
+                  .ok());
+  EXPECT_EQ(ScaleCellPoints(canvas, {600, 800}, {2480, 3508}), Corners(1240, 1775, 2000, 2994));
+}
+
+TEST_F(LosslessReloadTest, AnImageOpenedTwiceKeepsThePointsInBothCells) {
+  const ImageGrid grid = GridOf({{"page.jpg", {2480, 3508}}, {"page.jpg", {2480, 3508}}});
+  const std::string file = WriteFile(
+      "page.xml", ImageAnnotation{"page.jpg", {Region("title", "0", Corners(1243, 1777, 2001, 2999))},
+                                  "3508", "2480"});
+  Workspace ws;
+  ws.imageGrid = grid;
+  ASSERT_TRUE(LoadAnnotationFile(ws, file).status.ok());
+  ASSERT_EQ(ws.canvasAnnotation.regions.size(), 2u);
+  const auto split = SplitRegionsByImage(ws.canvasAnnotation, grid);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(split.at(k).regions.at(0).regionPoints, Corners(1243, 1777, 2001, 2999)) << k;
+  }
+}
+
+}  // namespace
+}  // namespace veld
