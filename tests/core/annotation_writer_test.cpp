@@ -18,12 +18,8 @@
 namespace veld {
 namespace {
 
+using testing::ReadBytes;
 using testing::TempDir;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::set<std::string> NamesIn(const std::string& folder) {
   std::set<std::string> names;

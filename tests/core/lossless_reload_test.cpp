@@ -19,14 +19,8 @@ namespace veld {
 namespace {
 
 using Points = std::vector<cv::Point>;
+using testing::ReadBytes;
 using testing::TempDir;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 Points Corners(int left, int top, int right, int bottom) {
   return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
@@ -75,7 +69,7 @@ TEST_F(LosslessReloadTest, UntouchedRegionsSurviveTenCycles) {
     for (int cycle = 1; cycle <= 10; ++cycle) {
       const std::string next = dir_.File("cycle" + std::to_string(cycle) + ".xml");
       Cycle(grid, previous, next);
-      ASSERT_EQ(ReadFile(next), ReadFile(first)) << "cycle " << cycle << ", " << grid.size()
+      ASSERT_EQ(ReadBytes(next), ReadBytes(first)) << "cycle " << cycle << ", " << grid.size()
                                                  << " images";
       previous = next;
     }

@@ -14,13 +14,7 @@ namespace veld {
 namespace {
 
 using testing::MakePage;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testing::ReadBytes;
 
 // Answers a message box with `button`, keeping its text.
 std::function<void(QWidget*)> Answer(QMessageBox::StandardButton button, QString* text) {
@@ -107,7 +101,7 @@ TEST_F(AnnotationFilesTest, MarkSaveReopenEditAndSaveAgain) {
   EXPECT_EQ(suffix, "xml");
   EXPECT_EQ(initialName, "*.xml");
   EXPECT_EQ(titles_.size(), 2);
-  EXPECT_EQ(ReadFile(aFile + ".xml"),
+  EXPECT_EQ(ReadBytes(aFile + ".xml"),
             "<annotation>\n"
             "    <imageName>a.jpg</imageName>\n"
             "    <imageWidth>1200</imageWidth>\n"
@@ -123,7 +117,7 @@ TEST_F(AnnotationFilesTest, MarkSaveReopenEditAndSaveAgain) {
             "        <regionCoordinate>40,720,200,720,200,855,40,855</regionCoordinate>\n"
             "    </imageRegion>\n"
             "</annotation>\n");
-  EXPECT_NE(ReadFile(bFile).find("<regionCoordinate>80,250,720,250,720,750,80,750<"),
+  EXPECT_NE(ReadBytes(bFile).find("<regionCoordinate>80,250,720,250,720,750,80,750<"),
             std::string::npos);
   EXPECT_EQ(gui::ImageWindow(), nullptr) << "the image window is closed";
   EXPECT_FALSE(Button(*dialog_, kIdOpenXml)->isEnabled());
@@ -145,7 +139,7 @@ TEST_F(AnnotationFilesTest, MarkSaveReopenEditAndSaveAgain) {
   // Edited and saved over the same file.
   Mark(300, 600, 500, 700, 6);
   ClickButtonWithModals(kIdSaveXml, {SaveAs("a.jpg", aFile + ".xml")});
-  const std::string saved = ReadFile(aFile + ".xml");
+  const std::string saved = ReadBytes(aFile + ".xml");
   EXPECT_NE(saved.find("<regionCoordinate>300,225,900,225,900,675,300,675<"), std::string::npos);
   EXPECT_NE(saved.find("<regionType>footnote</regionType>"), std::string::npos);
   EXPECT_NE(saved.find("<regionID>2</regionID>"), std::string::npos);
@@ -160,7 +154,7 @@ TEST_F(AnnotationFilesTest, AFileThatCannotBeWrittenIsReportedAndAnotherPathChos
   ClickButtonWithModals(kIdSaveXml, {SaveAs("a.jpg", blocker + "/a.xml"),
                                      Answer(QMessageBox::Ok, &message), SaveAs("a.jpg", good)});
   EXPECT_TRUE(message.contains(QString::fromStdString(blocker + "/a.xml"))) << message.toStdString();
-  EXPECT_NE(ReadFile(good).find("<regionType>title</regionType>"), std::string::npos);
+  EXPECT_NE(ReadBytes(good).find("<regionType>title</regionType>"), std::string::npos);
   EXPECT_EQ(titles_.size(), 2) << "the same image was offered again";
 }
 
@@ -283,7 +277,7 @@ TEST_F(ReopenCyclesTest, AFileOfTheToolIsSavedByteForByteTenTimes) {
   for (int cycle = 1; cycle <= 10; ++cycle) {
     const std::string next = dir_.File("cycle" + std::to_string(cycle) + ".xml");
     Cycle(page, dir_.File("cycle" + std::to_string(cycle - 1) + ".xml"), next);
-    ASSERT_EQ(ReadFile(next), ReadFile(first)) << "cycle " << cycle;
+    ASSERT_EQ(ReadBytes(next), ReadBytes(first)) << "cycle " << cycle;
   }
 }
 
@@ -297,14 +291,14 @@ TEST_F(ReopenCyclesTest, APolygonFileKeepsItsPointsOverTenSaves) {
       "<y>457</y></pt></polygon></object>\r\n<imagesize><nrows>1520</nrows><ncols>1000</ncols>"
       "</imagesize></annotation>\r\n");
   Cycle(page, polygon, dir_.File("cycle1.xml"));
-  const std::string first = ReadFile(dir_.File("cycle1.xml"));
+  const std::string first = ReadBytes(dir_.File("cycle1.xml"));
   EXPECT_NE(first.find("<regionCoordinate>83,311,917,307,921,603,79,611,81,457<"),
             std::string::npos)
       << first;
   for (int cycle = 2; cycle <= 10; ++cycle) {
     const std::string next = dir_.File("cycle" + std::to_string(cycle) + ".xml");
     Cycle(page, dir_.File("cycle" + std::to_string(cycle - 1) + ".xml"), next);
-    ASSERT_EQ(ReadFile(next), first) << "cycle " << cycle;
+    ASSERT_EQ(ReadBytes(next), first) << "cycle " << cycle;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <opencv2/imgcodecs.hpp>
@@ -39,6 +40,11 @@ std::string TempDir::WriteImage(const std::string& name, const cv::Mat& image) c
   const std::string file = File(name);
   if (!cv::imwrite(file, image)) throw std::runtime_error("cannot encode " + file);
   return file;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 cv::Mat MakePage(int width, int height, const cv::Scalar& tint) {

@@ -27,6 +27,9 @@ class TempDir {
   std::string path_;
 };
 
+// The bytes of the file at `path`; empty when it cannot be read.
+std::string ReadBytes(const std::string& path);
+
 // A BGR test page of the given size: a colour gradient with a band in `tint`,
 // so that stretched cells and their order can be told apart.
 cv::Mat MakePage(int width, int height, const cv::Scalar& tint);
