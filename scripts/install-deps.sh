@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and running the tool need, and
-# with --tests also those that its tests need. Installs only what is missing;
+# Installs the Debian packages that building and running the tool need, with
+# --tests also those that its tests need, and with --bench those that its
+# benchmarks (scripts/bench.sh) need. Installs only what is missing;
 # runs apt-get as root, through sudo otherwise.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   qtbase5-dev
   libopencv-dev
   libtinyxml-dev
+  libjpeg62-turbo-dev
 )
 tests=false
 if [ "${1:-}" = "--tests" ]; then
@@ -17,6 +19,13 @@ if [ "${1:-}" = "--tests" ]; then
     googletest libgtest-dev
     xvfb xauth xdotool
     locales
+  )
+fi
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(
+    libbenchmark-dev
+    xvfb xauth xdotool
+    python3
   )
 fi
 

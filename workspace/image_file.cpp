@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <csetjmp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -36,6 +39,96 @@ Status ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes)
   if (failed) return Status::Error("the file could not be read to its end");
   if (bytes->empty()) return Status::Error("the file is empty");
   return Status::Ok();
+}
+
+// Whether the Exif data of an APP1 segment (after "Exif\0\0") leaves the
+// picture upright: no orientation tag in its first directory, or the value 1.
+// Anything that cannot be read counts as "turned", so that the caller takes
+// the general decoder, which applies the orientation.
+bool ExifKeepsUpright(const unsigned char* tiff, size_t size) {
+  if (size < 8) return false;
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return false;
+  auto u16 = [&](size_t at) {
+    return little ? unsigned(tiff[at]) | unsigned(tiff[at + 1]) << 8
+                  : unsigned(tiff[at]) << 8 | unsigned(tiff[at + 1]);
+  };
+  auto u32 = [&](size_t at) {
+    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+  };
+  const size_t directory = u32(4);
+  if (directory + 2 > size) return false;
+  const unsigned entries = u16(directory);
+  for (unsigned i = 0; i < entries; ++i) {
+    const size_t entry = directory + 2 + 12 * size_t(i);
+    if (entry + 12 > size) return false;
+    if (u16(entry) == 0x0112) return u16(entry + 2) == 3 && u16(entry + 8) == 1;
+  }
+  return true;
+}
+
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  std::jmp_buf back;
+};
+
+[[noreturn]] void LeaveDecoder(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->back, 1);
+}
+
+// Any warning (corrupt data that libjpeg would skip over) also abandons the
+// direct decode: such files go to the general decoder, as before.
+void WarningLeavesDecoder(j_common_ptr info, int level) {
+  if (level < 0) LeaveDecoder(info);
+}
+
+// Decodes a plain colour JPEG (three YCbCr components, upright) straight into
+// BGR with libjpeg-turbo. OpenCV 4.6 decodes the same data with the same
+// library and settings to RGB and then swaps the channels row by row in a loop
+// of its own, which costs a third of an open; asking libjpeg-turbo for BGR
+// gives the very same pixels without that loop. Returns false for anything
+// else (grey, CMYK, turned by Exif, damaged, huge), with *image then holding
+// nothing of use: those still take cv::imdecode, so every result stays as it
+// was. *image is the caller's, so that no local object of this frame changes
+// between the setjmp and a longjmp back to it.
+bool DecodePlainJpeg(const std::vector<unsigned char>& bytes, cv::Mat* image) {
+  if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+  jpeg_decompress_struct info;
+  JpegFailure failure;
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = LeaveDecoder;
+  failure.manager.emit_message = WarningLeavesDecoder;
+  jpeg_create_decompress(&info);
+  if (setjmp(failure.back) != 0) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&info, TRUE);
+  bool plain = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr &&
+               double(info.image_width) * info.image_height < double(1 << 30);
+  for (jpeg_saved_marker_ptr m = info.marker_list; plain && m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+        std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+      plain = ExifKeepsUpright(m->data + 6, m->data_length - 6);
+    }
+  }
+  if (!plain) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&info);
+  image->create(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
+                CV_8UC3);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = image->ptr(static_cast<int>(info.output_scanline));
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
 }
 
 }  // namespace
@@ -92,6 +185,10 @@ Status ReadImageFile(const std::string& path, cv::Mat* image) {
   // Decoding the bytes already read (rather than reading the file again) means
   // the check above and the decoder see the same data.
   cv::Mat decoded;
+  if (DecodePlainJpeg(bytes, &decoded)) {
+    *image = decoded;
+    return Status::Ok();
+  }
   try {
     decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
   } catch (const cv::Exception& e) {

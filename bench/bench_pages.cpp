@@ -1,0 +1,122 @@
+#include "bench/bench_pages.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "marking/region_types.h"
+#include "workspace/grid_layout.h"
+
+namespace veld::bench {
+
+std::string DataFolder() {
+  const char* set = std::getenv("VELD_BENCH_DIR");
+  const std::string folder = (set != nullptr && *set != '\0') ? set : "bench-data";
+  mkdir(folder.c_str(), 0777);
+  return folder;
+}
+
+namespace {
+
+cv::Mat MakePage(int seed) {
+  cv::Mat page(kPageHeight, kPageWidth, CV_8UC3, cv::Scalar(235, 240, 242));
+  cv::Mat noise(page.size(), CV_8UC3);
+  cv::theRNG().state = static_cast<uint64_t>(seed) + 1;
+  cv::randn(noise, cv::Scalar::all(0), cv::Scalar::all(6));
+  page -= noise;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  for (int y = 250 + seed * 7; y < kPageHeight - 250; y += 56) {
+    std::string line;
+    for (int i = 0; i < 62; ++i) line += (i % 7 == 6) ? ' ' : static_cast<char>(letter(random));
+    cv::putText(page, line, cv::Point(220, y), cv::FONT_HERSHEY_SIMPLEX, 1.3,
+                cv::Scalar(30, 30, 30), 2, cv::LINE_AA);
+  }
+  return page;
+}
+
+}  // namespace
+
+const std::vector<std::string>& PagePaths() {
+  static const std::vector<std::string> paths = [] {
+    std::vector<std::string> made;
+    const std::string folder = DataFolder();
+    for (int k = 0; k < kMaxPages; ++k) {
+      const std::string path = folder + "/page" + std::to_string(k + 1) + ".jpg";
+      struct stat info;
+      if (stat(path.c_str(), &info) != 0) {
+        if (!cv::imwrite(path, MakePage(k), {cv::IMWRITE_JPEG_QUALITY, 90})) {
+          throw std::runtime_error("cannot write " + path);
+        }
+      }
+      made.push_back(path);
+    }
+    return made;
+  }();
+  return paths;
+}
+
+const std::vector<cv::Mat>& DecodedPages() {
+  static const std::vector<cv::Mat> pages = [] {
+    std::vector<cv::Mat> decoded;
+    for (const std::string& path : PagePaths()) decoded.push_back(cv::imread(path));
+    return decoded;
+  }();
+  return pages;
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+cv::Mat DecodeWithLibjpeg(const std::vector<unsigned char>& bytes) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&info);
+  cv::Mat image(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
+                CV_8UC3);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = image.ptr(static_cast<int>(info.output_scanline));
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return image;
+}
+
+ImageAnnotation MakeCanvasRegions(int count, int images) {
+  const GridLayout layout = ComputeGridLayout(images);
+  std::mt19937 random(42);
+  ImageAnnotation annotation;
+  annotation.imageName = "temp";
+  annotation.imageWidth = std::to_string(kCanvasWidth);
+  annotation.imageHeight = std::to_string(kCanvasHeight);
+  for (int i = 0; i < count; ++i) {
+    const cv::Point origin = layout.CellOrigin(i % images);
+    const int w = 10 + static_cast<int>(random() % (layout.cellWidth / 2));
+    const int h = 10 + static_cast<int>(random() % (layout.cellHeight / 2));
+    const int x = origin.x + static_cast<int>(random() % (layout.cellWidth - w));
+    const int y = origin.y + static_cast<int>(random() % (layout.cellHeight - h));
+    annotation.regions.push_back(Region{RegionTypeName(1 + i % 17), std::to_string(i),
+                                        {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}});
+  }
+  return annotation;
+}
+
+}  // namespace veld::bench

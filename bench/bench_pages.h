@@ -1,0 +1,44 @@
+// Page-sized inputs that the benchmarks make themselves, and the bare
+// reference operations that the tool's own work is measured against.
+#ifndef VELD_BENCH_BENCH_PAGES_H_
+#define VELD_BENCH_BENCH_PAGES_H_
+
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "workspace/records.h"
+
+namespace veld::bench {
+
+// An A4 page scanned at 300 dpi.
+inline constexpr int kPageWidth = 2480;
+inline constexpr int kPageHeight = 3508;
+inline constexpr int kMaxPages = 17;
+
+// The folder the benchmarks write into: $VELD_BENCH_DIR, else "bench-data"
+// in the working folder (a real disk, so that fsync costs what it costs).
+std::string DataFolder();
+
+// Paths of kMaxPages distinct JPEG pages (quality 90) in DataFolder(), made
+// on first use: printed text lines over a faint scanner noise, so that the
+// decoder has the kind of work a real scan gives it.
+const std::vector<std::string>& PagePaths();
+
+// The pages decoded once, as the tool holds them.
+const std::vector<cv::Mat>& DecodedPages();
+
+// The whole file as bytes.
+std::vector<unsigned char> ReadBytes(const std::string& path);
+
+// A bare libjpeg-turbo decode to 8-bit BGR, nothing else.
+cv::Mat DecodeWithLibjpeg(const std::vector<unsigned char>& bytes);
+
+// `count` boxes with type names, spread over the cells of a canvas of
+// `images` images, as the mouse would mark them (four corners, clockwise).
+ImageAnnotation MakeCanvasRegions(int count, int images);
+
+}  // namespace veld::bench
+
+#endif  // VELD_BENCH_BENCH_PAGES_H_

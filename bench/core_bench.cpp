@@ -1,0 +1,285 @@
+// Benchmarks of the tool's real work, each beside the bare operation that is
+// its physical limit. Run through scripts/bench.sh, which turns the pairs into
+// ratios.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <tinyxml.h>
+
+#include "annotation_xml/annotation_reader.h"
+#include "annotation_xml/annotation_writer.h"
+#include "annotation_xml/save_records.h"
+#include "bench/bench_pages.h"
+#include "marking/draw_regions.h"
+#include "marking/region_marker.h"
+#include "workspace/open_image.h"
+#include "workspace/split_regions.h"
+#include "workspace/tiling.h"
+
+namespace veld::bench {
+namespace {
+
+// Answers every type choice with the same type, as a user who always clicks
+// "paragraph" would.
+class FixedChooser : public TypeChooser {
+ public:
+  int ChooseType() override { return 1; }
+};
+
+// Takes the picture as a window would (a reference, no copy): the HighGUI
+// copy and paint are measured under an X server by highgui_bench.
+class KeepingWindow : public ImageWindow {
+ public:
+  cv::Mat shown;
+  Status Show(const std::string&, const cv::Mat& image) override {
+    shown = image;
+    return Status::Ok();
+  }
+  void Close(const std::string&) override {}
+};
+
+// A grid of the first `n` pages, as n opens would have left it.
+ImageGrid GridOf(int n) {
+  const auto& pages = DecodedPages();
+  ImageGrid grid;
+  for (int k = 0; k < n; ++k) {
+    grid = AppendImage(grid.images, grid.imageNames, pages[k], "page" + std::to_string(k + 1));
+  }
+  return grid;
+}
+
+// --- Opening an image ----------------------------------------------------
+
+void BM_BareDecodeLibjpeg(benchmark::State& state) {
+  const std::string& path = PagePaths()[state.range(0) - 1];
+  for (auto _ : state) {
+    cv::Mat image = DecodeWithLibjpeg(ReadBytes(path));
+    benchmark::DoNotOptimize(image.data);
+  }
+}
+BENCHMARK(BM_BareDecodeLibjpeg)->DenseRange(1, kMaxPages)->Unit(benchmark::kMillisecond);
+
+void BM_BareDecodeImdecode(benchmark::State& state) {
+  const std::string& path = PagePaths()[state.range(0) - 1];
+  for (auto _ : state) {
+    cv::Mat image = cv::imdecode(ReadBytes(path), cv::IMREAD_COLOR);
+    benchmark::DoNotOptimize(image.data);
+  }
+}
+BENCHMARK(BM_BareDecodeImdecode)->DenseRange(1, kMaxPages)->Unit(benchmark::kMillisecond);
+
+// The n-th open: read, append, tile, draw and hand to the window, with n - 1
+// images already open (page n is the one opened).
+void BM_OpenNthImage(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Workspace before;
+  before.imageGrid = GridOf(n - 1);
+  const std::string& path = PagePaths()[n - 1];
+  KeepingWindow window;
+  for (auto _ : state) {
+    Workspace workspace = before;
+    const Status status = OpenImageIntoGrid(workspace, path);
+    if (!status.ok()) state.SkipWithError(status.reason().c_str());
+    ResetAnnotationState(workspace);
+    window.Show(workspace.windowName, DrawRegions(workspace.imageGrid, workspace.canvasAnnotation));
+  }
+}
+BENCHMARK(BM_OpenNthImage)->DenseRange(1, kMaxPages)->Unit(benchmark::kMillisecond);
+
+// --- Tiling --------------------------------------------------------------
+
+void BM_TileImages(benchmark::State& state) {
+  const auto& pages = DecodedPages();
+  const std::vector<cv::Mat> images(pages.begin(), pages.begin() + state.range(0));
+  for (auto _ : state) {
+    cv::Mat canvas = TileImages(images);
+    benchmark::DoNotOptimize(canvas.data);
+  }
+}
+BENCHMARK(BM_TileImages)->DenseRange(1, kMaxPages)->Unit(benchmark::kMillisecond);
+
+// --- One redraw ----------------------------------------------------------
+
+void BM_DrawRegions(benchmark::State& state) {
+  const ImageGrid grid = GridOf(9);
+  const ImageAnnotation regions = MakeCanvasRegions(static_cast<int>(state.range(0)), 9);
+  KeepingWindow window;
+  for (auto _ : state) window.Show("image", DrawRegions(grid, regions));
+}
+BENCHMARK(BM_DrawRegions)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same OpenCV calls on boxes and labels prepared beforehand: what a
+// redraw costs when the records cost nothing.
+void BM_BareDrawLoop(benchmark::State& state) {
+  const ImageGrid grid = GridOf(9);
+  const ImageAnnotation regions = MakeCanvasRegions(static_cast<int>(state.range(0)), 9);
+  std::vector<cv::Rect> boxes;
+  std::vector<std::string> labels;
+  for (const Region& region : regions.regions) {
+    cv::Rect box;
+    BoundingBox(region.regionPoints, &box);
+    boxes.push_back(box);
+    labels.push_back(region.regionType);
+  }
+  KeepingWindow window;
+  for (auto _ : state) {
+    cv::Mat image;
+    grid.canvas.copyTo(image);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      cv::rectangle(image, boxes[i], kBoxColour, 3, cv::LINE_8, 0);
+      cv::putText(image, labels[i], cv::Point(boxes[i].x + 15, boxes[i].y + 15),
+                  cv::FONT_HERSHEY_PLAIN, 1.0, kLabelColour, 1, cv::LINE_8, false);
+    }
+    window.Show("image", image);
+  }
+}
+BENCHMARK(BM_BareDrawLoop)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// --- A whole mouse event -------------------------------------------------
+
+// The second right click of a new box with 100 regions on 9 images: state
+// change, type choice, append, split into per-image annotations, redraw and
+// show. The added region is taken off again outside the measured part.
+void BM_MouseEventAddRegion(benchmark::State& state) {
+  Workspace workspace;
+  workspace.imageGrid = GridOf(9);
+  workspace.canvasAnnotation = MakeCanvasRegions(static_cast<int>(state.range(0)), 9);
+  FixedChooser chooser;
+  KeepingWindow window;
+  RegionMarker marker(workspace, chooser, window);
+  for (auto _ : state) {
+    workspace.clickState = kNewRegionPending;
+    workspace.firstCorner = cv::Point(20, 30);
+    marker.OnMouse(kRightButtonDown, 120, 150);
+    state.PauseTiming();
+    workspace.canvasAnnotation.regions.pop_back();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MouseEventAddRegion)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// A left click that selects a region: hit test, redraw with the marker, show.
+void BM_MouseEventSelect(benchmark::State& state) {
+  Workspace workspace;
+  workspace.imageGrid = GridOf(9);
+  workspace.canvasAnnotation = MakeCanvasRegions(static_cast<int>(state.range(0)), 9);
+  const cv::Rect target = MarkerRectangle(workspace.canvasAnnotation.regions.back());
+  FixedChooser chooser;
+  KeepingWindow window;
+  RegionMarker marker(workspace, chooser, window);
+  for (auto _ : state) {
+    workspace.clickState = kIdle;
+    marker.OnMouse(kLeftButtonDown, target.x + 1, target.y + 1);
+  }
+}
+BENCHMARK(BM_MouseEventSelect)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// --- Splitting -----------------------------------------------------------
+
+void BM_SplitRegionsByImage(benchmark::State& state) {
+  const ImageGrid grid = GridOf(9);
+  const ImageAnnotation regions = MakeCanvasRegions(static_cast<int>(state.range(0)), 9);
+  for (auto _ : state) {
+    auto split = SplitRegionsByImage(regions, grid);
+    benchmark::DoNotOptimize(split.data());
+  }
+}
+BENCHMARK(BM_SplitRegionsByImage)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// --- Annotation files ----------------------------------------------------
+
+// One image's 10,000 regions, as a save gives them to the writer.
+XmlAnnotation TenThousandRegions() {
+  ImageGrid grid;  // only the name and size of the page matter here
+  grid.imageNames = {"page1.jpg"};
+  grid.imageWidths = {kPageWidth};
+  grid.imageHeights = {kPageHeight};
+  grid.images = {cv::Mat(1, 1, CV_8UC3)};
+  const ImageAnnotation canvas = MakeCanvasRegions(10000, 1);
+  const auto split = NumberRegions(SplitRegionsByImage(canvas, grid));
+  return ToXmlAnnotation(split[0]);
+}
+
+std::string XmlPath(const char* name) { return DataFolder() + "/" + name; }
+
+const std::string& TenThousandRegionFile() {
+  static const std::string path = [] {
+    const std::string made = XmlPath("regions10000.xml");
+    const Status status = WriteAnnotationXml(TenThousandRegions(), made);
+    if (!status.ok()) std::fprintf(stderr, "%s\n", status.reason().c_str());
+    return made;
+  }();
+  return path;
+}
+
+void BM_ReadAnnotationXml(benchmark::State& state) {
+  const std::string& path = TenThousandRegionFile();
+  for (auto _ : state) {
+    ReadOutcome outcome = ReadAnnotationXml(path);
+    if (outcome.annotation.regions.size() != 10000) state.SkipWithError("regions lost");
+  }
+}
+BENCHMARK(BM_ReadAnnotationXml)->Unit(benchmark::kMillisecond);
+
+void BM_TinyXmlLoadFile(benchmark::State& state) {
+  const std::string& path = TenThousandRegionFile();
+  for (auto _ : state) {
+    TiXmlDocument document;
+    if (!document.LoadFile(path.c_str())) state.SkipWithError("load failed");
+  }
+}
+BENCHMARK(BM_TinyXmlLoadFile)->Unit(benchmark::kMillisecond);
+
+void BM_WriteAnnotationXml(benchmark::State& state) {
+  const XmlAnnotation annotation = TenThousandRegions();
+  const std::string path = XmlPath("written.xml");
+  for (auto _ : state) {
+    if (!WriteAnnotationXml(annotation, path).ok()) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_WriteAnnotationXml)->Unit(benchmark::kMillisecond);
+
+// TinyXML's own save of the very tree the writer prints (loaded from its file).
+void BM_TinyXmlSaveFile(benchmark::State& state) {
+  TiXmlDocument document;
+  document.LoadFile(TenThousandRegionFile().c_str());
+  const std::string path = XmlPath("tinyxml-saved.xml");
+  for (auto _ : state) {
+    if (!document.SaveFile(path.c_str())) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_TinyXmlSaveFile)->Unit(benchmark::kMillisecond);
+
+// The same save made durable as the writer makes it: temporary file, fsync,
+// rename, fsync of the folder. Its difference to the plain save is the cost
+// of the safety, which the writer keeps.
+void BM_TinyXmlSaveFileDurable(benchmark::State& state) {
+  TiXmlDocument document;
+  document.LoadFile(TenThousandRegionFile().c_str());
+  const std::string folder = DataFolder();
+  const std::string temporary = XmlPath(".durable-tmp");
+  const std::string path = XmlPath("tinyxml-durable.xml");
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    document.SaveFile(file);
+    std::fflush(file);
+    fsync(fileno(file));
+    std::fclose(file);
+    std::rename(temporary.c_str(), path.c_str());
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    fsync(fd);
+    close(fd);
+  }
+}
+BENCHMARK(BM_TinyXmlSaveFileDurable)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace veld::bench
+
+BENCHMARK_MAIN();

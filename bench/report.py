@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Turns the benchmark results of scripts/bench.sh into Markdown tables:
+the ratios against the targets first, then the absolute times (medians)."""
+import json
+import sys
+from pathlib import Path
+
+UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def medians(path):
+    """Median real time in milliseconds per benchmark run name."""
+    if not path.exists():
+        return {}
+    found = {}
+    for b in json.loads(path.read_text())["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        found[b["run_name"]] = b["real_time"] * UNIT[b["time_unit"]]
+    return found
+
+
+def main(folder):
+    folder = Path(folder)
+    t = medians(folder / "core.json")
+    t.update(medians(folder / "highgui.json"))
+    memory = json.loads((folder / "memory.json").read_text())
+    startup = json.loads((folder / "startup.json").read_text())
+    rows = []
+
+    def ratio(what, num, den, limit):
+        if num not in t or den not in t:
+            return
+        r = t[num] / t[den]
+        rows.append((what, f"{r:.2f}", f"<= {limit}", "met" if r <= limit else "MISSED"))
+
+    for n in range(1, 18):
+        ratio(f"open of image {n} / bare libjpeg-turbo decode of that file",
+              f"BM_OpenNthImage/{n}", f"BM_BareDecodeLibjpeg/{n}", 1.2 if n <= 9 else "(none)")
+    ratio("TileImages of 17 A4 pages / one bare decode", "BM_TileImages/17",
+          "BM_BareDecodeLibjpeg/17", 0.5)
+    for r in (10, 100, 1000):
+        ratio(f"DrawRegions, {r} regions / bare OpenCV loop", f"BM_DrawRegions/{r}",
+              f"BM_BareDrawLoop/{r}", 1.15)
+    ratio("mouse event adding a region, 100 regions / bare loop of 100",
+          "BM_MouseEventAddRegion/100", "BM_BareDrawLoop/100", 3)
+    ratio("mouse event selecting a region, 100 regions / bare loop of 100",
+          "BM_MouseEventSelect/100", "BM_BareDrawLoop/100", 3)
+    ratio("ReadAnnotationXml, 10,000 regions / TiXmlDocument::LoadFile",
+          "BM_ReadAnnotationXml", "BM_TinyXmlLoadFile", 1.3)
+    ratio("WriteAnnotationXml, 10,000 regions / TinyXML's own SaveFile",
+          "BM_WriteAnnotationXml", "BM_TinyXmlSaveFile", 1.5)
+    ratio("WriteAnnotationXml / SaveFile made durable the same way (fsync, rename)",
+          "BM_WriteAnnotationXml", "BM_TinyXmlSaveFileDurable", 1.5)
+    limit = memory["limit_mb"]
+    r = memory["peak_rss_mb"] / limit
+    rows.append(("peak memory with 17 A4 pages / (1.1 x decoded + 60 MB)", f"{r:.2f}", "<= 1",
+                 "met" if r <= 1 else "MISSED"))
+    for n in (1, 9, 17):
+        rows.append((f"(reference) open of image {n} / cv::imdecode of that file",
+                     f"{t[f'BM_OpenNthImage/{n}'] / t[f'BM_BareDecodeImdecode/{n}']:.2f}", "", ""))
+
+    print("| ratio | measured | target | |")
+    print("|---|---|---|---|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+    print()
+    print("| benchmark (median real time) | ms |")
+    print("|---|---|")
+    for name, ms in t.items():
+        print(f"| {name} | {ms:.3f} |")
+    fsync = t.get("BM_TinyXmlSaveFileDurable", 0) - t.get("BM_TinyXmlSaveFile", 0)
+    print(f"| cost of the durable save (fsync of file and folder, rename) | {fsync:.3f} |")
+    print(f"| start-up to the main dialog shown (Xvfb, median of "
+          f"{len(startup['runs_ms'])}) | {startup['startup_ms']} |")
+    print()
+    print(f"Peak memory with {memory['pages']} A4 pages open: {memory['peak_rss_mb']} MB "
+          f"(decoded pages {memory['decoded_mb']} MB, limit {limit} MB).")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "build/bench/results")

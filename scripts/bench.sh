@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (build/bench) and runs them all: the core
+# benchmarks, the HighGUI show and the start-up inside an X server of their
+# own (Xvfb), and the peak memory with 17 A4 pages open. Prints the table of
+# ratios and times that docs/performance.md holds; the raw results stay in
+# build/bench/results/. Extra arguments go to the core benchmark binary (for
+# example --benchmark_filter=Draw).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --bench
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVELD_BUILD_BENCH=ON -DBUILD_TESTING=OFF \
+  >/dev/null
+cmake --build build/bench -j"$(nproc)" >/dev/null
+bin=build/bench/bench
+out=build/bench/results
+mkdir -p "$out"
+# Pages and annotation files are made once, on a real disk, beside the build.
+export VELD_BENCH_DIR="$PWD/build/bench/bench-data"
+
+echo "core benchmarks..." >&2
+"$bin/veld_core_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/core.json" --benchmark_out_format=json "$@" >&2
+echo "HighGUI show (Xvfb)..." >&2
+tests/gui/with_xvfb.sh "$bin/veld_highgui_bench" --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/highgui.json" --benchmark_out_format=json >&2
+echo "start-up (Xvfb)..." >&2
+tests/gui/with_xvfb.sh bash bench/startup.sh build/bench/veld >"$out/startup.json"
+echo "peak memory..." >&2
+"$bin/veld_peak_memory" >"$out/memory.json"
+
+{
+  echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+  echo
+  python3 bench/report.py "$out"
+} | tee "$out/table.md"
