@@ -19,6 +19,7 @@ if [ "${1:-}" = "--tests" ]; then
     googletest libgtest-dev
     xvfb xauth xdotool
     locales
+    clang libclang-rt-14-dev
   )
 fi
 if [ "${1:-}" = "--bench" ]; then

@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tool and its tests, and runs every test.
 # GUI tests start X servers of their own: no display is needed.
+# Then runs the whole suite again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzzers of the annotation reader briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 bash scripts/install-deps.sh --tests
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j"$(nproc)"
-cd build/test
-ctest --output-on-failure -j"$(nproc)"
+(cd build/test && ctest --output-on-failure -j"$(nproc)")
+
+# The sanitized suite. Complete stacks (slow unwinding) let the leak
+# suppressions, which name system libraries only, match.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="fast_unwind_on_malloc=0"
+export UBSAN_OPTIONS="print_stacktrace=1"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELD_SANITIZE=ON >/dev/null
+cmake --build build/sanitize -j"$(nproc)"
+(cd build/sanitize && ctest --output-on-failure -j"$(nproc)")
+
+# Short fuzzing runs, with clang and the sanitizers.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELD_FUZZ=ON -DVELD_SANITIZE=ON >/dev/null
+cmake --build build/fuzz -j"$(nproc)"
+(cd build/fuzz && ctest --output-on-failure -j"$(nproc)")
