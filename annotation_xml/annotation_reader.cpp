@@ -1,5 +1,7 @@
 #include "annotation_xml/annotation_reader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -85,11 +87,7 @@ Status ReadPolygonDialect(const TiXmlElement& first, ImageAnnotation* annotation
   return Status::Ok();
 }
 
-std::string WhyNoRoot(const TiXmlDocument& document, int openError) {
-  if (document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE) {
-    return std::string("cannot open the file: ") +
-           (openError != 0 ? std::strerror(openError) : document.ErrorDesc());
-  }
+std::string WhyNoRoot(const TiXmlDocument& document) {
   // TinyXML says "document empty" also for a file of plain text with no tag.
   if (document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
     return "the file is empty or holds no XML element";
@@ -107,6 +105,108 @@ std::string WhyNotWellFormed(const TiXmlDocument& document) {
   return reason + "); only what stands before the fault was read";
 }
 
+// The bytes of the file at `path`; on failure the errno of the failed step.
+int ReadFileBytes(const std::string& path, std::string* bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return errno != 0 ? errno : EIO;
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, got);
+  const int error = std::ferror(file) != 0 ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(file);
+  return error;
+}
+
+bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
+  return text.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+bool StartsWithNoCase(const std::string& text, std::size_t at, const char* prefix) {
+  for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
+    if (at + i >= text.size() ||
+        std::tolower(static_cast<unsigned char>(text[at + i])) != prefix[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The position just after the first `end` at or after `at`; the end of the
+// text when there is none.
+std::size_t After(const std::string& text, std::size_t at, const char* end) {
+  const std::size_t found = text.find(end, at);
+  return found == std::string::npos ? text.size() : found + std::strlen(end);
+}
+
+// TinyXML parses and frees nested elements by recursion, one level of the
+// stack per level of the tree, and has no limit of its own: a file of a
+// hundred thousand nested elements overflows the stack and ends the process.
+// This finds where a file would take TinyXML deeper than `limit` elements, by
+// TinyXML's own rules for where each construct ends, before the file is
+// handed to it. The count never falls below TinyXML's depth: where TinyXML
+// would stop at a fault, counting further can only count more. Returns npos
+// when the file stays within the limit, else the offset where it leaves it;
+// *reason then says what was found there.
+std::size_t FindExcessiveNesting(const std::string& text, int limit, std::string* reason) {
+  // TinyXML reads up to the first zero byte.
+  const std::size_t size = std::min(text.size(), text.find('\0'));
+  int depth = 0;
+  std::size_t at = 0;
+  while (at < size) {
+    if (text[at] != '<') {
+      ++at;  // text; TinyXML's text ends only at a '<'
+      continue;
+    }
+    const std::size_t start = at;
+    const unsigned char next = at + 1 < size ? static_cast<unsigned char>(text[at + 1]) : 0;
+    if (StartsWithNoCase(text, at, "<?xml")) {
+      // An XML declaration ends at the first '>' outside its quoted values,
+      // which this count does not follow; outside every element a miscount
+      // there cannot lower the count below TinyXML's. Inside an element
+      // well-formed XML has none.
+      if (depth > 0) {
+        *reason = "an XML declaration inside an element";
+        return start;
+      }
+      at = After(text, at, ">");
+    } else if (StartsWith(text, at, "<!--")) {
+      at = After(text, at + 4, "-->");
+    } else if (StartsWith(text, at, "<![CDATA[")) {
+      at = After(text, at + 9, "]]>");
+    } else if (next == '/') {
+      depth = std::max(0, depth - 1);  // an end tag, or a fault that stops TinyXML
+      at = After(text, at, ">");
+    } else if (std::isalpha(next) || next == '_' || next >= 127) {
+      // A start tag: quoted attribute values may hold '>' and "/>".
+      at += 2;
+      bool empty = false;
+      while (at < size && text[at] != '>') {
+        if (text[at] == '"' || text[at] == '\'') {
+          const std::size_t close = text.find(text[at], at + 1);
+          at = close == std::string::npos ? size : close + 1;
+          continue;
+        }
+        empty = text[at] == '/' && at + 1 < size && text[at + 1] == '>';
+        if (empty) break;
+        ++at;
+      }
+      if (at >= size) break;
+      at += empty ? 2 : 1;
+      if (!empty && ++depth > limit) {
+        *reason = "elements nested deeper than " + std::to_string(limit) + " levels";
+        return start;
+      }
+    } else {
+      at = After(text, at, ">");  // "<!DOCTYPE ...>", "<?...>" and the like
+    }
+  }
+  return std::string::npos;
+}
+
+int LineOf(const std::string& text, std::size_t offset) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -117,18 +217,44 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 ReadOutcome ReadAnnotationXml(const std::string& path) {
   ReadOutcome outcome;
-  TiXmlDocument document(path.c_str());
-  // When LoadFile cannot open the file, only the recording of its own error
-  // runs after the failed fopen, so errno still says why.
+  std::string bytes;
   errno = 0;
-  document.LoadFile();
-  const int openError = errno;
+  const int readError = ReadFileBytes(path, &bytes);
+
+  std::string why;
+  const std::size_t tooDeep =
+      readError == 0 ? FindExcessiveNesting(bytes, kMaxElementNesting, &why) : std::string::npos;
+  if (tooDeep != std::string::npos) {
+    outcome.status = Status::Error("the file holds " + why + " (on line " +
+                                   std::to_string(LineOf(bytes, tooDeep)) +
+                                   "), which no annotation file does; it was not read");
+    outcome.hasAnnotation = false;
+    return outcome;
+  }
+
+  TiXmlDocument document(path.c_str());
+  if (readError == 0 && !bytes.empty()) {
+    // TinyXML's own loading of a stream (its line-end rules included), on the
+    // bytes that were checked.
+    std::FILE* memory = fmemopen(bytes.data(), bytes.size(), "rb");
+    if (memory == nullptr) {
+      outcome.status = Status::Error(std::string("cannot read the file: ") + std::strerror(errno));
+      outcome.hasAnnotation = false;
+      return outcome;
+    }
+    document.LoadFile(memory);
+    std::fclose(memory);
+  } else if (readError == 0) {
+    document.Parse("");  // TinyXML's verdict on an empty file
+  }
 
   const TiXmlElement* root = document.RootElement();
   if (root == nullptr) {
     std::fputs("rooot", stdout);
     std::fflush(stdout);
-    outcome.status = Status::Error(WhyNoRoot(document, openError));
+    outcome.status = Status::Error(readError != 0 ? std::string("cannot open the file: ") +
+                                                        std::strerror(readError)
+                                                  : WhyNoRoot(document));
     return outcome;
   }
 

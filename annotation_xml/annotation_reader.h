@@ -36,11 +36,19 @@ struct ReadOutcome {
   // A file that is not well-formed but has a root element is still read as
   // far as TinyXML got, so `annotation` holds what stood before the fault.
   Status status;
-  // False only when a number could not be converted: then there is no
-  // annotation at all, `annotation` must not be used and the caller must
-  // leave its state unchanged.
+  // False when a number could not be converted, or when the file was refused
+  // unread (it nests elements deeper than kMaxElementNesting, or there was
+  // no memory to read it from): then there is no annotation at all, `annotation`
+  // must not be used and the caller must leave its state unchanged.
   bool hasAnnotation = true;
 };
+
+// The deepest nesting of elements that a file may have. Annotation files of
+// either dialect nest five levels at most; TinyXML, which recurses once per
+// level, would overflow the stack on files nested many thousands deep, so a
+// deeper file is refused before it is parsed, with the line where it goes too
+// deep.
+inline constexpr int kMaxElementNesting = 1000;
 
 // Reads the annotation file at `path` (a narrow path). A file without a root
 // element (missing, unreadable, empty, not XML) also writes "rooot", with no

@@ -13,4 +13,5 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/save_records_test.cpp
   tests/core/load_annotations_test.cpp
   tests/core/lossless_reload_test.cpp
+  tests/core/hostile_annotation_files_test.cpp
 )
