@@ -189,9 +189,19 @@ Status ReadImageFile(const std::string& path, cv::Mat* image) {
     *image = decoded;
     return Status::Ok();
   }
+  // A direct decode that gave up may hold a whole image's pixels: not while
+  // the general decoder allocates its own.
+  decoded.release();
   try {
     decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
   } catch (const cv::Exception& e) {
+    // OpenCV refuses, before it allocates anything, an image whose header
+    // states a size beyond its limits (by default 2^30 pixels in all, 2^20 on
+    // a side) or no size at all.
+    if (e.func == "validateInputImageSize") {
+      return Status::Error(
+          "the image is larger than the decoder allows, or its header states no size");
+    }
     return Status::Error(std::string("the image could not be decoded: ") + e.what());
   }
   if (decoded.empty() || decoded.type() != CV_8UC3) {

@@ -14,8 +14,12 @@ namespace veld {
 // Reads the file at `path` (native narrow encoding) and decodes it in colour,
 // as 8-bit BGR. On success stores a non-empty CV_8UC3 image in *image. On
 // failure leaves *image untouched and says why: the file is missing, is a
-// folder, cannot be read, is empty, is a JPEG that ends early, or is not an
-// image that can be decoded.
+// folder, cannot be read, is empty, is a JPEG that ends early, states a size
+// larger than the decoder allows (refused before any pixels are allocated),
+// or is not an image that can be decoded. The Exif orientation of a JPEG is
+// applied, as OpenCV does and as image viewers show the page: the width and
+// height are those of the turned image, and so are the pixels that regions
+// are marked in.
 Status ReadImageFile(const std::string& path, cv::Mat* image);
 
 // True when `bytes` hold a JPEG whose segments run through to the

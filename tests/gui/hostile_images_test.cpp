@@ -1,0 +1,163 @@
+// Page images as scanners and other tools hand them over, opened through the
+// real "OpenImageFile" command: each either opens with the size that its
+// annotation file will state, or is reported by name with the workspace and
+// the window left as they were.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "gui/gui_driver.h"
+#include "gui/main_dialog_fixture.h"
+#include "support/temp_dir.h"
+#include "workspace/split_regions.h"
+
+namespace veld {
+namespace {
+
+using testing::MakePage;
+
+std::string Encode(const std::string& extension, const cv::Mat& image) {
+  std::vector<unsigned char> bytes;
+  if (!cv::imencode(extension, image, bytes)) throw std::runtime_error("cannot encode");
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A JPEG whose Exif data says "turn 90 degrees clockwise to show"
+// (orientation 6), put in as an APP1 segment after the JFIF segment.
+std::string JpegWithOrientation6(const cv::Mat& image) {
+  std::string jpeg = Encode(".jpg", image);
+  const std::string tiff = std::string("II*\0\x08\0\0\0", 8) +  // little-endian, IFD at 8
+                           std::string("\x01\0", 2) +               // one entry:
+                           std::string("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12) +  // 0x0112 = 6
+                           std::string("\0\0\0\0", 4);              // no next IFD
+  const std::string payload = std::string("Exif\0\0", 6) + tiff;
+  const size_t length = payload.size() + 2;
+  const std::string segment = std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) +
+                              payload;
+  const size_t app0Length = (size_t(uint8_t(jpeg[4])) << 8) | uint8_t(jpeg[5]);
+  jpeg.insert(2 + 2 + app0Length, segment);
+  return jpeg;
+}
+
+// A small, complete JPEG whose frame header claims `width` x `height`.
+std::string JpegClaiming(int width, int height) {
+  std::string jpeg = Encode(".jpg", MakePage(16, 16, cv::Scalar(0, 128, 0)));
+  const size_t frame = jpeg.find("\xFF\xC0");
+  if (frame == std::string::npos) throw std::runtime_error("no baseline frame header");
+  jpeg[frame + 5] = char(height >> 8);
+  jpeg[frame + 6] = char(height & 0xFF);
+  jpeg[frame + 7] = char(width >> 8);
+  jpeg[frame + 8] = char(width & 0xFF);
+  return jpeg;
+}
+
+class HostileImagesTest : public MainDialogTest {
+ protected:
+  // Opens `path` through the command and returns the text of the message box
+  // it showed, if any (the box is answered with OK). `whenChosen` runs once
+  // the file dialog has accepted the file, before the command reads it.
+  std::optional<QString> OpenReporting(const std::string& path,
+                                       const std::function<void()>& whenChosen = nullptr) {
+    std::optional<QString> message;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      message = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(30);
+    OpenImage([&](QFileDialog* d) {
+      if (whenChosen) QObject::connect(d, &QDialog::accepted, whenChosen);
+      gui::ChooseFile(d, QString::fromStdString(path));
+    });
+    answer.stop();
+    return message;
+  }
+};
+
+TEST_F(HostileImagesTest, EachOpensWithItsSizeOrIsReportedByName) {
+  const std::string corpus = testing::CorpusDir();
+  const std::string png = Encode(".png", MakePage(320, 240, cv::Scalar(255, 0, 0)));
+  const std::string jpeg = Encode(".jpg", MakePage(300, 400, cv::Scalar(0, 0, 255)));
+  cv::Mat grey;
+  cv::cvtColor(MakePage(200, 100, cv::Scalar(0, 255, 0)), grey, cv::COLOR_BGR2GRAY);
+  std::filesystem::create_directory(dir_.File("Scans für Jürgen"));
+
+  const struct Case {
+    std::string what;
+    std::string path;   // written with `bytes` unless that is empty and the path exists
+    std::string bytes;
+    cv::Size size;      // the size that opens; empty when a message is expected
+    std::string reason;  // a part of the message when one is expected
+    std::function<void()> whenChosen;
+  } cases[] = {
+      {"a 0-byte file", dir_.File("empty.jpg"), "", {}, "the file is empty", nullptr},
+      {"a truncated JPEG", dir_.File("cut.jpg"), jpeg.substr(0, jpeg.size() / 2), {},
+       "ends early", nullptr},
+      {"a PNG named .jpg", dir_.File("really a png.jpg"), png, {320, 240}, "", nullptr},
+      {"a grey-scale JPEG", dir_.File("grey.jpg"), Encode(".jpg", grey), {200, 100}, "", nullptr},
+      // Shown turned, as every viewer shows it: the file states the turned size.
+      {"a JPEG with an Exif orientation of 6", dir_.File("turned.jpg"),
+       JpegWithOrientation6(MakePage(40, 20, cv::Scalar(0, 0, 255))), {20, 40}, "", nullptr},
+      {"a 1 x 1 image", dir_.File("dot.jpg"), Encode(".jpg", MakePage(1, 1, cv::Scalar(9, 9, 9))),
+       {1, 1}, "", nullptr},
+      {"a header claiming 65000 x 65000 pixels", dir_.File("huge.jpg"),
+       JpegClaiming(65000, 65000), {}, "larger than the decoder allows", nullptr},
+      {"a path with blanks and non-ASCII letters",
+       dir_.File("Scans für Jürgen/Seite ä 1.jpg"), jpeg, {300, 400}, "", nullptr},
+      {"a file that is gone when it is read", dir_.File("gone.jpg"), jpeg, {},
+       "does not exist",
+       [this] { std::filesystem::remove(dir_.File("gone.jpg")); }},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  if (corpus.empty()) {
+    std::cout << "[ NOTE ] no shared corpus beside this checkout: the CMYK JPEG is not tried\n";
+  } else {
+    all.push_back({"a CMYK JPEG", corpus + "/pages/ocrmypdf_baiona_cmyk.jpg", "", {640, 682}, "",
+                   nullptr});
+  }
+
+  OpenImage(dir_.WriteImage("first.jpg", MakePage(300, 400, cv::Scalar(0, 0, 255))));
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.what);
+    if (!c.bytes.empty() || !std::filesystem::exists(c.path)) dir_.WriteBytes(
+        std::filesystem::relative(c.path, dir_.path()).string(), c.bytes);
+    const int before = workspace_.imageGrid.size();
+    const cv::Mat canvasBefore = workspace_.imageGrid.canvas;
+    const std::optional<QString> message = OpenReporting(c.path, c.whenChosen);
+    if (c.size.empty()) {
+      ASSERT_TRUE(message.has_value()) << "no message";
+      EXPECT_TRUE(message->contains(QString::fromStdString(c.path))) << message->toStdString();
+      EXPECT_TRUE(message->contains(QString::fromStdString(c.reason))) << message->toStdString();
+      EXPECT_EQ(workspace_.imageGrid.size(), before);
+      EXPECT_EQ(workspace_.imageGrid.canvas.data, canvasBefore.data);
+      EXPECT_EQ(cv::norm(ShownCanvas(), canvasBefore, cv::NORM_INF), 0.0)
+          << "the window shows what it showed";
+      continue;
+    }
+    ASSERT_FALSE(message.has_value()) << message->toStdString();
+    ASSERT_EQ(workspace_.imageGrid.size(), before + 1);
+    // The size as the annotation file of the image will state it.
+    const ImageAnnotation stated =
+        SplitRegionsByImage(workspace_.canvasAnnotation, workspace_.imageGrid).back();
+    EXPECT_EQ(stated.imageName, std::filesystem::path(c.path).filename().string());
+    EXPECT_EQ(stated.imageWidth, std::to_string(c.size.width));
+    EXPECT_EQ(stated.imageHeight, std::to_string(c.size.height));
+    EXPECT_EQ(workspace_.imageGrid.images.back().type(), CV_8UC3);
+    EXPECT_EQ(cv::norm(ShownCanvas(), workspace_.imageGrid.canvas, cv::NORM_INF), 0.0)
+        << "the window shows the new canvas";
+  }
+}
+
+}  // namespace
+}  // namespace veld
