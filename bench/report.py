@@ -32,11 +32,14 @@ def main(folder):
         if num not in t or den not in t:
             return
         r = t[num] / t[den]
+        if limit is None:  # shown for the record, no target
+            rows.append((what, f"{r:.2f}", "", ""))
+            return
         rows.append((what, f"{r:.2f}", f"<= {limit}", "met" if r <= limit else "MISSED"))
 
     for n in range(1, 18):
         ratio(f"open of image {n} / bare libjpeg-turbo decode of that file",
-              f"BM_OpenNthImage/{n}", f"BM_BareDecodeLibjpeg/{n}", 1.2 if n <= 9 else "(none)")
+              f"BM_OpenNthImage/{n}", f"BM_BareDecodeLibjpeg/{n}", 1.2 if n <= 9 else None)
     ratio("TileImages of 17 A4 pages / one bare decode", "BM_TileImages/17",
           "BM_BareDecodeLibjpeg/17", 0.5)
     for r in (10, 100, 1000):
