@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include <tinyxml.h>
 
@@ -59,7 +60,7 @@ Status ReadOwnDialect(const TiXmlElement& first, ImageAnnotation* annotation) {
       Region region;
       const Status status = ReadRegionElement(*element, &region);
       if (!status.ok()) return status;
-      annotation->regions.push_back(region);
+      annotation->regions.push_back(std::move(region));
     }
   }
   return Status::Ok();
@@ -300,10 +301,12 @@ Status ReadRegionElement(const TiXmlElement& element, Region* region) {
       std::vector<cv::Point> points;
       const Status status = ParseCoordinateList(TextOf(*child), &points);
       if (!status.ok()) return Status::Error(Where(*child) + ": " + status.reason());
-      read.regionPoints = points;
+      read.regionPoints = std::move(points);
     }
   }
-  *region = read;
+  // Moved, not copied: copying every region's texts and points showed in the
+  // profile of reading a file of 10,000 regions.
+  *region = std::move(read);
   return Status::Ok();
 }
 
@@ -333,7 +336,10 @@ Status ReadObjectElement(const TiXmlElement& object, Region* region) {
 Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* points) {
   std::vector<cv::Point> read;
   std::string token;
-  std::vector<int> pending;
+  // The first number of a pair waits here; a plain pair of ints, because a
+  // vector for it cost two allocations per region.
+  int pending[2] = {0, 0};
+  std::size_t pendingCount = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool last = i + 1 == text.size();
     if (text[i] != ',' && !last) {
@@ -346,17 +352,17 @@ Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* poin
     int value = 0;
     const Status status = ParseCoordinate(token, &value);
     if (!status.ok()) {
-      return Status::Error("number " + std::to_string(2 * read.size() + pending.size() + 1) +
+      return Status::Error("number " + std::to_string(2 * read.size() + pendingCount + 1) +
                            " of the coordinate list: " + status.reason());
     }
-    pending.push_back(value);
-    if (pending.size() == 2) {
+    pending[pendingCount++] = value;
+    if (pendingCount == 2) {
       read.emplace_back(pending[0], pending[1]);
-      pending.clear();
+      pendingCount = 0;
     }
     token.clear();
   }
-  *points = read;
+  *points = std::move(read);
   return Status::Ok();
 }
 
