@@ -221,6 +221,43 @@ TEST_F(AnnotationFilesTest, OpenXmlReportsWhatItCannotUse) {
   EXPECT_TRUE(workspace_.annotations.empty()) << "annotations stay as they were";
 }
 
+// Files no writer produced, through the real command: a file nested 100,000
+// elements deep (which would overflow TinyXML's recursion) and a file that is
+// no XML at all are reported by name, and what was loaded before stays.
+TEST_F(AnnotationFilesTest, OpenXmlReportsHostileFilesAndKeepsWhatWasLoaded) {
+  OpenImage(a_);
+  const std::string good = dir_.WriteBytes(
+      "good.xml",
+      "<annotation><imageName>a.jpg</imageName><imageWidth>1200</imageWidth>"
+      "<imageHeight>900</imageHeight><textRegion><regionID>0</regionID><regionType>title"
+      "</regionType><regionCoordinate>120,90,600,90,600,450,120,450</regionCoordinate>"
+      "</textRegion></annotation>");
+  ClickButtonWithModals(kIdOpenXml,
+                        {[&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(good)); }});
+  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  const cv::Mat shown = ShownCanvas();
+
+  std::string deep = "<annotation><imageName>a.jpg</imageName>";
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  const struct {
+    std::string file, bytes, reason;
+  } cases[] = {
+      {"deep.xml", deep, "nested deeper than 1000 levels"},
+      {"words.xml", "these are words, not XML", "no XML element"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir_.WriteBytes(c.file, c.bytes);
+    QString message;
+    ClickButtonWithModals(kIdOpenXml,
+                          {[&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(path)); },
+                           Answer(QMessageBox::Ok, &message)});
+    EXPECT_TRUE(message.contains(QString::fromStdString(path))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromStdString(c.reason))) << message.toStdString();
+    EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 1u) << c.file;
+    EXPECT_EQ(cv::norm(ShownCanvas(), shown, cv::NORM_INF), 0.0) << c.file;
+  }
+}
+
 TEST_F(AnnotationFilesTest, APolygonFileOnARealPage) {
   const std::string corpus = testing::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside this checkout";
