@@ -70,7 +70,10 @@ def main(folder):
     print()
     print("| benchmark (median real time) | ms |")
     print("|---|---|")
-    for name, ms in t.items():
+    def order(name):  # benchmarks in their order of definition, arguments by number
+        base, _, arg = name.partition("/")
+        return (base, int(arg) if arg.isdigit() else -1)
+    for name, ms in sorted(t.items(), key=lambda item: order(item[0])):
         print(f"| {name} | {ms:.3f} |")
     fsync = t.get("BM_TinyXmlSaveFileDurable", 0) - t.get("BM_TinyXmlSaveFile", 0)
     print(f"| cost of the durable save (fsync of file and folder, rename) | {fsync:.3f} |")
