@@ -12,6 +12,7 @@ namespace veld {
 namespace {
 
 using testing::MakePage;
+using testing::ReadBytes;
 using testing::TempDir;
 
 std::string Encode(const cv::Mat& image, const std::string& ext,
@@ -70,6 +71,37 @@ TEST(ReadImageFile, SaysWhyAFileCannotBeUsed) {
     EXPECT_NE(status.reason().find(c.reasonPart), std::string::npos)
         << c.path << ": " << status.reason();
     EXPECT_EQ(image.size(), cv::Size(2, 2)) << "untouched on failure";
+  }
+}
+
+// Plain colour JPEGs take a direct path through libjpeg-turbo; every JPEG must
+// come out with exactly the pixels OpenCV's own decoder gives.
+TEST(ReadImageFile, GivesTheSamePixelsAsOpenCvsDecoder) {
+  TempDir dir;
+  const cv::Mat page = MakePage(331, 217, cv::Scalar(30, 160, 250));
+  cv::Mat grey;
+  cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"baseline", Encode(page, ".jpg")},
+      {"quality 40", Encode(page, ".jpg", {cv::IMWRITE_JPEG_QUALITY, 40})},
+      {"optimised", Encode(page, ".jpg", {cv::IMWRITE_JPEG_OPTIMIZE, 1})},
+      {"progressive", Encode(page, ".jpg", {cv::IMWRITE_JPEG_PROGRESSIVE, 1})},
+      {"restart markers", Encode(page, ".jpg", {cv::IMWRITE_JPEG_RST_INTERVAL, 3})},
+      {"grey", Encode(grey, ".jpg")},
+  };
+  const std::string corpus = testing::CorpusDir();
+  if (!corpus.empty()) {
+    for (const auto& entry : std::filesystem::directory_iterator(corpus + "/pages")) {
+      files.emplace_back(entry.path().filename().string(), ReadBytes(entry.path().string()));
+    }
+  }
+  for (const auto& [what, bytes] : files) {
+    cv::Mat read;
+    ASSERT_TRUE(ReadImageFile(dir.WriteBytes("page.jpg", bytes), &read).ok()) << what;
+    const cv::Mat expected =
+        cv::imdecode(std::vector<uchar>(bytes.begin(), bytes.end()), cv::IMREAD_COLOR);
+    ASSERT_EQ(read.size(), expected.size()) << what;
+    EXPECT_EQ(cv::norm(read, expected, cv::NORM_INF), 0.0) << what;
   }
 }
 
