@@ -16,51 +16,28 @@
 namespace veld {
 namespace {
 
-// The document is printed here piece by piece in exactly the layout of
-// TinyXML's printer (TiXmlDocument::SaveFile: four spaces per level, a start
-// tag and an end tag around every text, a line end after the root), and every
-// text goes through TinyXML's own escaper, TiXmlBase::EncodeString. Building a
-// TinyXML tree only to print it once made 70,000 nodes for 10,000 regions, and
-// allocating and freeing them cost as much again as the print itself.
-
-// TinyXML takes its texts and tag names as C strings: they end at a zero
-// character.
-std::string UpToZero(const std::string& text) { return std::string(text.c_str()); }
-
-void Indent(int depth, std::string* out) { out->append(4 * static_cast<size_t>(depth), ' '); }
-
-// An element holding exactly one text, also an empty one: TinyXML then prints
-// a start tag and an end tag, never the self-closing form.
-void PrintTextElement(int depth, const char* tag, const std::string& text, std::string* out) {
-  Indent(depth, out);
-  *out += '<';
-  *out += tag;
-  *out += '>';
-  std::string encoded;
-  TiXmlBase::EncodeString(UpToZero(text), &encoded);
-  *out += encoded;
-  *out += "</";
-  *out += tag;
-  *out += ">\n";
+// An element holding exactly one text node, also for an empty text: TinyXML
+// then prints a start tag and an end tag, never the self-closing form.
+TiXmlElement* TextElement(const char* tag, const std::string& text) {
+  auto* element = new TiXmlElement(tag);
+  element->LinkEndChild(new TiXmlText(text.c_str()));
+  return element;
 }
 
-std::string PrintDocument(const XmlAnnotation& annotation) {
-  std::string out = "<annotation>\n";
-  PrintTextElement(1, "imageName", annotation.imageName, &out);
-  PrintTextElement(1, "imageWidth", annotation.imageWidth, &out);
-  PrintTextElement(1, "imageHeight", annotation.imageHeight, &out);
+void BuildDocument(const XmlAnnotation& annotation, TiXmlDocument* document) {
+  auto* root = new TiXmlElement("annotation");
+  document->LinkEndChild(root);
+  root->LinkEndChild(TextElement("imageName", annotation.imageName));
+  root->LinkEndChild(TextElement("imageWidth", annotation.imageWidth));
+  root->LinkEndChild(TextElement("imageHeight", annotation.imageHeight));
   for (const XmlRegion& region : annotation.regions) {
-    const std::string tag = UpToZero(region.regionClass);
-    Indent(1, &out);
-    out += '<' + tag + ">\n";
-    PrintTextElement(2, "regionID", region.regionID, &out);
-    PrintTextElement(2, "regionType", region.regionType, &out);
-    PrintTextElement(2, "regionCoordinate", FormatCoordinateList(region.regionPoints), &out);
-    Indent(1, &out);
-    out += "</" + tag + ">\n";
+    auto* element = new TiXmlElement(region.regionClass.c_str());
+    element->LinkEndChild(TextElement("regionID", region.regionID));
+    element->LinkEndChild(TextElement("regionType", region.regionType));
+    element->LinkEndChild(
+        TextElement("regionCoordinate", FormatCoordinateList(region.regionPoints)));
+    root->LinkEndChild(element);
   }
-  out += "</annotation>\n";
-  return out;
 }
 
 Status SystemError(const std::string& step, int error) {
@@ -136,7 +113,8 @@ std::string FormatCoordinateList(const std::vector<cv::Point>& points) {
 }
 
 Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& path) {
-  const std::string bytes = PrintDocument(annotation);
+  TiXmlDocument document;
+  BuildDocument(annotation, &document);
 
   const std::string destination = ResolveLink(path);
   const std::string folder = FolderOf(destination);
@@ -159,7 +137,7 @@ Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& pa
   }
 
   errno = 0;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  bool written = document.SaveFile(file);
   int error = errno;
   // Most write errors (a full disk, a size limit) only show when the buffer
   // is flushed, so the flush and the sync are part of the write.
