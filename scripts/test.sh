@@ -11,17 +11,20 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j"$(nproc)"
 (cd build/test && ctest --output-on-failure -j"$(nproc)")
 
-# The sanitized suite. Complete stacks (slow unwinding) let the leak
-# suppressions, which name system libraries only, match.
+# The sanitized suite. The leak suppressions name system libraries only; for
+# them to match in the GUI tests (Qt, D-Bus, Mesa), the stacks must be complete,
+# which slow unwinding gives at a cost on every allocation: the core tests,
+# which reach none of those libraries, run without it.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="fast_unwind_on_malloc=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELD_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j"$(nproc)"
-(cd build/sanitize && ctest --output-on-failure -j"$(nproc)")
+(cd build/sanitize &&
+  ctest --output-on-failure -j"$(nproc)" -E '^(gui|program)\.' &&
+  ASAN_OPTIONS=fast_unwind_on_malloc=0 ctest --output-on-failure -j"$(nproc)" -R '^(gui|program)\.')
 
 # Short fuzzing runs, with clang and the sanitizers.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELD_FUZZ=ON -DVELD_SANITIZE=ON >/dev/null
-cmake --build build/fuzz -j"$(nproc)"
+cmake --build build/fuzz -j"$(nproc)" --target annotation_file_fuzzer coordinate_list_fuzzer
 (cd build/fuzz && ctest --output-on-failure -j"$(nproc)")
