@@ -11,17 +11,16 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j"$(nproc)"
 (cd build/test && ctest --output-on-failure -j"$(nproc)")
 
-# The sanitized suite. The leak suppressions name system libraries only; for
-# them to match in the GUI tests (Qt, D-Bus, Mesa), the stacks must be complete,
-# which slow unwinding gives at a cost on every allocation: the core tests,
-# which reach none of those libraries, run without it.
+# The sanitized suite. The leak suppressions name system libraries only.
+# Qt's GLX integration stays off here: the tool asks HighGUI for no OpenGL
+# window, and
+# Mesa's GLX set-up keeps memory whose stack, in a driver it has unloaded by
+# the end, no suppression could name.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELD_SANITIZE=ON >/dev/null
 cmake --build build/sanitize -j"$(nproc)"
-(cd build/sanitize &&
-  ctest --output-on-failure -j"$(nproc)" -E '^(gui|program)\.' &&
-  ASAN_OPTIONS=fast_unwind_on_malloc=0 ctest --output-on-failure -j"$(nproc)" -R '^(gui|program)\.')
+(cd build/sanitize && QT_XCB_GL_INTEGRATION=none ctest --output-on-failure -j"$(nproc)")
 
 # Short fuzzing runs, with clang and the sanitizers.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
