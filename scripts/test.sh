@@ -13,9 +13,8 @@ cmake --build build/test -j"$(nproc)"
 
 # The sanitized suite. The leak suppressions name system libraries only.
 # Qt's GLX integration stays off here: the tool asks HighGUI for no OpenGL
-# window, and
-# Mesa's GLX set-up keeps memory whose stack, in a driver it has unloaded by
-# the end, no suppression could name.
+# window, and Mesa's GLX set-up keeps memory whose stack, in a driver it has
+# unloaded by the end, no suppression could name.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELD_SANITIZE=ON >/dev/null
