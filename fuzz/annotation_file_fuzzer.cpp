@@ -13,22 +13,26 @@
 
 namespace {
 
-// One file per fuzzing process, rewritten for every input.
-const std::string& InputPath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/veld-fuzz-XXXXXX.xml";
-    const int fd = mkstemps(name, 4);
+// One file per fuzzing process, rewritten for every input and removed at the
+// end. A plain array, so that it outlives every other static at exit.
+char inputPath[] = "/tmp/veld-fuzz-XXXXXX.xml";
+
+const char* InputPath() {
+  static const bool made = [] {
+    const int fd = mkstemps(inputPath, 4);
     if (fd < 0) std::abort();
     close(fd);
-    return std::string(name);
+    std::atexit([] { unlink(inputPath); });
+    return true;
   }();
-  return path;
+  static_cast<void>(made);
+  return inputPath;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = InputPath();
+  const std::string path = InputPath();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
