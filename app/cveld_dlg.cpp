@@ -113,10 +113,10 @@ void CVELDDlg::OnImageMouse(int event, int x, int y) {
   RunCommand([&] { marker_.OnMouse(event, x, y); });
 }
 
-int CVELDDlg::ChooseType() {
+TypeChoice CVELDDlg::ChooseType() {
   SelectType dialog(this);
-  dialog.DoModal();
-  return dialog.m_selectedType;
+  const int result = dialog.DoModal();
+  return TypeChoice{dialog.m_selectedType, result == IDOK};
 }
 
 void CVELDDlg::OnOpenXml() {

@@ -38,8 +38,8 @@ class CVELDDlg : public Dialog, public TypeChooser {
   // One mouse event of the image window, in canvas pixels.
   void OnImageMouse(int event, int x, int y);
 
-  // Runs the region-type dialog over this dialog.
-  int ChooseType() override;
+  // Runs the region-type dialog over this dialog; confirmed only by its OK.
+  TypeChoice ChooseType() override;
 
  public slots:
   void OnOpenImageFile();

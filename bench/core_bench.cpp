@@ -29,7 +29,7 @@ namespace {
 // "paragraph" would.
 class FixedChooser : public TypeChooser {
  public:
-  int ChooseType() override { return 1; }
+  TypeChoice ChooseType() override { return {1, true}; }
 };
 
 // Takes the picture as a window would (a reference, no copy): the HighGUI

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <string>
 
 #include <opencv2/imgproc.hpp>
 
 #include "marking/draw_regions.h"
 #include "marking/region_types.h"
+#include "workspace/grid_layout.h"
 #include "workspace/split_regions.h"
 
 namespace veld {
@@ -42,6 +44,18 @@ int FindRegionIndexAt(int x, int y, const ImageAnnotation& annotation) {
     }
   }
   return -1;
+}
+
+bool MarkBox(cv::Point first, cv::Point second, int pageCount, std::vector<cv::Point>* corners) {
+  const int page = PageAt(first, pageCount);
+  if (page < 0) return false;
+  const cv::Rect cell = ComputeGridLayout(pageCount).CellRect(page);
+  const cv::Point clipped(std::clamp(second.x, cell.x, cell.x + cell.width - 1),
+                          std::clamp(second.y, cell.y, cell.y + cell.height - 1));
+  // The hit test is strict, so a box needs a pixel between its borders.
+  if (std::abs(clipped.x - first.x) < 2 || std::abs(clipped.y - first.y) < 2) return false;
+  *corners = BoxCorners(first, clipped);
+  return true;
 }
 
 Region FindRegionAt(int x, int y, const ImageAnnotation& annotation) {
@@ -92,6 +106,8 @@ void RegionMarker::OnIdle(int event, cv::Point at) {
     workspace_.selectedRegion = regions[hit];
     Redraw(Marker::kSelection, at, regions[hit]);
   } else if (event == kRightButtonDown) {
+    // A box begun off every page would belong to no image and be saved nowhere.
+    if (PageAt(at, workspace_.imageGrid.size()) < 0) return;
     workspace_.clickState = kNewRegionPending;
     workspace_.firstCorner = at;
     Redraw(Marker::kCornerDot, at);
@@ -101,6 +117,7 @@ void RegionMarker::OnIdle(int event, cv::Point at) {
 void RegionMarker::OnSelected(int event, cv::Point at) {
   auto& regions = workspace_.canvasAnnotation.regions;
   if (event == kLeftButtonDown) {
+    if (PageAt(at, workspace_.imageGrid.size()) < 0) return;  // the selection stays
     workspace_.firstCorner = at;
     Redraw(Marker::kCornerDot, at);
     workspace_.clickState = kRemarkPending;
@@ -116,9 +133,10 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
     workspace_.clickState = kIdle;
     Redraw(Marker::kNone);
   } else if (event == kMiddleButtonDown) {
-    ChooseType();
+    const bool confirmed = ChooseType();
     workspace_.clickState = kIdle;
-    if (!SelectionIsCurrent()) {  // the regions changed while the dialog was open
+    // Cancelled, or the regions changed while the dialog was open.
+    if (!confirmed || !SelectionIsCurrent()) {
       Redraw(Marker::kNone);
       return;
     }
@@ -136,13 +154,14 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
 
 void RegionMarker::OnRemarkPending(int event, cv::Point at) {
   if (event != kLeftButtonDown) return;  // the pending corner stays
-  ChooseType();
+  std::vector<cv::Point> corners;
+  if (!MarkBox(workspace_.firstCorner, at, workspace_.imageGrid.size(), &corners)) return;
+  const bool confirmed = ChooseType();
   workspace_.clickState = kIdle;
-  if (SelectionIsCurrent()) {
+  if (confirmed && SelectionIsCurrent()) {
     const Region& selected = workspace_.selectedRegion;
     workspace_.canvasAnnotation.regions[SelectedPosition()] =
-        Region{RegionTypeName(workspace_.lastRegionType), selected.regionID,
-               BoxCorners(workspace_.firstCorner, at)};
+        Region{RegionTypeName(workspace_.lastRegionType), selected.regionID, std::move(corners)};
     workspace_.unsavedChanges = true;
     RebuildAnnotations();
   }
@@ -151,28 +170,39 @@ void RegionMarker::OnRemarkPending(int event, cv::Point at) {
 
 void RegionMarker::OnNewRegionPending(int event, cv::Point at) {
   if (event != kRightButtonDown) return;  // the pending corner stays
-  ChooseType();
+  std::vector<cv::Point> corners;
+  if (!MarkBox(workspace_.firstCorner, at, workspace_.imageGrid.size(), &corners)) return;
+  const bool confirmed = ChooseType();
   workspace_.clickState = kIdle;
-  auto& regions = workspace_.canvasAnnotation.regions;
-  regions.push_back(Region{RegionTypeName(workspace_.lastRegionType),
-                           std::to_string(regions.size()),
-                           BoxCorners(workspace_.firstCorner, at)});
-  workspace_.unsavedChanges = true;
-  RebuildAnnotations();
+  if (confirmed) {
+    auto& regions = workspace_.canvasAnnotation.regions;
+    regions.push_back(Region{RegionTypeName(workspace_.lastRegionType),
+                             std::to_string(regions.size()), std::move(corners)});
+    workspace_.unsavedChanges = true;
+    RebuildAnnotations();
+  }
   Redraw(Marker::kNone);
 }
 
-void RegionMarker::ChooseType() {
+bool RegionMarker::EndMark() {
+  if (choosing_ || workspace_.clickState == kIdle) return false;
+  workspace_.clickState = kIdle;
+  Redraw(Marker::kNone);
+  return true;
+}
+
+bool RegionMarker::ChooseType() {
   choosing_ = true;
-  int chosen = -1;
+  TypeChoice choice;
   try {
-    chosen = chooser_.ChooseType();
+    choice = chooser_.ChooseType();
   } catch (...) {
     choosing_ = false;
     throw;
   }
   choosing_ = false;
-  workspace_.lastRegionType = chosen;
+  workspace_.lastRegionType = choice.number;
+  return choice.confirmed;
 }
 
 int RegionMarker::SelectedPosition() const {

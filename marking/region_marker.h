@@ -28,6 +28,15 @@ int FindRegionIndexAt(int x, int y, const ImageAnnotation& annotation);
 // ("", "n", no points).
 Region FindRegionAt(int x, int y, const ImageAnnotation& annotation);
 
+// The four corners, clockwise from the top-left, of the box that clicks at
+// canvas pixels `first` and `second` mark on a canvas of `pageCount` pages.
+// The box stays on the page of its first corner: `second` is clipped into
+// that page's cell, so that the box drawn is the box saved. Fails (false,
+// *corners untouched) when `first` lies on no page, or when the clipped box
+// is less than 2 pixels wide or high: such a box has no pixel inside its
+// border, so no click could ever select or delete it.
+bool MarkBox(cv::Point first, cv::Point second, int pageCount, std::vector<cv::Point>* corners);
+
 // The rectangle of the selection and retype markers: spanned by the first and
 // third points of `region`, or its bounding box when it has fewer than three.
 // Empty for a region without points.
@@ -44,7 +53,15 @@ class RegionMarker {
   // every event while no image is open. A selection that no longer names the
   // region it was taken from (the regions were replaced or reset meanwhile)
   // is dropped first: the event is then handled as in the idle state.
+  // A first corner (of a new box or of a re-mark) on no page is ignored; a
+  // second corner that would make a box no click can hit leaves the mark
+  // pending. A cancelled type choice changes no region and ends in idle.
   void OnMouse(int event, int x, int y);
+
+  // Ends a pending first corner or a selection (the user pressed Escape),
+  // changing no region, and redraws without markers. Returns whether there
+  // was anything to end; does nothing while a type choice is open.
+  bool EndMark();
 
  private:
   enum class Marker { kNone, kCornerDot, kSelection, kRetype };
@@ -54,8 +71,9 @@ class RegionMarker {
   void OnRemarkPending(int event, cv::Point at);
   void OnNewRegionPending(int event, cv::Point at);
 
-  // Runs the type choice and records it in lastRegionType.
-  void ChooseType();
+  // Runs the type choice and records its number in lastRegionType; true when
+  // the user confirmed it.
+  bool ChooseType();
   bool SelectionIsCurrent() const;
   // Position that the selection's id names; only valid when it is current.
   int SelectedPosition() const;

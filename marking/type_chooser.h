@@ -3,14 +3,22 @@
 
 namespace veld {
 
+// The outcome of one type choice.
+struct TypeChoice {
+  // Number (1..17) of the type clicked last; -1 when none was clicked.
+  int number = -1;
+  // Whether the user confirmed it (OK). Escape or the window's close cancel
+  // the choice, whatever was clicked before: the edit that asked is dropped.
+  bool confirmed = false;
+};
+
 // Asks the user for a region type. The application shows the region-type
 // dialog; tests supply their own choices.
 class TypeChooser {
  public:
   virtual ~TypeChooser() = default;
-  // Runs the choice modally and returns the number (1..17) of the type clicked
-  // last, or -1 when the choice ended without any.
-  virtual int ChooseType() = 0;
+  // Runs the choice modally.
+  virtual TypeChoice ChooseType() = 0;
 };
 
 }  // namespace veld

@@ -14,4 +14,14 @@ GridLayout ComputeGridLayout(int n, int canvasWidth, int canvasHeight) {
   return layout;
 }
 
+int PageAt(cv::Point point, int n) {
+  const GridLayout layout = ComputeGridLayout(n);
+  if (layout.columns == 0 || point.x < 0 || point.y < 0) return -1;
+  const int column = point.x / layout.cellWidth;
+  const int row = point.y / layout.cellHeight;
+  if (column >= layout.columns || row >= layout.rows) return -1;
+  const int page = row * layout.columns + column;
+  return page < n ? page : -1;
+}
+
 }  // namespace veld

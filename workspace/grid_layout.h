@@ -26,6 +26,8 @@ struct GridLayout {
   cv::Point CellOrigin(int m) const {
     return cv::Point(ColumnOf(m) * cellWidth, RowOf(m) * cellHeight);
   }
+  // The canvas pixels of the cell of image m.
+  cv::Rect CellRect(int m) const { return cv::Rect(CellOrigin(m), cv::Size(cellWidth, cellHeight)); }
 };
 
 // Layout for n images on a canvas area of the given size (pixels). For n <= 0
@@ -33,6 +35,11 @@ struct GridLayout {
 // rather than divide by it.
 GridLayout ComputeGridLayout(int n, int canvasWidth = kCanvasWidth,
                              int canvasHeight = kCanvasHeight);
+
+// The image (0..n-1) whose cell holds canvas pixel `point` in the layout of n
+// images; -1 when the point lies outside the canvas or in a cell after the
+// last image (an empty cell), and for n <= 0.
+int PageAt(cv::Point point, int n);
 
 }  // namespace veld
 

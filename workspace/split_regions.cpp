@@ -57,9 +57,14 @@ std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAn
     if (KeepsItsLoadedPoints(region, grid, k)) {
       converted.regionPoints = region.loadedFrom->imagePoints;
     } else {
+      // Relative to the cell's origin, not modulo the cell size: a point past
+      // the cell (only loaded regions have such points; marked boxes are
+      // clipped to their page) stays past its image instead of folding back
+      // onto it somewhere else.
+      const cv::Point origin = layout.CellOrigin(k);
       std::vector<cv::Point> inCell;
       inCell.reserve(region.regionPoints.size());
-      for (const cv::Point& p : region.regionPoints) inCell.emplace_back(p.x % cw, p.y % ch);
+      for (const cv::Point& p : region.regionPoints) inCell.push_back(p - origin);
       converted.regionPoints = ScaleCellPoints(
           inCell, cv::Size(cw, ch), cv::Size(grid.imageWidths[k], grid.imageHeights[k]));
     }

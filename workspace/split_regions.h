@@ -13,9 +13,10 @@ namespace veld {
 
 // Returns one annotation per image of `grid`, in grid order, named and sized
 // after the image ("%d" texts). Each region of `canvasAnnotation` goes to the
-// image whose cell holds its first point; all its points are taken modulo the
-// cell size (points outside that cell wrap into it) and scaled to the image
-// with ScaleCellPoints. Type and id are kept; within an image the regions keep
+// image whose cell holds its first point; all its points are taken relative
+// to that cell's top-left pixel (a point outside the cell stays outside the
+// image, it does not wrap into it) and scaled to the image with
+// ScaleCellPoints. Type and id are kept; within an image the regions keep
 // their canvas order. A region without points, or whose first point lies in a
 // cell without an image, goes to no image. A region that a load drew for the
 // image it goes to, still with the points it was drawn with, whose file stated

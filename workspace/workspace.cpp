@@ -8,6 +8,9 @@ void ResetAnnotationState(Workspace& workspace) {
   workspace.annotationFilePath.clear();
   workspace.annotations.clear();
   workspace.firstCorner = cv::Point(-1, -1);
+  // A corner or a selection taken on the regions just dropped means nothing
+  // now: the next click starts afresh.
+  workspace.clickState = kIdle;
   workspace.selectedRegion = Region();
   workspace.canvasAnnotation = ImageAnnotation();
   workspace.unsavedChanges = false;

@@ -49,8 +49,8 @@ struct Workspace {
 // Puts the annotation part of `workspace` back to its initial values:
 // currentImage, imagePath, annotationFilePath, annotations, firstCorner,
 // selectedRegion and canvasAnnotation; with the regions gone, nothing is
-// unsaved any more. Leaves imageGrid, windowName, clickState and
-// lastRegionType as they are.
+// unsaved any more, and any pending corner or selection ends (clickState
+// idle). Leaves imageGrid, windowName and lastRegionType as they are.
 void ResetAnnotationState(Workspace& workspace);
 
 }  // namespace veld

@@ -1,5 +1,5 @@
 // A monkey at the mouse: thousands of seeded random presses and moves at
-// random canvas points, with random type choices (none included), through the
+// random canvas points, with random type choices (cancelled ones included), through the
 // real RegionMarker on a grid of several images, mixed with opens of further
 // images and with saves that are opened again. After every event the regions
 // must be those of before, changed only as that one event may change them.
@@ -76,18 +76,19 @@ bool SameAnnotations(const std::vector<ImageAnnotation>& a, const std::vector<Im
   return true;
 }
 
-// The box that two clicks span, clockwise from the top-left.
-std::vector<cv::Point> Box(cv::Point a, cv::Point b) {
-  const int l = std::min(a.x, b.x), r = std::max(a.x, b.x);
-  const int t = std::min(a.y, b.y), d = std::max(a.y, b.y);
-  return {{l, t}, {r, t}, {r, d}, {l, d}};
+// The box that two clicks mark on a canvas of `pages` pages, clipped to the
+// page of the first; empty when they mark none.
+std::vector<cv::Point> Box(cv::Point a, cv::Point b, int pages) {
+  std::vector<cv::Point> corners;
+  MarkBox(a, b, pages, &corners);
+  return corners;
 }
 
 // What one mouse event did to the regions, judged from the outside.
 enum class Change { kNone, kAdded, kDeleted, kRetyped, kRemarked, kImpossible };
 
 Change Classify(const std::vector<Region>& before, const std::vector<Region>& after, int event,
-                cv::Point at, cv::Point firstCorner, std::string* why) {
+                cv::Point at, cv::Point firstCorner, int pages, std::string* why) {
   if (after.size() == before.size() + 1) {
     for (size_t i = 0; i < before.size(); ++i) {
       if (!SameRegion(before[i], after[i])) {
@@ -96,7 +97,10 @@ Change Classify(const std::vector<Region>& before, const std::vector<Region>& af
       }
     }
     if (event != kRightButtonDown) *why = "a region appeared without a right click";
-    else if (after.back().regionPoints != Box(firstCorner, at)) *why = "the new box is not the clicks' box";
+    else if (after.back().regionPoints.empty() ||
+             after.back().regionPoints != Box(firstCorner, at, pages)) {
+      *why = "the new box is not the clicks' box on the first click's page";
+    }
     else return Change::kAdded;
     return Change::kImpossible;
   }
@@ -130,7 +134,8 @@ Change Classify(const std::vector<Region>& before, const std::vector<Region>& af
     *why = "one event changed several regions";
   } else if (now.regionPoints == was.regionPoints && event == kMiddleButtonDown) {
     return Change::kRetyped;
-  } else if (event == kLeftButtonDown && now.regionPoints == Box(firstCorner, at)) {
+  } else if (event == kLeftButtonDown && !now.regionPoints.empty() &&
+             now.regionPoints == Box(firstCorner, at, pages)) {
     return Change::kRemarked;
   } else {
     *why = "a region changed in a way its event cannot change it";
@@ -248,7 +253,7 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
                                           std::clamp(last.y + uniform(-40, 40), -10, canvas.height + 10));
     last = at;
     const int choice = uniform(0, 17);
-    chooser_.script = {choice == 0 ? -1 : choice};
+    chooser_.script = {choice == 0 ? ScriptedChooser::kCancel : choice};
 
     const std::vector<Region> before = ws_.canvasAnnotation.regions;
     const cv::Point firstCorner = ws_.firstCorner;
@@ -256,7 +261,8 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
     const std::vector<Region>& after = ws_.canvasAnnotation.regions;
 
     std::string why;
-    const Change change = Classify(before, after, event, at, firstCorner, &why);
+    const Change change =
+        Classify(before, after, event, at, firstCorner, ws_.imageGrid.size(), &why);
     ASSERT_NE(change, Change::kImpossible)
         << why << " at event " << event << " (" << at.x << "," << at.y << ")\nbefore "
         << Describe(before) << "\nafter  " << Describe(after);

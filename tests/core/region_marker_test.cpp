@@ -162,16 +162,96 @@ TEST_F(RegionMarkerTest, TransitionTable) {
        {"paragraph", "title", "table", "chart"},
        true,
        true},
-      {"new region pending, right, no choice",
+      {"new region pending, right, cancelled",
        kNewRegionPending,
        kRightButtonDown,
        {550, 380},
        true,
        {},
        kIdle,
+       unchanged,
+       true,
+       false},
+      {"new region pending, right, a type outside the table",
+       kNewRegionPending,
+       kRightButtonDown,
+       {550, 380},
+       true,
+       {99},
+       kIdle,
        {"paragraph", "title", "table", "unknown"},
        true,
        true},
+      {"new region pending, right on the first corner's row",
+       kNewRegionPending,
+       kRightButtonDown,
+       {550, 300},
+       false,
+       {},
+       kNewRegionPending,
+       unchanged,
+       false,
+       false},
+      {"new region pending, right one pixel off the first corner's column",
+       kNewRegionPending,
+       kRightButtonDown,
+       {501, 380},
+       false,
+       {},
+       kNewRegionPending,
+       unchanged,
+       false,
+       false},
+      {"re-mark pending, left on the first corner's column",
+       kRemarkPending,
+       kLeftButtonDown,
+       {500, 380},
+       false,
+       {},
+       kRemarkPending,
+       unchanged,
+       false,
+       false},
+      {"re-mark pending, left, cancelled",
+       kRemarkPending,
+       kLeftButtonDown,
+       {550, 380},
+       true,
+       {ScriptedChooser::kCancel},
+       kIdle,
+       unchanged,
+       true,
+       false},
+      {"selected, middle, cancelled",
+       kSelected,
+       kMiddleButtonDown,
+       {5, 5},
+       true,
+       {ScriptedChooser::kCancel},
+       kIdle,
+       unchanged,
+       true,
+       false},
+      {"idle, right off the canvas",
+       kIdle,
+       kRightButtonDown,
+       {600, 300},
+       false,
+       {},
+       kIdle,
+       unchanged,
+       false,
+       false},
+      {"selected, left off the canvas",
+       kSelected,
+       kLeftButtonDown,
+       {300, 800},
+       false,
+       {},
+       kSelected,
+       unchanged,
+       false,
+       false},
       {"selected, right on another region",
        kSelected,
        kRightButtonDown,
@@ -298,23 +378,152 @@ TEST_F(RegionMarkerTest, MarkingANewRegionStoresItsFourCornersClockwise) {
   chooser_.script = {13, 9};
   marker_.OnMouse(kRightButtonDown, 450, 390);
   marker_.OnMouse(kRightButtonDown, 420, 310);  // corners in any order
+  // A double click puts the second corner on the first: no box yet, the
+  // corner stays pending for a proper one.
   marker_.OnMouse(kRightButtonDown, 30, 420);
-  marker_.OnMouse(kRightButtonDown, 30, 420);  // the same pixel twice
+  marker_.OnMouse(kRightButtonDown, 30, 420);
+  EXPECT_EQ(ws_.clickState, kNewRegionPending);
+  EXPECT_EQ(chooser_.calls, 1);
+  marker_.OnMouse(kRightButtonDown, 80, 470);
   ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 5u);
   const Region& added = ws_.canvasAnnotation.regions[3];
   EXPECT_EQ(added.regionType, "table");
   EXPECT_EQ(added.regionID, "3");
   EXPECT_EQ(added.regionPoints, Corners(420, 310, 450, 390));
-  EXPECT_EQ(ws_.canvasAnnotation.regions[4].regionPoints, Corners(30, 420, 30, 420));
+  EXPECT_EQ(ws_.canvasAnnotation.regions[4].regionPoints, Corners(30, 420, 80, 470));
   EXPECT_EQ(ws_.lastRegionType, 9);
   // In the annotations, in image pixels: the first on image 0, the second on image 1.
   ASSERT_EQ(ws_.annotations.size(), 2u);
   EXPECT_EQ(ws_.annotations[0].regions.back().regionPoints,
             (Points{{840, 697}, {900, 697}, {900, 877}, {840, 877}}));
   EXPECT_EQ(ws_.annotations[1].regions.back().regionPoints,
-            (Points{{40, 50}, {40, 50}, {40, 50}, {40, 50}}));
-  // A region of zero size can never be hit.
-  EXPECT_EQ(FindRegionIndexAt(30, 420, ws_.canvasAnnotation), -1);
+            (Points{{40, 50}, {106, 50}, {106, 175}, {40, 175}}));
+}
+
+// A box stays on the page of its first corner, so that the box drawn is the
+// box saved; a first corner on no page starts nothing.
+TEST(MarkBox, ClipsToThePageOfTheFirstCorner) {
+  const struct {
+    const char* what;
+    int pages;
+    cv::Point first, second;
+    bool marks;
+    Points corners;
+  } cases[] = {
+      // Two pages: cells of 600 x 400, one above the other.
+      {"inside one page", 2, {100, 150}, {300, 250}, true, Corners(100, 150, 300, 250)},
+      {"across into the page below", 2, {100, 350}, {300, 450}, true, Corners(100, 350, 300, 399)},
+      {"up from the lower page", 2, {100, 450}, {300, 50}, true, Corners(100, 400, 300, 450)},
+      {"off the canvas", 1, {500, 700}, {900, 1000}, true, Corners(500, 700, 599, 799)},
+      {"to the left of the canvas", 1, {50, 60}, {-40, 90}, true, Corners(0, 60, 50, 90)},
+      // Four pages: 2 x 2 cells of 300 x 400.
+      {"into the page to the right", 4, {250, 100}, {350, 200}, true, Corners(250, 100, 299, 200)},
+      {"diagonal into the next row and column", 4, {250, 350}, {400, 500}, true,
+       Corners(250, 350, 299, 399)},
+      // Five pages: 2 x 3 cells of 300 x 266; the sixth cell is empty.
+      {"first corner in the empty cell", 5, {400, 600}, {500, 700}, false, {}},
+      {"into the empty cell", 5, {100, 600}, {400, 700}, true, Corners(100, 600, 299, 700)},
+      {"first corner off the canvas", 2, {600, 100}, {300, 200}, false, {}},
+      {"first corner above the canvas", 2, {100, -1}, {300, 200}, false, {}},
+      // Too thin to be hit, also once clipped.
+      {"on the first corner's row", 2, {100, 150}, {300, 150}, false, {}},
+      {"on the first corner's column", 2, {100, 150}, {100, 250}, false, {}},
+      {"one pixel wide", 2, {100, 150}, {101, 250}, false, {}},
+      {"two pixels wide", 2, {100, 150}, {102, 250}, true, Corners(100, 150, 102, 250)},
+      {"clipped to one pixel high", 2, {100, 398}, {300, 500}, false, {}},
+      {"no pages", 0, {100, 150}, {300, 250}, false, {}},
+  };
+  for (const auto& c : cases) {
+    Points corners = {{-9, -9}};
+    EXPECT_EQ(MarkBox(c.first, c.second, c.pages, &corners), c.marks) << c.what;
+    EXPECT_EQ(corners, (c.marks ? c.corners : Points{{-9, -9}})) << c.what;
+    if (c.marks) {
+      // What MarkBox makes can always be hit, and so selected and deleted.
+      ImageAnnotation one;
+      one.regions = {Region{"paragraph", "0", corners}};
+      const cv::Point inside = (corners[0] + corners[2]) / 2;
+      EXPECT_EQ(FindRegionIndexAt(inside.x, inside.y, one), 0) << c.what;
+    }
+  }
+}
+
+TEST_F(RegionMarkerTest, ABoxAcrossTwoPagesIsSavedOnThePageOfItsFirstCorner) {
+  chooser_.script = {1};
+  marker_.OnMouse(kRightButtonDown, 100, 350);
+  marker_.OnMouse(kRightButtonDown, 300, 450);
+  ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 4u);
+  EXPECT_EQ(ws_.canvasAnnotation.regions[3].regionPoints, Corners(100, 350, 300, 399));
+  // Image 0 is 1200 x 900 in a cell of 600 x 400: the box ends at its bottom.
+  EXPECT_EQ(ws_.annotations[0].regions.back().regionPoints, Corners(200, 787, 600, 897));
+  EXPECT_EQ(ws_.annotations[1].regions.size(), 1u) << "nothing of it on the second page";
+}
+
+TEST_F(RegionMarkerTest, CancellingTheTypeChoiceLeavesEverythingAsItWas) {
+  const auto regionsBefore = ws_.canvasAnnotation.regions;
+  const cv::Mat bare = DrawRegions(ws_.imageGrid, ws_.canvasAnnotation);
+  const auto expectUnchanged = [&](const char* what) {
+    EXPECT_EQ(ws_.clickState, kIdle) << what;
+    ASSERT_EQ(ws_.canvasAnnotation.regions.size(), regionsBefore.size()) << what;
+    for (size_t i = 0; i < regionsBefore.size(); ++i) {
+      EXPECT_EQ(ws_.canvasAnnotation.regions[i].regionType, regionsBefore[i].regionType) << what;
+      EXPECT_EQ(ws_.canvasAnnotation.regions[i].regionPoints, regionsBefore[i].regionPoints)
+          << what;
+    }
+    EXPECT_FALSE(ws_.unsavedChanges) << what;
+    EXPECT_EQ(cv::norm(window_.image, bare, cv::NORM_INF), 0.0) << what << ": no marker left";
+  };
+  // A new box: Escape after a type was clicked cancels it too.
+  chooser_.script = {ScriptedChooser::kCancel};
+  marker_.OnMouse(kRightButtonDown, 450, 200);
+  marker_.OnMouse(kRightButtonDown, 550, 300);
+  expectUnchanged("new box");
+  // A re-mark of region 1.
+  marker_.OnMouse(kLeftButtonDown, 300, 100);
+  marker_.OnMouse(kLeftButtonDown, 420, 220);
+  chooser_.script = {ScriptedChooser::kCancel};
+  marker_.OnMouse(kLeftButtonDown, 520, 320);
+  expectUnchanged("re-mark");
+  // A retype of region 1.
+  marker_.OnMouse(kLeftButtonDown, 300, 100);
+  chooser_.script = {ScriptedChooser::kCancel};
+  marker_.OnMouse(kMiddleButtonDown, 300, 100);
+  expectUnchanged("retype");
+}
+
+// Escape in the image window: the way out of a pending corner or a selection,
+// for example after a double left click that selected and then armed a re-mark.
+TEST_F(RegionMarkerTest, EndMarkEndsAPendingCornerOrASelection) {
+  const cv::Mat bare = DrawRegions(ws_.imageGrid, ws_.canvasAnnotation);
+  const struct {
+    const char* what;
+    std::vector<cv::Point> rightClicks, leftClicks;
+    bool ends;
+  } cases[] = {
+      {"nothing pending", {}, {}, false},
+      {"a new box's first corner", {{450, 200}}, {}, true},
+      {"a selection", {}, {{300, 100}}, true},
+      {"a re-mark armed by a double click", {}, {{300, 100}, {300, 100}}, true},
+  };
+  for (const auto& c : cases) {
+    ws_.clickState = kIdle;
+    for (cv::Point at : c.rightClicks) marker_.OnMouse(kRightButtonDown, at.x, at.y);
+    for (cv::Point at : c.leftClicks) marker_.OnMouse(kLeftButtonDown, at.x, at.y);
+    const int showsBefore = window_.shows;
+    EXPECT_EQ(marker_.EndMark(), c.ends) << c.what;
+    EXPECT_EQ(ws_.clickState, kIdle) << c.what;
+    EXPECT_EQ(window_.shows - showsBefore, c.ends ? 1 : 0) << c.what;
+    if (c.ends) {
+      EXPECT_EQ(cv::norm(window_.image, bare, cv::NORM_INF), 0.0) << c.what;
+    }
+    EXPECT_EQ(Types(), (std::vector<std::string>{"paragraph", "title", "table"})) << c.what;
+    EXPECT_EQ(chooser_.calls, 0) << c.what;
+  }
+  // While a type choice is open, Escape belongs to that choice.
+  chooser_.script = {5};
+  chooser_.during = [&] { EXPECT_FALSE(marker_.EndMark()); };
+  marker_.OnMouse(kRightButtonDown, 450, 200);
+  marker_.OnMouse(kRightButtonDown, 550, 300);
+  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 4u);
 }
 
 TEST_F(RegionMarkerTest, ReMarkingKeepsThePlaceAndTheId) {
@@ -414,13 +623,17 @@ TEST_F(RegionMarkerTest, AStaleSelectionFallsBackToIdle) {
   EXPECT_EQ(ws_.clickState, kIdle);
 }
 
-TEST_F(RegionMarkerTest, APendingCornerSurvivesAReset) {
+TEST_F(RegionMarkerTest, AResetEndsAPendingCorner) {
   marker_.OnMouse(kRightButtonDown, 500, 300);
   ResetAnnotationState(ws_);
+  EXPECT_EQ(ws_.clickState, kIdle);
   chooser_.script = {1};
-  marker_.OnMouse(kRightButtonDown, 40, 30);
+  marker_.OnMouse(kRightButtonDown, 40, 30);  // a new first corner, not a second
+  EXPECT_TRUE(ws_.canvasAnnotation.regions.empty());
+  EXPECT_EQ(chooser_.calls, 0);
+  marker_.OnMouse(kRightButtonDown, 90, 80);
   ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionPoints, Corners(-1, -1, 40, 30));
+  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionPoints, Corners(40, 30, 90, 80));
   EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionID, "0");
 }
 

@@ -53,8 +53,12 @@ TEST(SplitRegionsByImage, SendsEachRegionToTheImageOfItsFirstPoint) {
        {{300, 225}, {900, 225}, {900, 675}, {300, 675}}},
       {"inside image 1", {{60, 500}, {540, 500}, {540, 700}, {60, 700}}, 1,
        {{80, 250}, {720, 250}, {720, 750}, {80, 750}}},
-      {"reaching below its cell wraps", {{100, 350}, {300, 350}, {300, 450}, {100, 450}}, 0,
-       {{200, 787}, {600, 787}, {600, 112}, {200, 112}}},
+      // Marked boxes are clipped to their page; a loaded region may still
+      // reach past it, and then it must not fold back onto the image.
+      {"reaching below its cell stays below its image",
+       {{100, 350}, {300, 350}, {300, 450}, {100, 450}}, 0,
+       {{200, 787}, {600, 787}, {600, 1012}, {200, 1012}}},
+      {"reaching left of its cell", {{-30, 500}, {90, 500}}, 1, {{-40, 250}, {120, 250}}},
       {"a single point", {{600 - 1, 400}}, 1, {{798, 0}}},
   };
   for (const auto& c : cases) {

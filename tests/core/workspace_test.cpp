@@ -56,11 +56,11 @@ TEST(ResetAnnotationState, DropsTheAnnotationPartAndKeepsTheRest) {
   EXPECT_EQ(ws.canvasAnnotation.imageWidth, "");
   EXPECT_EQ(ws.canvasAnnotation.imageHeight, "");
   EXPECT_TRUE(ws.canvasAnnotation.regions.empty());
+  EXPECT_EQ(ws.clickState, kIdle) << "a corner pending on the dropped regions ends";
   // Kept as they were.
   EXPECT_EQ(ws.imageGrid.size(), 1);
   EXPECT_FALSE(ws.imageGrid.canvas.empty());
   EXPECT_EQ(ws.windowName, "image");
-  EXPECT_EQ(ws.clickState, kNewRegionPending);
   EXPECT_EQ(ws.lastRegionType, 13);
 }
 

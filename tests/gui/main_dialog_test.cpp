@@ -73,7 +73,7 @@ TEST_F(MainDialogTest, FileDialogOffersJpegFirstAndCancellingStillEnablesOpenXml
   EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
   EXPECT_TRUE(workspace_.imageGrid.empty());
   EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "the reset runs on cancel too";
-  EXPECT_EQ(workspace_.clickState, kNewRegionPending) << "the reset keeps the click state";
+  EXPECT_EQ(workspace_.clickState, kIdle) << "the reset ends the pending corner";
   EXPECT_EQ(gui::ImageWindow(), nullptr);
 }
 

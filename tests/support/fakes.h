@@ -12,21 +12,23 @@
 
 namespace veld::testing {
 
-// Answers each type choice with the next number of a script (-1 when the
-// script is used up), and runs `during` inside the choice when set.
+// Answers each type choice with the next number of a script, confirmed as
+// with OK; kCancel, or a script used up, is a choice cancelled with Escape.
+// Runs `during` inside the choice when set.
 class ScriptedChooser : public TypeChooser {
  public:
+  static constexpr int kCancel = -1;
   std::deque<int> script;
   std::function<void()> during;
   int calls = 0;
 
-  int ChooseType() override {
+  TypeChoice ChooseType() override {
     ++calls;
     if (during) during();
-    if (script.empty()) return -1;
+    if (script.empty()) return TypeChoice{};
     const int chosen = script.front();
     script.pop_front();
-    return chosen;
+    return TypeChoice{chosen, chosen != kCancel};
   }
 };
 
