@@ -16,6 +16,7 @@
 #include "annotation_xml/save_records.h"
 #include "marking/select_type.h"
 #include "toolkit/file_dialog.h"
+#include "toolkit/image_window_requests.h"
 #include "workspace/open_image.h"
 
 namespace veld {
@@ -41,6 +42,9 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
   connect(ui_.openXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnOpenXml);
   connect(ui_.saveXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnSaveXml);
   connect(ui_.exitButton, &QPushButton::clicked, this, &CVELDDlg::OnExit);
+  qApp->installEventFilter(new ImageWindowRequests(
+      QString::fromStdString(workspace_.windowName), [this] { OnImageEscape(); },
+      [this] { OnImageWindowClose(); }, this));
   OnInitDialog();
 }
 
@@ -92,18 +96,17 @@ void CVELDDlg::OnOpenImageFile() {
     }
     FileDialog dialog(true, QStringLiteral("jpg"), QString(),
                       QStringLiteral("jpeg(*.jpg)|*.jpg|All files(*.*)|*.*||"), this);
+    QString path;
     if (dialog.DoModal() == IDOK) {
-      const QString path = dialog.GetPathName();
+      path = dialog.GetPathName();
       const Status opened = OpenImageIntoGrid(workspace_, NarrowPath(path));
-      if (!opened.ok()) {
-        ShowFileError(path, opened.reason());
-      } else {
-        const Status shown =
-            imageWindow_.Show(workspace_.windowName, workspace_.imageGrid.canvas);
-        if (!shown.ok()) ShowFileError(path, shown.reason());
-      }
+      if (!opened.ok()) ShowFileError(path, opened.reason());
     }
     ResetAnnotationState(workspace_);
+    // Also after a cancel or a failed open: the regions just dropped must
+    // not stay on screen, where they could no longer be selected.
+    const Status shown = marker_.ShowRegions();
+    if (!shown.ok()) ShowFileError(path, shown.reason());
     EnableDlgItem(kIdOpenXml, true);
   });
 }
@@ -111,6 +114,36 @@ void CVELDDlg::OnOpenImageFile() {
 void CVELDDlg::OnImageMouse(int event, int x, int y) {
   // The callback comes from HighGUI's event handling: nothing may escape it.
   RunCommand([&] { marker_.OnMouse(event, x, y); });
+}
+
+void CVELDDlg::OnImageEscape() {
+  RunCommand([this] { marker_.EndMark(); });
+}
+
+void CVELDDlg::OnImageWindowClose() {
+  RunCommand([this] {
+    if (workspace_.unsavedChanges) {
+      QMessageBox question(QMessageBox::Question, windowTitle(),
+                           tr("Some regions of the open images are not saved."),
+                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+      question.setInformativeText(
+          tr("Save them before the images close, drop them, or keep the images open?"));
+      question.setDefaultButton(QMessageBox::Save);
+      question.setEscapeButton(QMessageBox::Cancel);
+      switch (question.exec()) {
+        case QMessageBox::Save: OnSaveXml(); return;
+        case QMessageBox::Discard: break;
+        default: return;  // the window stays, with everything in it
+      }
+    }
+    CloseImagesUnsaved();
+  });
+}
+
+void CVELDDlg::CloseImagesUnsaved() {
+  CloseImages(workspace_);
+  EnableDlgItem(kIdOpenXml, false);
+  imageWindow_.Close(workspace_.windowName);
 }
 
 TypeChoice CVELDDlg::ChooseType() {

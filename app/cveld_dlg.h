@@ -37,6 +37,11 @@ class CVELDDlg : public Dialog, public TypeChooser {
 
   // One mouse event of the image window, in canvas pixels.
   void OnImageMouse(int event, int x, int y);
+  // Escape in the image window: ends a pending corner or a selection.
+  void OnImageEscape();
+  // The image window's close box: closes the images, after asking whether
+  // to save, drop or keep regions that are not saved.
+  void OnImageWindowClose();
 
   // Runs the region-type dialog over this dialog; confirmed only by its OK.
   TypeChoice ChooseType() override;
@@ -60,6 +65,9 @@ class CVELDDlg : public Dialog, public TypeChooser {
   template <typename Command>
   void RunCommand(Command command);
   void ShowFileError(const QString& path, const std::string& reason);
+  // Empties the grid and the regions without saving, disables "OpenXML" and
+  // closes the image window.
+  void CloseImagesUnsaved();
   // Asks `question` when regions are not saved; true when they may go.
   bool MayDropUnsavedRegions(const QString& question);
   // Asks where the file of one image goes and writes it there, until it is

@@ -222,11 +222,21 @@ void RegionMarker::RebuildAnnotations() {
   workspace_.annotations = SplitRegionsByImage(workspace_.canvasAnnotation, workspace_.imageGrid);
 }
 
+Status RegionMarker::ShowRegions() {
+  if (workspace_.imageGrid.empty()) return Status::Ok();
+  return window_.Show(workspace_.windowName,
+                      DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation));
+}
+
 void RegionMarker::Redraw(Marker marker, cv::Point at, const Region& region) {
+  if (marker == Marker::kNone) {
+    ShowRegions();
+    return;
+  }
   cv::Mat image = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
   if (image.empty()) return;
   switch (marker) {
-    case Marker::kNone: break;
+    case Marker::kNone: break;  // shown above
     case Marker::kCornerDot:
       cv::circle(image, at, 1, kCornerDotColour, 2, cv::LINE_8, 0);
       break;

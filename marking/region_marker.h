@@ -63,6 +63,11 @@ class RegionMarker {
   // was anything to end; does nothing while a type choice is open.
   bool EndMark();
 
+  // Shows the canvas with exactly the regions the workspace holds and no
+  // marker, as after any finished edit; does nothing while no image is open.
+  // Fails with the window's reason.
+  Status ShowRegions();
+
  private:
   enum class Marker { kNone, kCornerDot, kSelection, kRetype };
 

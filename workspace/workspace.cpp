@@ -16,4 +16,9 @@ void ResetAnnotationState(Workspace& workspace) {
   workspace.unsavedChanges = false;
 }
 
+void CloseImages(Workspace& workspace) {
+  workspace.imageGrid = ImageGrid();
+  ResetAnnotationState(workspace);
+}
+
 }  // namespace veld

@@ -53,6 +53,10 @@ struct Workspace {
 // idle). Leaves imageGrid, windowName and lastRegionType as they are.
 void ResetAnnotationState(Workspace& workspace);
 
+// Closes every open image without saving: the grid is emptied, as a finished
+// save empties it, and the annotation state is reset (all regions dropped).
+void CloseImages(Workspace& workspace);
+
 }  // namespace veld
 
 #endif  // VELD_WORKSPACE_WORKSPACE_H_

@@ -1,0 +1,42 @@
+#include "toolkit/image_window_requests.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace veld {
+
+ImageWindowRequests::ImageWindowRequests(QString windowName, std::function<void()> onEscape,
+                                         std::function<void()> onClose, QObject* parent)
+    : QObject(parent),
+      windowName_(std::move(windowName)),
+      onEscape_(std::move(onEscape)),
+      onClose_(std::move(onClose)) {}
+
+bool ImageWindowRequests::InImageWindow(QObject* watched) const {
+  if (!watched->isWidgetType()) return false;
+  const QWidget* window = static_cast<QWidget*>(watched)->window();
+  return window != nullptr && window->objectName() == windowName_;
+}
+
+bool ImageWindowRequests::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && InImageWindow(watched) &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    onEscape_();
+    return true;
+  }
+  // Only the window itself, and only the window system's request: HighGUI
+  // closes its windows with close() too, which must go through.
+  if (event->type() == QEvent::Close && event->spontaneous() && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isWindow() && InImageWindow(watched)) {
+    event->ignore();
+    // Answered from the event loop: the answer may destroy this very window,
+    // which must not happen inside its own close event.
+    QTimer::singleShot(0, this, [this] { onClose_(); });
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace veld

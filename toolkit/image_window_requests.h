@@ -1,0 +1,42 @@
+// What the user asks of the image window besides mouse clicks: the Escape key
+// and the close box. HighGUI would take the key for a waitKey that the tool
+// never calls, and its close box would only hide the window, leaving the
+// images and regions open behind a window that only a later command shows
+// again. Installed on the application, this filter hands both to the owner.
+#ifndef VELD_TOOLKIT_IMAGE_WINDOW_REQUESTS_H_
+#define VELD_TOOLKIT_IMAGE_WINDOW_REQUESTS_H_
+
+#include <functional>
+
+#include <QObject>
+#include <QString>
+
+namespace veld {
+
+class ImageWindowRequests : public QObject {
+  Q_OBJECT
+
+ public:
+  // `windowName` is the object name HighGUI gives the image window.
+  // `onEscape` runs for Escape pressed in that window. `onClose` runs, from
+  // the event loop after the close event has been refused, when the window
+  // system asks the window to close (its close box, Alt+F4); the window
+  // stays open unless `onClose` closes it. A close that the program itself
+  // asks for (cv::destroyWindow) goes through untouched.
+  ImageWindowRequests(QString windowName, std::function<void()> onEscape,
+                      std::function<void()> onClose, QObject* parent = nullptr);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool InImageWindow(QObject* watched) const;
+
+  QString windowName_;
+  std::function<void()> onEscape_;
+  std::function<void()> onClose_;
+};
+
+}  // namespace veld
+
+#endif  // VELD_TOOLKIT_IMAGE_WINDOW_REQUESTS_H_
