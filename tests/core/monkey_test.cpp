@@ -32,6 +32,7 @@ using testing::TempDir;
 
 constexpr int kEvents = 10000;
 constexpr int kMove = 0;
+constexpr int kEscape = -100;  // not a mouse event: the Escape key
 
 // Counts what is shown without keeping it: the monkey judges the regions,
 // and copying ten thousand canvases would only cost time.
@@ -241,9 +242,11 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
       continue;
     }
     // Mostly presses; clicks a little outside the canvas too.
+    // Now and then Escape, which must end a mark and change no region.
     const int kinds[] = {kLeftButtonDown, kRightButtonDown, kRightButtonDown, kMiddleButtonDown,
-                         kMove};
-    const int event = kinds[uniform(0, 4)];
+                         kMove, kLeftButtonDown, kRightButtonDown, kRightButtonDown,
+                         kMiddleButtonDown, kMove, kEscape};
+    const int event = kinds[uniform(0, 10)];
     // Mostly near the last click, as a hand moves; now and then anywhere.
     const cv::Size canvas = ws_.imageGrid.canvas.size();
     const bool jump = uniform(0, 3) == 0;
@@ -257,7 +260,12 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
 
     const std::vector<Region> before = ws_.canvasAnnotation.regions;
     const cv::Point firstCorner = ws_.firstCorner;
-    marker_.OnMouse(event, at.x, at.y);
+    if (event == kEscape) {
+      marker_.EndMark();
+      ASSERT_EQ(ws_.clickState, kIdle);
+    } else {
+      marker_.OnMouse(event, at.x, at.y);
+    }
     const std::vector<Region>& after = ws_.canvasAnnotation.regions;
 
     std::string why;
