@@ -59,7 +59,9 @@ class CVELDDlg : public Dialog, public TypeChooser {
   // a failure is shown to the user.
   template <typename Command>
   void RunCommand(Command command);
-  void ShowFileError(const QString& path, const std::string& reason);
+  // `more`, when given, follows the reason as a paragraph of its own.
+  void ShowFileError(const QString& path, const std::string& reason,
+                     const QString& more = QString());
   // Asks `question` when regions are not saved; true when they may go.
   bool MayDropUnsavedRegions(const QString& question);
   // Asks where the file of one image goes and writes it there, until it is

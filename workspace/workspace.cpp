@@ -7,6 +7,7 @@ void ResetAnnotationState(Workspace& workspace) {
   workspace.imagePath.clear();
   workspace.annotationFilePath.clear();
   workspace.annotations.clear();
+  workspace.loadedFiles.clear();
   workspace.firstCorner = cv::Point(-1, -1);
   workspace.selectedRegion = Region();
   workspace.canvasAnnotation = ImageAnnotation();
