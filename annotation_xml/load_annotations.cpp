@@ -72,8 +72,7 @@ std::string TakeUnstatedSizeFromImage(const ImageGrid& grid, ImageAnnotation* an
   if (noWidth) {
     return "The file states no image width; the width of " + name + " (" + width + ") was used.";
   }
-  return "The file states no image height; the height of " + name + " (" + height +
-         ") was used.";
+  return "The file states no image height; the height of " + name + " (" + height + ") was used.";
 }
 
 int CountWithPoints(const ImageAnnotation& annotation) {
@@ -284,8 +283,8 @@ LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path) {
   result.redrawn = true;
   result.imageName = read.annotation.imageName;
   if (!sizeNote.empty()) result.notes.push_back(sizeNote);
-  result.notes.push_back(DescribeRegions(onCanvas ? CountWithPoints(read.annotation) : 0,
-                                         read.leftOut));
+  result.notes.push_back(
+      DescribeRegions(onCanvas ? CountWithPoints(read.annotation) : 0, read.leftOut));
   return result;
 }
 

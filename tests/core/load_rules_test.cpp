@@ -2,11 +2,11 @@
 // fails leaves no trace, a size the file does not state is the open image's,
 // the user learns what was drawn and what was left out, a file is loaded once,
 // and a load starts the clicks afresh.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "annotation_xml/load_annotations.h"
 #include "marking/region_marker.h"
@@ -44,7 +44,8 @@ std::string Describe(const Workspace& ws) {
 
 // a.jpg, 1200 x 900, over b.jpg, 800 x 1000: cells of 600 x 400.
 ImageGrid TwoPages() {
-  ImageGrid grid = AppendImage({}, {}, cv::Mat(900, 1200, CV_8UC3, cv::Scalar(90, 90, 90)), "a.jpg");
+  ImageGrid grid =
+      AppendImage({}, {}, cv::Mat(900, 1200, CV_8UC3, cv::Scalar(90, 90, 90)), "a.jpg");
   return AppendImage(grid.images, grid.imageNames,
                      cv::Mat(1000, 800, CV_8UC3, cv::Scalar(20, 90, 20)), "b.jpg");
 }
@@ -97,8 +98,10 @@ class LoadRulesTest : public ::testing::Test {
 TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
   // First a file whose stated size is no number, then a good one: the good
   // one loads, and nothing is said of the first.
-  LoadResult result = Load("bad-size.xml", OwnFile("a.jpg", "<imageWidth>wide</imageWidth>"
-                                                   "<imageHeight>900</imageHeight>", kTitle));
+  LoadResult result = Load("bad-size.xml", OwnFile("a.jpg",
+                                                   "<imageWidth>wide</imageWidth>"
+                                                   "<imageHeight>900</imageHeight>",
+                                                   kTitle));
   EXPECT_FALSE(result.status.ok());
   EXPECT_FALSE(result.redrawn);
   EXPECT_TRUE(ws_.annotations.empty());
@@ -117,9 +120,11 @@ TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
     std::string bytes;
     std::string reason;  // a part of it
   } cases[] = {
-      {"a coordinate that is no number", OwnFile("b.jpg", kSizeA, "<textRegion>"
-                                                 "<regionCoordinate>5,,6</regionCoordinate>"
-                                                 "</textRegion>"),
+      {"a coordinate that is no number",
+       OwnFile("b.jpg", kSizeA,
+               "<textRegion>"
+               "<regionCoordinate>5,,6</regionCoordinate>"
+               "</textRegion>"),
        "number 2 of the coordinate list"},
       {"a stated width that is no number",
        OwnFile("b.jpg", "<imageWidth>wide</imageWidth><imageHeight>900</imageHeight>", kTitle),
@@ -152,15 +157,18 @@ TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
   EXPECT_EQ(Describe(ws_), before) << "a missing file";
 
   // After all that, a good file of b.jpg loads beside the one of a.jpg.
-  result = Load("b.xml", OwnFile("b.jpg", "<imageWidth>800</imageWidth><imageHeight>1000"
-                                          "</imageHeight>", kTitle));
+  result = Load("b.xml", OwnFile("b.jpg",
+                                 "<imageWidth>800</imageWidth><imageHeight>1000"
+                                 "</imageHeight>",
+                                 kTitle));
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
   EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 2u);
   EXPECT_EQ(ws_.annotations.size(), 2u);
 }
 
 TEST_F(LoadRulesTest, ASizeTheFileDoesNotStateIsThatOfTheOpenImage) {
-  const std::string both = "The file states no image size; the size of a.jpg (1200 x 900) was used.";
+  const std::string both =
+      "The file states no image size; the size of a.jpg (1200 x 900) was used.";
   const struct {
     const char* what;
     std::string bytes;
@@ -173,8 +181,8 @@ TEST_F(LoadRulesTest, ASizeTheFileDoesNotStateIsThatOfTheOpenImage) {
        PolygonFile("a.jpg", "<imagesize><nrows>\r\n\r\n</nrows><ncols> \n </ncols></imagesize>",
                    kLive),
        both},
-      {"only the height stated", PolygonFile("a.jpg", "<imagesize><nrows>900</nrows></imagesize>",
-                                             kLive),
+      {"only the height stated",
+       PolygonFile("a.jpg", "<imagesize><nrows>900</nrows></imagesize>", kLive),
        "The file states no image width; the width of a.jpg (1200) was used."},
       {"an own file without sizes", OwnFile("a.jpg", "", kTitle), both},
       {"an own file without its height", OwnFile("a.jpg", "<imageWidth>1200</imageWidth>", kTitle),
@@ -197,8 +205,9 @@ TEST_F(LoadRulesTest, ASizeTheFileDoesNotStateIsThatOfTheOpenImage) {
     EXPECT_NE(std::find(onCanvas.begin(), onCanvas.end(), cv::Point(300, 200)), onCanvas.end())
         << c.what;
     // The size is the image's own, so a save gives the points back as read.
-    EXPECT_EQ(SplitRegionsByImage(ws_.canvasAnnotation, ws_.imageGrid)[0].regions.at(0).regionPoints,
-              ws_.annotations[0].regions[0].regionPoints)
+    EXPECT_EQ(
+        SplitRegionsByImage(ws_.canvasAnnotation, ws_.imageGrid)[0].regions.at(0).regionPoints,
+        ws_.annotations[0].regions[0].regionPoints)
         << c.what;
   }
 }
@@ -263,7 +272,10 @@ TEST_F(LoadRulesTest, PolygonFilesOfTheCorpusWithoutASize) {
       // No imagesize at all, bare CR line ends.
       {"LabelMe3dToolbox_example.xml", "p1010739.jpg", {860, 645}, 97, "97 regions drawn."},
       // An empty imagesize, and 53 deleted objects.
-      {"facade-segmentation_orthographic04.xml", "orthographic04.jpg", {1430, 1310}, 83,
+      {"facade-segmentation_orthographic04.xml",
+       "orthographic04.jpg",
+       {1430, 1310},
+       83,
        "83 regions drawn; 53 left out: 53 marked deleted in the file."},
   };
   for (const auto& c : cases) {
@@ -291,8 +303,8 @@ TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
   const std::string link = dir_.File("link.xml");
   std::filesystem::create_symlink(path, link);
   std::filesystem::create_directory(dir_.File("sub"));
-  for (const std::string& again : {path, dir_.path() + "/./a.xml", dir_.path() + "/sub/../a.xml",
-                                   link}) {
+  for (const std::string& again :
+       {path, dir_.path() + "/./a.xml", dir_.path() + "/sub/../a.xml", link}) {
     const LoadResult result = Load(again);
     EXPECT_TRUE(result.alreadyLoaded) << again;
     EXPECT_TRUE(result.status.ok()) << again;
@@ -314,9 +326,10 @@ TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
   EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
 
   // A file that failed was not loaded: mended, it loads.
-  const std::string mended = dir_.WriteBytes(
-      "b.xml", OwnFile("b.jpg", "", "<textRegion><regionCoordinate>x</regionCoordinate>"
-                                    "</textRegion>"));
+  const std::string mended =
+      dir_.WriteBytes("b.xml", OwnFile("b.jpg", "",
+                                       "<textRegion><regionCoordinate>x</regionCoordinate>"
+                                       "</textRegion>"));
   EXPECT_FALSE(Load(mended).redrawn);
   dir_.WriteBytes("b.xml", OwnFile("b.jpg", "", kTitle));
   EXPECT_TRUE(Load(mended).redrawn);

@@ -1,11 +1,11 @@
 // What the reader does not turn into regions with points, and why: every
 // object of a polygon file and every region element of an own file is either
 // a region with points or counted under one reason.
-#include <filesystem>
-#include <optional>
-
 #include <gtest/gtest.h>
 #include <tinyxml.h>
+
+#include <filesystem>
+#include <optional>
 
 #include "annotation_xml/annotation_reader.h"
 #include "support/temp_dir.h"
@@ -43,53 +43,71 @@ TEST(RegionsLeftOut, NearMissObjectsOfThePolygonDialect) {
     Counts leftOut;
     std::optional<Points> points;  // of the one region read; nullopt: none read
   } cases[] = {
-      {"a live polygon", "<object><name>car</name><deleted>0</deleted>" + square + "</object>",
-       {0, 0, 0}, Points{{10, 20}, {30, 20}, {30, 40}}},
+      {"a live polygon",
+       "<object><name>car</name><deleted>0</deleted>" + square + "</object>",
+       {0, 0, 0},
+       Points{{10, 20}, {30, 20}, {30, 40}}},
       {"a live one-point polygon is a region",
        "<object><name>car</name><deleted>0</deleted><polygon><pt><x>5</x><y>6</y></pt>"
        "</polygon></object>",
-       {0, 0, 0}, Points{{5, 6}}},
-      {"deleted", "<object><name>car</name><deleted>1</deleted>" + square + "</object>",
-       {1, 0, 0}, std::nullopt},
-      {"two zeros", "<object><name>car</name><deleted>00</deleted>" + square + "</object>",
-       {1, 0, 0}, std::nullopt},
+       {0, 0, 0},
+       Points{{5, 6}}},
+      {"deleted",
+       "<object><name>car</name><deleted>1</deleted>" + square + "</object>",
+       {1, 0, 0},
+       std::nullopt},
+      {"two zeros",
+       "<object><name>car</name><deleted>00</deleted>" + square + "</object>",
+       {1, 0, 0},
+       std::nullopt},
       {"no second element", "<object><name>car</name></object>", {1, 0, 0}, std::nullopt},
       {"deleted, with a mask's box",
        "<object><name>car</name><deleted>1</deleted><segm><box><xmin>1</xmin><ymin>2</ymin>"
        "<xmax>3</xmax><ymax>4</ymax></box></segm></object>",
-       {1, 0, 0}, std::nullopt},
+       {1, 0, 0},
+       std::nullopt},
       {"a mask with its box, decimals truncated, values wrapped in line ends",
        "<object><name>plate</name><deleted>0</deleted><segm><username>b</username><box>"
        "<xmin>\n1457\n</xmin><ymin>1671.75</ymin><xmax>1559</xmax><ymax>1706.75</ymax></box>"
        "<mask>m.png</mask></segm></object>",
-       {0, 0, 0}, Points{{1457, 1671}, {1559, 1671}, {1559, 1706}, {1457, 1706}}},
+       {0, 0, 0},
+       Points{{1457, 1671}, {1559, 1671}, {1559, 1706}, {1457, 1706}}},
       {"the box's numbers found by tag name",
        "<object><name>plate</name><deleted>0</deleted><segm><box><ymax>40</ymax><xmax>30</xmax>"
        "<ymin>20</ymin><xmin>10</xmin></box></segm></object>",
-       {0, 0, 0}, Points{{10, 20}, {30, 20}, {30, 40}, {10, 40}}},
+       {0, 0, 0},
+       Points{{10, 20}, {30, 20}, {30, 40}, {10, 40}}},
       {"a mask without a box",
        "<object><name>plate</name><deleted>0</deleted><segm><mask>m.png</mask>"
        "<scribbles><xmin>1</xmin><ymin>2</ymin><xmax>3</xmax><ymax>4</ymax></scribbles>"
        "</segm></object>",
-       {0, 1, 0}, Points{}},
+       {0, 1, 0},
+       Points{}},
       {"a box without its ymax",
        "<object><name>plate</name><deleted>0</deleted><segm><box><xmin>1</xmin><ymin>2</ymin>"
        "<xmax>3</xmax></box></segm></object>",
-       {0, 1, 0}, Points{}},
+       {0, 1, 0},
+       Points{}},
       {"a box with a word for a number",
        "<object><name>plate</name><deleted>0</deleted><segm><box><xmin>left</xmin><ymin>2</ymin>"
        "<xmax>3</xmax><ymax>4</ymax></box></segm></object>",
-       {0, 1, 0}, Points{}},
+       {0, 1, 0},
+       Points{}},
       {"a polygon's points win over a mask's box",
        "<object><name>car</name><deleted>0</deleted><segm><box><xmin>1</xmin><ymin>2</ymin>"
-       "<xmax>3</xmax><ymax>4</ymax></box></segm>" + square + "</object>",
-       {0, 0, 0}, Points{{10, 20}, {30, 20}, {30, 40}}},
-      {"neither polygon nor mask", "<object><name>car</name><deleted>0</deleted></object>",
-       {0, 0, 1}, Points{}},
+       "<xmax>3</xmax><ymax>4</ymax></box></segm>" +
+           square + "</object>",
+       {0, 0, 0},
+       Points{{10, 20}, {30, 20}, {30, 40}}},
+      {"neither polygon nor mask",
+       "<object><name>car</name><deleted>0</deleted></object>",
+       {0, 0, 1},
+       Points{}},
       {"a polygon without a pt",
        "<object><name>car</name><deleted>0</deleted><polygon><username>u</username></polygon>"
        "</object>",
-       {0, 0, 1}, Points{}},
+       {0, 0, 1},
+       Points{}},
   };
   TempDir dir;
   for (const auto& c : cases) {

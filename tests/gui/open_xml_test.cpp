@@ -1,9 +1,8 @@
 // The OpenXML command through the real file dialog and message boxes: what it
 // tells the user after each file, and that the image window shows exactly the
 // regions held, also after a file that failed.
-#include <memory>
-
 #include <QMessageBox>
+#include <memory>
 
 #include "gui/main_dialog_fixture.h"
 #include "marking/draw_regions.h"
@@ -73,7 +72,8 @@ TEST_F(OpenXmlTest, AFailedFileChangesNothingAndTheNextOneLoads) {
       OwnFile("bad.xml", "<imageWidth>wide</imageWidth><imageHeight>900</imageHeight>", "title",
               "120,90,600,90,600,450,120,450");
   const std::string good = OwnFile("good.xml", kSizeA, "title", "120,90,600,90,600,450,120,450");
-  const std::string other = OwnFile("other.xml", kSizeA, "table", "240,540,960,540,960,810,240,810");
+  const std::string other =
+      OwnFile("other.xml", kSizeA, "table", "240,540,960,540,960,810,240,810");
 
   // A failure first: reported by name and reason, and nothing held or shown.
   const cv::Mat blank = ShownCanvas();
@@ -164,14 +164,32 @@ TEST_F(OpenXmlTest, OneMessageSaysWhatWasDrawnAndWhatWasLeftOut) {
   EXPECT_EQ(workspace_.firstCorner, cv::Point(550, 750));
 
   // A file of an image that is not open: the same one message says so too.
-  const std::string elsewhere = dir_.WriteBytes(
-      "c.xml", "<annotation><imageName>c.jpg</imageName><imageWidth>10</imageWidth>"
-               "<imageHeight>10</imageHeight><unknown/></annotation>");
+  const std::string elsewhere =
+      dir_.WriteBytes("c.xml",
+                      "<annotation><imageName>c.jpg</imageName><imageWidth>10</imageWidth>"
+                      "<imageHeight>10</imageHeight><unknown/></annotation>");
   const Message notOpen = OpenXml(elsewhere);
   EXPECT_EQ(notOpen.icon, QMessageBox::Information);
   EXPECT_TRUE(notOpen.text.startsWith("No regions drawn; 1 left out: 1 without points.\n"))
       << notOpen.text.toStdString();
   EXPECT_TRUE(notOpen.text.contains("c.jpg, which is not open")) << notOpen.text.toStdString();
+}
+
+TEST_F(OpenXmlTest, AFileCutShortIsDrawnAsFarAsReadAndOneWarningSaysSo) {
+  const std::string cut =
+      "<annotation><imageName>a.jpg</imageName>" + kSizeA +
+      "<textRegion><regionID>0</regionID><regionType>title</regionType>"
+      "<regionCoordinate>120,90,600,90,600,450,120,450</regionCoordinate></textRegion>"
+      "<textRegion><regionID>1</regionID><regionType>table</regionType>";
+  const std::string file = dir_.WriteBytes("cut.xml", cut);
+  const Message message = OpenXml(file);
+  EXPECT_EQ(message.icon, QMessageBox::Warning);
+  EXPECT_TRUE(message.text.contains(QString::fromStdString(file))) << message.text.toStdString();
+  EXPECT_TRUE(message.text.contains("not well-formed")) << message.text.toStdString();
+  EXPECT_TRUE(message.text.endsWith("\n\n1 region drawn; 1 left out: 1 without points."))
+      << message.text.toStdString();
+  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 2u) << "the table, cut off, has no points";
+  ExpectWindowShowsRegions();
 }
 
 TEST_F(OpenXmlTest, TheSameFileTwiceIsNotLoadedTwice) {
@@ -180,8 +198,8 @@ TEST_F(OpenXmlTest, TheSameFileTwiceIsNotLoadedTwice) {
   const cv::Mat shown = ShownCanvas();
   const Message message = OpenXml(file);
   EXPECT_EQ(message.icon, QMessageBox::Information);
-  EXPECT_EQ(message.text, QString::fromStdString(file) +
-                              " is already loaded: its regions are on the canvas.");
+  EXPECT_EQ(message.text,
+            QString::fromStdString(file) + " is already loaded: its regions are on the canvas.");
   EXPECT_EQ(workspace_.annotations.size(), 1u);
   ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
   EXPECT_EQ(cv::norm(ShownCanvas(), shown, cv::NORM_INF), 0.0);
