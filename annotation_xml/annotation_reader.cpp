@@ -45,7 +45,35 @@ bool IsLiveObject(const TiXmlElement& object) {
   return second != nullptr && TextOf(*second) == "0";
 }
 
-Status ReadOwnDialect(const TiXmlElement& first, ImageAnnotation* annotation) {
+bool HasChild(const TiXmlElement& element, const char* tag) {
+  for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    if (HasTag(*child, tag)) return true;
+  }
+  return false;
+}
+
+// The four corners, clockwise from (xmin, ymin), of the "box" of a "segm"
+// mask; false when it lacks one of its numbers or one is no number.
+bool ReadMaskBox(const TiXmlElement& box, std::vector<cv::Point>* corners) {
+  const char* const tags[4] = {"xmin", "ymin", "xmax", "ymax"};
+  int values[4];
+  bool found[4] = {false, false, false, false};
+  for (const TiXmlElement* child = box.FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    for (int i = 0; i < 4; ++i) {
+      if (!HasTag(*child, tags[i])) continue;
+      found[i] = ParseCoordinate(TextOf(*child), &values[i]).ok();
+    }
+  }
+  if (!(found[0] && found[1] && found[2] && found[3])) return false;
+  const int xmin = values[0], ymin = values[1], xmax = values[2], ymax = values[3];
+  *corners = {{xmin, ymin}, {xmax, ymin}, {xmax, ymax}, {xmin, ymax}};
+  return true;
+}
+
+Status ReadOwnDialect(const TiXmlElement& first, ImageAnnotation* annotation,
+                      RegionsLeftOut* leftOut) {
   for (const TiXmlElement* element = &first; element != nullptr;
        element = element->NextSiblingElement()) {
     if (HasTag(*element, "imageName")) {
@@ -60,13 +88,15 @@ Status ReadOwnDialect(const TiXmlElement& first, ImageAnnotation* annotation) {
       Region region;
       const Status status = ReadRegionElement(*element, &region);
       if (!status.ok()) return status;
+      if (region.regionPoints.empty()) ++leftOut->withoutPoints;
       annotation->regions.push_back(std::move(region));
     }
   }
   return Status::Ok();
 }
 
-Status ReadPolygonDialect(const TiXmlElement& first, ImageAnnotation* annotation) {
+Status ReadPolygonDialect(const TiXmlElement& first, ImageAnnotation* annotation,
+                          RegionsLeftOut* leftOut) {
   for (const TiXmlElement* element = &first; element != nullptr;
        element = element->NextSiblingElement()) {
     if (HasTag(*element, "filename")) {
@@ -78,10 +108,15 @@ Status ReadPolygonDialect(const TiXmlElement& first, ImageAnnotation* annotation
       const TiXmlElement* width = height != nullptr ? height->NextSiblingElement() : nullptr;
       if (height != nullptr) annotation->imageHeight = TextOf(*height);
       if (width != nullptr) annotation->imageWidth = TextOf(*width);
-    } else if (HasTag(*element, "object") && IsLiveObject(*element)) {
+    } else if (HasTag(*element, "object") && !IsLiveObject(*element)) {
+      ++leftOut->markedDeleted;
+    } else if (HasTag(*element, "object")) {
       Region region;
       const Status status = ReadObjectElement(*element, &region);
       if (!status.ok()) return status;
+      if (region.regionPoints.empty()) {
+        ++(HasChild(*element, "segm") ? leftOut->maskOnly : leftOut->withoutPoints);
+      }
       annotation->regions.push_back(region);
     }
   }
@@ -261,11 +296,14 @@ ReadOutcome ReadAnnotationXml(const std::string& path) {
 
   const TiXmlElement* first = root->FirstChildElement();
   ImageAnnotation annotation;
+  RegionsLeftOut leftOut;
   Status read;
   if (first != nullptr && HasTag(*first, "filename")) {
-    read = ReadPolygonDialect(*first, &annotation);
+    outcome.dialect = AnnotationDialect::kPolygon;
+    read = ReadPolygonDialect(*first, &annotation, &leftOut);
   } else if (first != nullptr && HasTag(*first, "imageName")) {
-    read = ReadOwnDialect(*first, &annotation);
+    outcome.dialect = AnnotationDialect::kOwn;
+    read = ReadOwnDialect(*first, &annotation, &leftOut);
   } else {
     std::string reason =
         first == nullptr
@@ -283,6 +321,7 @@ ReadOutcome ReadAnnotationXml(const std::string& path) {
     return outcome;
   }
   outcome.annotation = annotation;
+  outcome.leftOut = leftOut;
   // A truncated or damaged file still has the tree up to its fault; that part
   // is given, but the caller learns that the file was not read whole.
   if (document.Error()) outcome.status = Status::Error(WhyNotWellFormed(document));
@@ -312,9 +351,15 @@ Status ReadRegionElement(const TiXmlElement& element, Region* region) {
 
 Status ReadObjectElement(const TiXmlElement& object, Region* region) {
   Region read;
+  std::vector<cv::Point> maskBox;
   for (const TiXmlElement* child = object.FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement()) {
-    if (HasTag(*child, "name")) {
+    if (HasTag(*child, "segm")) {
+      for (const TiXmlElement* box = child->FirstChildElement(); box != nullptr;
+           box = box->NextSiblingElement()) {
+        if (HasTag(*box, "box")) ReadMaskBox(*box, &maskBox);
+      }
+    } else if (HasTag(*child, "name")) {
       read.regionType = TextOf(*child);
     } else if (HasTag(*child, "id")) {
       read.regionID = TextOf(*child);
@@ -329,6 +374,9 @@ Status ReadObjectElement(const TiXmlElement& object, Region* region) {
       }
     }
   }
+  // The mask itself is an image of its own, which the tool cannot read; its
+  // box is the region's extent.
+  if (read.regionPoints.empty()) read.regionPoints = std::move(maskBox);
   *region = read;
   return Status::Ok();
 }

@@ -5,7 +5,8 @@
 //     element is the height, its second the width, whatever their names) and
 //     one region per "object" whose second element's text is exactly "0",
 //     with "name" as the type, "id" as the id and one point per "pt" of its
-//     "polygon" elements.
+//     "polygon" elements; an object without any, whose "segm" mask carries a
+//     "box", is read as that box.
 // Tag names are compared exactly; only elements are looked at, so comments
 // between them change nothing; attributes are never read. Texts are stored as
 // TinyXML holds them: entities decoded and white space condensed (leading and
@@ -25,6 +26,26 @@ class TiXmlElement;
 
 namespace veld {
 
+// The layout a file was read as.
+enum class AnnotationDialect { kNone, kOwn, kPolygon };
+
+// What a file holds that the reader did not turn into regions with points,
+// by reason. Such regions are never drawn and never saved.
+struct RegionsLeftOut {
+  // Objects of the polygon dialect that are not live: their second element
+  // does not read "0" (real files mark deleted objects so), or is missing.
+  int markedDeleted = 0;
+  // Live objects with neither points nor a usable box: only a "segm" mask,
+  // which is an image of its own.
+  int maskOnly = 0;
+  // Live objects without "polygon" points or "segm", and region elements of
+  // the own dialect without a point (no "regionCoordinate", or fewer than
+  // two numbers in it). They are read as regions without points.
+  int withoutPoints = 0;
+
+  int total() const { return markedDeleted + maskOnly + withoutPoints; }
+};
+
 struct ReadOutcome {
   // The annotation read. The default ImageAnnotation when the file has no
   // root element or is of neither dialect.
@@ -41,6 +62,10 @@ struct ReadOutcome {
   // no memory to read it from): then there is no annotation at all, `annotation`
   // must not be used and the caller must leave its state unchanged.
   bool hasAnnotation = true;
+  // kNone when the file has no root element or is of neither dialect.
+  AnnotationDialect dialect = AnnotationDialect::kNone;
+  // Counted over what was read, also when the file was not read whole.
+  RegionsLeftOut leftOut;
 };
 
 // The deepest nesting of elements that a file may have. Annotation files of
@@ -66,7 +91,12 @@ Status ReadRegionElement(const TiXmlElement& element, Region* region);
 // One accepted "object" element of the polygon dialect (the caller checks that
 // its second element reads "0"). "name" and "id" set type and id, the last one
 // winning; every "pt" of every "polygon" appends a point, in document order.
-// On failure (a "pt" without two numbers) `*region` is left as it was.
+// An object without any such point, whose "segm" holds a "box" of the four
+// numbers "xmin", "ymin", "xmax" and "ymax" (by tag name, read as coordinates,
+// so 1671.75 is 1671), gets the box's four corners clockwise from
+// (xmin, ymin); a box lacking one of them, or with one that is no number, is
+// not used. On failure (a "pt" without two numbers) `*region` is left as it
+// was.
 Status ReadObjectElement(const TiXmlElement& object, Region* region);
 
 // The points of a coordinate list "x1,y1,x2,y2,...". Each comma ends a number;

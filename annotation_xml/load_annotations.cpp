@@ -1,8 +1,10 @@
 #include "annotation_xml/load_annotations.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <system_error>
 
@@ -19,6 +21,85 @@ bool ToCoordinate(double value, int* coordinate) {
   if (!(std::fabs(value) < 2147483648.0)) return false;  // also NaN
   *coordinate = static_cast<int>(value);
   return true;
+}
+
+// The name a loaded file is remembered by: its canonical path, so that
+// "./a.xml", "dir/../a.xml" and a link are one file. Empty when the file
+// cannot be found; its reading then says why.
+std::string CanonicalPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+  return error ? std::string() : canonical.string();
+}
+
+// A file without a root or of neither dialect holds nothing to load, like one
+// that could not be read.
+bool IsLoadable(const ReadOutcome& read) {
+  return read.hasAnnotation && read.dialect != AnnotationDialect::kNone;
+}
+
+LoadResult Failed(const Status& status) {
+  LoadResult result;
+  result.status = status;
+  return result;
+}
+
+// Position of the first open image called `name`; -1 when none is.
+int FindImage(const ImageGrid& grid, const std::string& name) {
+  const auto& names = grid.imageNames;
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+// A file's points are in the pixels of its image, so when it does not state
+// that image's width or height (the element is missing or empty) and the
+// image is open, its real one is the size meant. Returns the line that says
+// so, or "" when nothing was taken.
+std::string TakeUnstatedSizeFromImage(const ImageGrid& grid, ImageAnnotation* annotation) {
+  const bool noWidth = annotation->imageWidth.empty();
+  const bool noHeight = annotation->imageHeight.empty();
+  const int k = FindImage(grid, annotation->imageName);
+  if (k < 0 || !(noWidth || noHeight)) return "";
+  const std::string width = std::to_string(grid.imageWidths[k]);
+  const std::string height = std::to_string(grid.imageHeights[k]);
+  if (noWidth) annotation->imageWidth = width;
+  if (noHeight) annotation->imageHeight = height;
+  const std::string& name = annotation->imageName;
+  if (noWidth && noHeight) {
+    return "The file states no image size; the size of " + name + " (" + width + " x " + height +
+           ") was used.";
+  }
+  if (noWidth) {
+    return "The file states no image width; the width of " + name + " (" + width + ") was used.";
+  }
+  return "The file states no image height; the height of " + name + " (" + height + ") was used.";
+}
+
+int CountWithPoints(const ImageAnnotation& annotation) {
+  return static_cast<int>(std::count_if(annotation.regions.begin(), annotation.regions.end(),
+                                        [](const Region& r) { return !r.regionPoints.empty(); }));
+}
+
+// "12 regions drawn; 3 left out: 2 marked deleted in the file, 1 with only a
+// mask and no box."
+std::string DescribeRegions(int drawn, const RegionsLeftOut& leftOut) {
+  std::string line = drawn == 0   ? std::string("No regions drawn")
+                     : drawn == 1 ? std::string("1 region drawn")
+                                  : std::to_string(drawn) + " regions drawn";
+  if (leftOut.total() == 0) return line + ".";
+  line += "; " + std::to_string(leftOut.total()) + " left out: ";
+  const std::pair<int, const char*> reasons[] = {
+      {leftOut.markedDeleted, " marked deleted in the file"},
+      {leftOut.maskOnly, " with only a mask and no box"},
+      {leftOut.withoutPoints, " without points"},
+  };
+  const char* separator = "";
+  for (const auto& [count, why] : reasons) {
+    if (count == 0) continue;
+    line += separator + std::to_string(count) + why;
+    separator = ", ";
+  }
+  return line + ".";
 }
 
 }  // namespace
@@ -151,42 +232,59 @@ Status DrawLoadedAnnotations(const ImageGrid& grid, const std::vector<ImageAnnot
 LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path) {
   LoadResult result;
   workspace.annotationFilePath = path;
-  auto& annotations = workspace.annotations;
+  const std::string file = CanonicalPath(path);
+  const std::vector<std::string>& loaded = workspace.loadedFiles;
+  if (!file.empty() && std::find(loaded.begin(), loaded.end(), file) != loaded.end()) {
+    result.alreadyLoaded = true;
+    return result;
+  }
+  // Everything below works on copies, taken into the workspace only once the
+  // whole load has succeeded: a file that fails leaves no trace that could
+  // make the next load fail in its name.
+  const ImageGrid& grid = workspace.imageGrid;
+  std::vector<ImageAnnotation> updated = workspace.annotations;
+  ReadOutcome read;
   bool merged = false;
-  Status readStatus;
   // Each annotation that already stands under this path gets its own reading
-  // of the file; a number that cannot be read stops before anything changes.
-  std::vector<ImageAnnotation> updated = annotations;
+  // of the file.
   for (size_t i = 0; i < updated.size(); ++i) {
     if (updated[i].imageName != workspace.annotationFilePath) continue;
-    ReadOutcome read = ReadAnnotationXml(workspace.annotationFilePath);
-    if (!read.hasAnnotation) return {read.status, false, ""};
-    readStatus = read.status;
-    result.imageName = read.annotation.imageName;
+    read = ReadAnnotationXml(workspace.annotationFilePath);
+    if (!IsLoadable(read)) return Failed(read.status);
     updated[i] = MergeAnnotations({updated[i], read.annotation});
     merged = true;
   }
+  std::string sizeNote;
   if (!merged) {
-    ReadOutcome read = ReadAnnotationXml(workspace.annotationFilePath);
-    if (!read.hasAnnotation) return {read.status, false, ""};
-    readStatus = read.status;
-    result.imageName = read.annotation.imageName;
+    read = ReadAnnotationXml(workspace.annotationFilePath);
+    if (!IsLoadable(read)) return Failed(read.status);
+    sizeNote = TakeUnstatedSizeFromImage(grid, &read.annotation);
     updated.push_back(read.annotation);
   }
-  annotations = std::move(updated);
 
   cv::Mat image;
   ImageAnnotation canvasAnnotation;
-  const Status drawn =
-      DrawLoadedAnnotations(workspace.imageGrid, annotations, &image, &canvasAnnotation);
-  if (!drawn.ok()) {
-    result.status = drawn;
-    return result;
-  }
+  const Status drawn = DrawLoadedAnnotations(grid, updated, &image, &canvasAnnotation);
+  if (!drawn.ok()) return Failed(drawn);
+
+  workspace.annotations = std::move(updated);
   workspace.currentImage = image;
   workspace.canvasAnnotation = std::move(canvasAnnotation);
-  result.status = readStatus;
+  // The regions were replaced: a selection or a first corner taken on the
+  // old ones means nothing any more, and the next click starts afresh.
+  workspace.clickState = kIdle;
+  workspace.selectedRegion = Region();
+  workspace.firstCorner = cv::Point(-1, -1);
+  const std::string& drawnUnder = merged ? path : read.annotation.imageName;
+  const bool onCanvas = FindImage(grid, drawnUnder) >= 0;
+  if (onCanvas && !file.empty()) workspace.loadedFiles.push_back(file);
+
+  result.status = read.status;
   result.redrawn = true;
+  result.imageName = read.annotation.imageName;
+  if (!sizeNote.empty()) result.notes.push_back(sizeNote);
+  result.notes.push_back(
+      DescribeRegions(onCanvas ? CountWithPoints(read.annotation) : 0, read.leftOut));
   return result;
 }
 

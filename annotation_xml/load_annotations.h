@@ -66,17 +66,30 @@ struct LoadResult {
   bool redrawn = false;
   // The image name the file states, once it was read.
   std::string imageName;
+  // The file's regions are on the canvas from an earlier load: it was not
+  // read again and nothing changed.
+  bool alreadyLoaded = false;
+  // After a load, the lines to tell the user, in this order: where a size the
+  // file does not state came from, if it was taken from the image; how many
+  // of its regions were drawn and how many were left out, and why.
+  std::vector<std::string> notes;
 };
 
-// Loads the annotation file at `path` into `workspace`: annotationFilePath is
-// set; the file is read; its annotation is merged into every annotation whose
-// imageName equals `path`, or appended when there is none; then every
-// annotation of an opened image is drawn into currentImage and becomes the
-// canvas annotation. A number in the file that cannot be read leaves
-// annotations and everything after unchanged. A size that is not a size stops
-// after the append, with the canvas annotation and currentImage unchanged. A
-// file without a root or of neither dialect appends the empty annotation, as a
-// file of no opened image, and is reported.
+// Loads the annotation file at `path` into `workspace`. annotationFilePath is
+// set; a file whose regions a load since the last reset put on the canvas
+// (the same file by its canonical path; a copy is another file) is not read
+// again (alreadyLoaded). Otherwise the file is read; a width or height it
+// does not state (missing or empty) is taken from the first open image of
+// its name; its annotation is merged into every annotation whose imageName
+// equals `path`, or appended when there is none; then every annotation of an
+// opened image is drawn into currentImage and becomes the canvas annotation,
+// and the selection and any pending first corner end (clickState idle,
+// selectedRegion the no-region value, firstCorner (-1, -1)).
+// Any failure - a file without a root or of neither dialect, a number that
+// cannot be read, a stated size that is not a size - leaves everything but
+// annotationFilePath as it was, with the reason. A file that is not
+// well-formed but has a root of either dialect is loaded as far as it was
+// read, with the reason why not whole.
 LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path);
 
 }  // namespace veld

@@ -14,4 +14,6 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/load_annotations_test.cpp
   tests/core/lossless_reload_test.cpp
   tests/core/hostile_annotation_files_test.cpp
+  tests/core/regions_left_out_test.cpp
+  tests/core/load_rules_test.cpp
 )

@@ -74,11 +74,12 @@ void CVELDDlg::RunCommand(Command command) {
   }
 }
 
-void CVELDDlg::ShowFileError(const QString& path, const std::string& reason) {
-  QMessageBox::warning(this, windowTitle(),
-                       tr("Cannot open %1:\n%2.")
-                           .arg(QDir::toNativeSeparators(path),
-                                QString::fromStdString(reason)));
+void CVELDDlg::ShowFileError(const QString& path, const std::string& reason,
+                             const QString& more) {
+  QString text = tr("Cannot open %1:\n%2.")
+                     .arg(QDir::toNativeSeparators(path), QString::fromStdString(reason));
+  if (!more.isEmpty()) text += "\n\n" + more;
+  QMessageBox::warning(this, windowTitle(), text);
 }
 
 bool CVELDDlg::MayDropUnsavedRegions(const QString& question) {
@@ -167,22 +168,34 @@ void CVELDDlg::OnOpenXml() {
     if (dialog.DoModal() != IDOK) return;
     const QString path = dialog.GetPathName();
     const LoadResult loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
-    if (loaded.redrawn) {
-      const Status shown = imageWindow_.Show(workspace_.windowName, workspace_.currentImage);
-      if (!shown.ok()) ShowFileError(path, shown.reason());
+    if (loaded.alreadyLoaded) {
+      QMessageBox::information(this, windowTitle(),
+                               tr("%1 is already loaded: its regions are on the canvas.")
+                                   .arg(QDir::toNativeSeparators(path)));
+      return;
     }
-    if (!loaded.status.ok()) {
+    if (!loaded.redrawn) {
+      // A load that failed changed nothing: the window keeps what it shows.
       ShowFileError(path, loaded.status.reason());
       return;
     }
+    const Status shown = imageWindow_.Show(workspace_.windowName, workspace_.currentImage);
+    if (!shown.ok()) ShowFileError(path, shown.reason());
+    // What became of the file, all in one message.
+    QStringList notes;
+    for (const std::string& note : loaded.notes) notes << QString::fromStdString(note);
     const std::string& name = loaded.imageName;
     const auto& names = workspace_.imageGrid.imageNames;
     if (std::find(names.begin(), names.end(), name) == names.end()) {
-      QMessageBox::information(
-          this, windowTitle(),
-          tr("%1 holds the annotations of %2, which is not open: nothing of it is drawn.")
-              .arg(QDir::toNativeSeparators(path), QString::fromStdString(name)));
+      notes << tr("%1 holds the annotations of %2, which is not open: nothing of it is drawn.")
+                   .arg(QDir::toNativeSeparators(path), QString::fromStdString(name));
     }
+    if (!loaded.status.ok()) {
+      // Read in part: what was read is drawn, and the user learns why not all.
+      ShowFileError(path, loaded.status.reason(), notes.join('\n'));
+      return;
+    }
+    QMessageBox::information(this, windowTitle(), notes.join('\n'));
   });
 }
 

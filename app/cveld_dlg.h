@@ -64,7 +64,9 @@ class CVELDDlg : public Dialog, public TypeChooser {
   // a failure is shown to the user.
   template <typename Command>
   void RunCommand(Command command);
-  void ShowFileError(const QString& path, const std::string& reason);
+  // `more`, when given, follows the reason as a paragraph of its own.
+  void ShowFileError(const QString& path, const std::string& reason,
+                     const QString& more = QString());
   // Empties the grid and the regions without saving, disables "OpenXML" and
   // closes the image window.
   void CloseImagesUnsaved();

@@ -7,6 +7,7 @@ void ResetAnnotationState(Workspace& workspace) {
   workspace.imagePath.clear();
   workspace.annotationFilePath.clear();
   workspace.annotations.clear();
+  workspace.loadedFiles.clear();
   workspace.firstCorner = cv::Point(-1, -1);
   // A corner or a selection taken on the regions just dropped means nothing
   // now: the next click starts afresh.

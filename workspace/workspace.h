@@ -33,6 +33,9 @@ struct Workspace {
   std::string windowName = "image";
   ImageGrid imageGrid;            // all images opened since the last save
   std::vector<ImageAnnotation> annotations;  // per image, in image pixels
+  // The annotation files loaded since the last reset, by canonical path: a
+  // file's regions are put on the canvas once.
+  std::vector<std::string> loadedFiles;
   Region selectedRegion;          // copy of the region picked by a left click
   ImageAnnotation canvasAnnotation;  // regions on the canvas, in canvas pixels
 
@@ -47,10 +50,11 @@ struct Workspace {
 };
 
 // Puts the annotation part of `workspace` back to its initial values:
-// currentImage, imagePath, annotationFilePath, annotations, firstCorner,
-// selectedRegion and canvasAnnotation; with the regions gone, nothing is
-// unsaved any more, and any pending corner or selection ends (clickState
-// idle). Leaves imageGrid, windowName and lastRegionType as they are.
+// currentImage, imagePath, annotationFilePath, annotations, loadedFiles,
+// firstCorner, selectedRegion and canvasAnnotation; with the regions gone,
+// nothing is unsaved any more, and any pending corner or selection ends
+// (clickState idle). Leaves imageGrid, windowName and lastRegionType as they
+// are.
 void ResetAnnotationState(Workspace& workspace);
 
 // Closes every open image without saving: the grid is emptied, as a finished

@@ -111,9 +111,10 @@ class HostileLoadTest : public ::testing::Test {
                                                                cv::Scalar(200, 200, 200)));
     ASSERT_TRUE(OpenImageIntoGrid(workspace_, image).ok());
   }
-  LoadResult Load(const std::string& bytes) {
+  // A file loaded once is not loaded again: each load needs a name of its own.
+  LoadResult Load(const std::string& bytes, const std::string& name = "a.xml") {
     ::testing::internal::CaptureStdout();
-    LoadResult result = LoadAnnotationFile(workspace_, dir_.WriteBytes("a.xml", bytes));
+    LoadResult result = LoadAnnotationFile(workspace_, dir_.WriteBytes(name, bytes));
     ::testing::internal::GetCapturedStdout();
     return result;
   }
@@ -156,7 +157,7 @@ TEST_F(HostileLoadTest, ARefusedFileChangesNothing) {
   ASSERT_TRUE(Load(kHead + kRegion + "</annotation>").status.ok());
   const std::vector<ImageAnnotation> before = workspace_.annotations;
   const cv::Mat shownBefore = workspace_.currentImage;
-  const LoadResult result = Load(kHead + Repeat("<a>", 100000));
+  const LoadResult result = Load(kHead + Repeat("<a>", 100000), "refused.xml");
   EXPECT_FALSE(result.status.ok());
   EXPECT_FALSE(result.redrawn);
   ASSERT_EQ(workspace_.annotations.size(), before.size());

@@ -154,13 +154,10 @@ TEST_F(LoadAnnotationFileTest, AppendsAndDrawsAFileOfAnOpenedImage) {
   EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionPoints, (Points{{299, 400}, {599, 800}}));
   EXPECT_FALSE(ws_.currentImage.empty());
 
-  // The same file again: two equal annotations, both drawn, distinct ids.
-  ASSERT_TRUE(LoadAnnotationFile(ws_, path).status.ok());
-  EXPECT_EQ(ws_.annotations.size(), 2u);
-  ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 2u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[1].regionID, "1");
-  EXPECT_EQ(ws_.canvasAnnotation.regions[1].regionPoints,
-            ws_.canvasAnnotation.regions[0].regionPoints);
+  // The same file again: its regions are on the canvas already.
+  EXPECT_TRUE(LoadAnnotationFile(ws_, path).alreadyLoaded);
+  EXPECT_EQ(ws_.annotations.size(), 1u);
+  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
 }
 
 TEST_F(LoadAnnotationFileTest, MergesIntoAnAnnotationNamedByTheFullPath) {
@@ -198,25 +195,26 @@ TEST_F(LoadAnnotationFileTest, FailuresLeaveTheWorkspaceAsTheRulesSay) {
   EXPECT_EQ(ws_.annotationFilePath, badNumber);
   EXPECT_EQ(ws_.annotations.size(), 1u);
 
-  // A size that is no size: appended, but nothing drawn or replaced.
+  // A size that is no size: nothing appended, drawn or replaced.
   const std::string badSize =
       Write("bad-size.xml", Annotation("page.jpg", "wide", "800", {{{5, 5}, {9, 9}}}));
   result = LoadAnnotationFile(ws_, badSize);
   EXPECT_FALSE(result.status.ok());
   EXPECT_FALSE(result.redrawn);
-  EXPECT_EQ(ws_.annotations.size(), 2u);
+  EXPECT_EQ(ws_.annotations.size(), 1u);
   EXPECT_EQ(ws_.canvasAnnotation.regions.size(), canvasBefore.regions.size());
   EXPECT_TRUE(ws_.currentImage.empty());
 
-  // Not an annotation file: reported, the empty annotation appended, drawn as before.
-  ws_.annotations.pop_back();
+  // Not an annotation file: reported, and nothing appended or drawn.
   const std::string notXml = dir_.WriteBytes("notes.xml", "just words");
+  ::testing::internal::CaptureStdout();
   result = LoadAnnotationFile(ws_, notXml);
+  ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(result.status.ok());
-  EXPECT_TRUE(result.redrawn);
-  EXPECT_EQ(ws_.annotations.size(), 2u);
-  EXPECT_EQ(ws_.annotations[1].imageName, "");
+  EXPECT_FALSE(result.redrawn);
+  EXPECT_EQ(ws_.annotations.size(), 1u);
   EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
+  EXPECT_TRUE(ws_.currentImage.empty());
 }
 
 }  // namespace

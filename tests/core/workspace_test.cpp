@@ -37,6 +37,7 @@ TEST(ResetAnnotationState, DropsTheAnnotationPartAndKeepsTheRest) {
   Region region{"table", "0", {{1, 2}, {30, 2}, {30, 40}, {1, 40}}};
   ws.canvasAnnotation = ImageAnnotation{"temp", {region}, "800", "600"};
   ws.annotations = {ImageAnnotation{"page.jpg", {region}, "160", "120"}};
+  ws.loadedFiles = {"/tmp/page.xml"};
   ws.selectedRegion = region;
   ws.firstCorner = cv::Point(5, 6);
   ws.clickState = kNewRegionPending;
@@ -48,6 +49,7 @@ TEST(ResetAnnotationState, DropsTheAnnotationPartAndKeepsTheRest) {
   EXPECT_EQ(ws.imagePath, "");
   EXPECT_EQ(ws.annotationFilePath, "");
   EXPECT_TRUE(ws.annotations.empty());
+  EXPECT_TRUE(ws.loadedFiles.empty());
   EXPECT_EQ(ws.firstCorner, cv::Point(-1, -1));
   EXPECT_EQ(ws.selectedRegion.regionType, "");
   EXPECT_EQ(ws.selectedRegion.regionID, "n");

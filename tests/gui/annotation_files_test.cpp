@@ -127,7 +127,8 @@ TEST_F(AnnotationFilesTest, MarkSaveReopenEditAndSaveAgain) {
   OpenImage(a_);
   ClickButtonWithModals(kIdOpenXml, {[&](QWidget* modal) {
                           gui::ChooseFile(modal, QString::fromStdString(aFile + ".xml"));
-                        }});
+                        },
+                        Answer(QMessageBox::Ok, nullptr)});
   ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 2u);
   // Alone on the canvas now, a.jpg fills a 600 x 800 cell.
   EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionPoints[0], cv::Point(150, 200));
@@ -233,7 +234,8 @@ TEST_F(AnnotationFilesTest, OpenXmlReportsHostileFilesAndKeepsWhatWasLoaded) {
       "</regionType><regionCoordinate>120,90,600,90,600,450,120,450</regionCoordinate>"
       "</textRegion></annotation>");
   ClickButtonWithModals(kIdOpenXml,
-                        {[&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(good)); }});
+                        {[&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(good)); },
+                         Answer(QMessageBox::Ok, nullptr)});
   ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
   const cv::Mat shown = ShownCanvas();
 
@@ -268,7 +270,8 @@ TEST_F(AnnotationFilesTest, APolygonFileOnARealPage) {
   ClickButtonWithModals(kIdOpenXml, {[&](QWidget* d) {
                           gui::ChooseFile(d, QString::fromStdString(
                                                  corpus + "/labelme/LabelMeAnnotationTool_img1_2014-07-25.xml"));
-                        }});
+                        },
+                        Answer(QMessageBox::Ok, nullptr)});
   ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 15u);
   const Region& window = workspace_.canvasAnnotation.regions[0];
   EXPECT_EQ(window.regionType, "window");
@@ -298,7 +301,8 @@ class ReopenCyclesTest : public AnnotationFilesTest {
     OpenImage(page);
     ClickButtonWithModals(kIdOpenXml, {[&](QWidget* d) {
                             gui::ChooseFile(d, QString::fromStdString(in));
-                          }});
+                          },
+                          Answer(QMessageBox::Ok, nullptr)});
     ASSERT_FALSE(workspace_.canvasAnnotation.regions.empty());
     ClickButtonWithModals(kIdSaveXml, {SaveAs("congress.jpg", out)});
   }

@@ -1,0 +1,371 @@
+// The rules of loading one annotation file into the workspace: a load that
+// fails leaves no trace, a size the file does not state is the open image's,
+// the user learns what was drawn and what was left out, a file is loaded once,
+// and a load starts the clicks afresh.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "annotation_xml/load_annotations.h"
+#include "marking/region_marker.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+#include "workspace/split_regions.h"
+#include "workspace/tiling.h"
+
+namespace veld {
+namespace {
+
+using Points = std::vector<cv::Point>;
+using testing::TempDir;
+
+// What a load may change, as text, so that "unchanged" is one comparison
+// that shows the difference.
+std::string Describe(const Workspace& ws) {
+  std::ostringstream out;
+  const auto annotation = [&](const ImageAnnotation& a) {
+    out << a.imageName << " " << a.imageWidth << "x" << a.imageHeight << ":";
+    for (const Region& r : a.regions) {
+      out << " [" << r.regionType << " " << r.regionID;
+      for (const cv::Point& p : r.regionPoints) out << " " << p.x << "," << p.y;
+      out << "]";
+    }
+    out << "\n";
+  };
+  for (const ImageAnnotation& a : ws.annotations) annotation(a);
+  out << "canvas ";
+  annotation(ws.canvasAnnotation);
+  out << "click " << ws.clickState << ", corner " << ws.firstCorner << ", selected "
+      << ws.selectedRegion.regionID << ", " << ws.loadedFiles.size() << " files";
+  return out.str();
+}
+
+// a.jpg, 1200 x 900, over b.jpg, 800 x 1000: cells of 600 x 400.
+ImageGrid TwoPages() {
+  ImageGrid grid =
+      AppendImage({}, {}, cv::Mat(900, 1200, CV_8UC3, cv::Scalar(90, 90, 90)), "a.jpg");
+  return AppendImage(grid.images, grid.imageNames,
+                     cv::Mat(1000, 800, CV_8UC3, cv::Scalar(20, 90, 20)), "b.jpg");
+}
+
+// One region of a.jpg, (120,90)-(600,450), which lands at (60,40)-(300,200).
+const std::string kTitle =
+    "<textRegion><regionID>0</regionID><regionType>title</regionType>"
+    "<regionCoordinate>120,90,600,90,600,450,120,450</regionCoordinate></textRegion>";
+const Points kTitleOnCanvas = {{60, 40}, {300, 40}, {300, 200}, {60, 200}};
+
+std::string OwnFile(const std::string& image, const std::string& sizes,
+                    const std::string& regions) {
+  return "<annotation><imageName>" + image + "</imageName>" + sizes + regions + "</annotation>";
+}
+const std::string kSizeA = "<imageWidth>1200</imageWidth><imageHeight>900</imageHeight>";
+
+std::string PolygonFile(const std::string& image, const std::string& size,
+                        const std::string& objects) {
+  return "<annotation><filename>" + image + "</filename>" + objects + size + "</annotation>";
+}
+const std::string kLive =
+    "<object><name>title</name><deleted>0</deleted><id>0</id><polygon><pt><x>120</x><y>90</y>"
+    "</pt><pt><x>600</x><y>450</y></pt></polygon></object>";
+const std::string kDeleted =
+    "<object><name>title</name><deleted>1</deleted><id>1</id><polygon><pt><x>1</x><y>2</y>"
+    "</pt></polygon></object>";
+const std::string kMaskOnly =
+    "<object><name>plate</name><deleted>0</deleted><id>2</id><segm><mask>m.png</mask></segm>"
+    "</object>";
+const std::string kNoPolygon = "<object><name>car</name><deleted>0</deleted><id>3</id></object>";
+
+class LoadRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ws_.imageGrid = TwoPages(); }
+
+  LoadResult Load(const std::string& path) {
+    ::testing::internal::CaptureStdout();  // "rooot" of files without a root
+    LoadResult result = LoadAnnotationFile(ws_, path);
+    ::testing::internal::GetCapturedStdout();
+    return result;
+  }
+  LoadResult Load(const std::string& name, const std::string& bytes) {
+    return Load(dir_.WriteBytes(name, bytes));
+  }
+
+  TempDir dir_;
+  Workspace ws_;
+};
+
+TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
+  // First a file whose stated size is no number, then a good one: the good
+  // one loads, and nothing is said of the first.
+  LoadResult result = Load("bad-size.xml", OwnFile("a.jpg",
+                                                   "<imageWidth>wide</imageWidth>"
+                                                   "<imageHeight>900</imageHeight>",
+                                                   kTitle));
+  EXPECT_FALSE(result.status.ok());
+  EXPECT_FALSE(result.redrawn);
+  EXPECT_TRUE(ws_.annotations.empty());
+  result = Load("good.xml", OwnFile("a.jpg", kSizeA, kTitle));
+  ASSERT_TRUE(result.status.ok()) << result.status.reason();
+  ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
+  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionPoints, kTitleOnCanvas);
+
+  // With a file loaded and a first corner pending, no failure changes a thing.
+  ws_.clickState = kNewRegionPending;
+  ws_.firstCorner = cv::Point(5, 6);
+  const std::string before = Describe(ws_);
+  const cv::Mat shown = ws_.currentImage;
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string reason;  // a part of it
+  } cases[] = {
+      {"a coordinate that is no number",
+       OwnFile("b.jpg", kSizeA,
+               "<textRegion>"
+               "<regionCoordinate>5,,6</regionCoordinate>"
+               "</textRegion>"),
+       "number 2 of the coordinate list"},
+      {"a stated width that is no number",
+       OwnFile("b.jpg", "<imageWidth>wide</imageWidth><imageHeight>900</imageHeight>", kTitle),
+       "\"wide\" is not a number"},
+      {"a stated height of 0",
+       OwnFile("b.jpg", "<imageWidth>800</imageWidth><imageHeight>0</imageHeight>", kTitle),
+       "not a size greater than 0"},
+      {"a polygon size that is a word",
+       PolygonFile("b.jpg", "<imagesize><nrows>tall</nrows><ncols>800</ncols></imagesize>", kLive),
+       "\"tall\" is not a number"},
+      {"no XML", "just words", "no XML element"},
+      {"neither dialect", "<annotation><folder>f</folder><filename>b.jpg</filename></annotation>",
+       "neither annotation dialect"},
+      {"neither dialect, and cut short", "<annotation><folder>f</folder><filename>b.jpg",
+       "neither annotation dialect"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    result = Load("bad" + std::to_string(n++) + ".xml", c.bytes);
+    EXPECT_FALSE(result.status.ok()) << c.what;
+    EXPECT_NE(result.status.reason().find(c.reason), std::string::npos)
+        << c.what << ": " << result.status.reason();
+    EXPECT_FALSE(result.redrawn) << c.what;
+    EXPECT_TRUE(result.notes.empty()) << c.what;
+    EXPECT_EQ(Describe(ws_), before) << c.what;
+    EXPECT_EQ(ws_.currentImage.data, shown.data) << c.what;
+  }
+  result = Load(dir_.File("missing.xml"));
+  EXPECT_FALSE(result.status.ok());
+  EXPECT_EQ(Describe(ws_), before) << "a missing file";
+
+  // After all that, a good file of b.jpg loads beside the one of a.jpg.
+  result = Load("b.xml", OwnFile("b.jpg",
+                                 "<imageWidth>800</imageWidth><imageHeight>1000"
+                                 "</imageHeight>",
+                                 kTitle));
+  ASSERT_TRUE(result.status.ok()) << result.status.reason();
+  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 2u);
+  EXPECT_EQ(ws_.annotations.size(), 2u);
+}
+
+TEST_F(LoadRulesTest, ASizeTheFileDoesNotStateIsThatOfTheOpenImage) {
+  const std::string both =
+      "The file states no image size; the size of a.jpg (1200 x 900) was used.";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string note;
+  } cases[] = {
+      {"a polygon file without imagesize", PolygonFile("a.jpg", "", kLive), both},
+      {"empty size elements",
+       PolygonFile("a.jpg", "<imagesize><nrows></nrows><ncols></ncols></imagesize>", kLive), both},
+      {"size elements of line ends only",
+       PolygonFile("a.jpg", "<imagesize><nrows>\r\n\r\n</nrows><ncols> \n </ncols></imagesize>",
+                   kLive),
+       both},
+      {"only the height stated",
+       PolygonFile("a.jpg", "<imagesize><nrows>900</nrows></imagesize>", kLive),
+       "The file states no image width; the width of a.jpg (1200) was used."},
+      {"an own file without sizes", OwnFile("a.jpg", "", kTitle), both},
+      {"an own file without its height", OwnFile("a.jpg", "<imageWidth>1200</imageWidth>", kTitle),
+       "The file states no image height; the height of a.jpg (900) was used."},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    ResetAnnotationState(ws_);
+    const LoadResult result = Load("a" + std::to_string(n++) + ".xml", c.bytes);
+    ASSERT_TRUE(result.status.ok()) << c.what << ": " << result.status.reason();
+    ASSERT_EQ(result.notes.size(), 2u) << c.what;
+    EXPECT_EQ(result.notes[0], c.note) << c.what;
+    EXPECT_EQ(result.notes[1], "1 region drawn.") << c.what;
+    ASSERT_EQ(ws_.annotations.size(), 1u);
+    EXPECT_EQ(ws_.annotations[0].imageWidth, "1200") << c.what;
+    EXPECT_EQ(ws_.annotations[0].imageHeight, "900") << c.what;
+    ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 1u) << c.what;
+    const Points& onCanvas = ws_.canvasAnnotation.regions[0].regionPoints;
+    EXPECT_EQ(onCanvas.front(), cv::Point(60, 40)) << c.what;
+    EXPECT_NE(std::find(onCanvas.begin(), onCanvas.end(), cv::Point(300, 200)), onCanvas.end())
+        << c.what;
+    // The size is the image's own, so a save gives the points back as read.
+    EXPECT_EQ(
+        SplitRegionsByImage(ws_.canvasAnnotation, ws_.imageGrid)[0].regions.at(0).regionPoints,
+        ws_.annotations[0].regions[0].regionPoints)
+        << c.what;
+  }
+}
+
+TEST_F(LoadRulesTest, AnUnstatedSizeComesFromTheFirstImageOfThatNameOnly) {
+  ws_.imageGrid = AppendImage(ws_.imageGrid.images, ws_.imageGrid.imageNames,
+                              cv::Mat(450, 600, CV_8UC3, cv::Scalar(0)), "a.jpg");
+  LoadResult result = Load("a.xml", PolygonFile("a.jpg", "", kLive));
+  ASSERT_TRUE(result.status.ok()) << result.status.reason();
+  EXPECT_EQ(result.notes.at(0),
+            "The file states no image size; the size of a.jpg (1200 x 900) was used.");
+
+  // A file of an image that is not open keeps what it states: nothing.
+  result = Load("c.xml", PolygonFile("c.jpg", "", kLive));
+  ASSERT_TRUE(result.status.ok()) << result.status.reason();
+  EXPECT_EQ(result.notes, std::vector<std::string>{"No regions drawn."});
+  EXPECT_EQ(ws_.annotations.back().imageWidth, "");
+}
+
+TEST_F(LoadRulesTest, TheNoteSaysWhatWasDrawnAndWhatWasLeftOut) {
+  const std::string sizeA = "<imagesize><nrows>900</nrows><ncols>1200</ncols></imagesize>";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string note;
+  } cases[] = {
+      {"one region", OwnFile("a.jpg", kSizeA, kTitle), "1 region drawn."},
+      {"three regions", OwnFile("a.jpg", kSizeA, kTitle + kTitle + kTitle), "3 regions drawn."},
+      {"no regions", OwnFile("a.jpg", kSizeA, ""), "No regions drawn."},
+      {"own regions without points",
+       OwnFile("a.jpg", kSizeA,
+               kTitle + "<textRegion><regionCoordinate>5</regionCoordinate></textRegion>"
+                        "<unknown><regionID>2</regionID></unknown>"),
+       "1 region drawn; 2 left out: 2 without points."},
+      {"every reason",
+       PolygonFile("a.jpg", sizeA, kDeleted + kLive + kMaskOnly + kDeleted + kNoPolygon + kLive),
+       "2 regions drawn; 4 left out: 2 marked deleted in the file, 1 with only a mask and no box, "
+       "1 without points."},
+      {"only deleted ones", PolygonFile("a.jpg", sizeA, kDeleted),
+       "No regions drawn; 1 left out: 1 marked deleted in the file."},
+      {"a file of an image that is not open", PolygonFile("c.jpg", sizeA, kLive + kDeleted),
+       "No regions drawn; 1 left out: 1 marked deleted in the file."},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    ResetAnnotationState(ws_);
+    const LoadResult result = Load("f" + std::to_string(n++) + ".xml", c.bytes);
+    ASSERT_TRUE(result.status.ok()) << c.what << ": " << result.status.reason();
+    EXPECT_EQ(result.notes, std::vector<std::string>{c.note}) << c.what;
+  }
+}
+
+TEST_F(LoadRulesTest, PolygonFilesOfTheCorpusWithoutASize) {
+  const std::string corpus = testing::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside this checkout";
+  const struct {
+    std::string file, image;
+    cv::Size size;  // made up: the files state none
+    size_t regions;
+    std::string summary;
+  } cases[] = {
+      // No imagesize at all, bare CR line ends.
+      {"LabelMe3dToolbox_example.xml", "p1010739.jpg", {860, 645}, 97, "97 regions drawn."},
+      // An empty imagesize, and 53 deleted objects.
+      {"facade-segmentation_orthographic04.xml",
+       "orthographic04.jpg",
+       {1430, 1310},
+       83,
+       "83 regions drawn; 53 left out: 53 marked deleted in the file."},
+  };
+  for (const auto& c : cases) {
+    Workspace ws;
+    ws.imageGrid = AppendImage({}, {}, cv::Mat(c.size, CV_8UC3, cv::Scalar(0)), c.image);
+    const LoadResult result = LoadAnnotationFile(ws, corpus + "/labelme/" + c.file);
+    ASSERT_TRUE(result.status.ok()) << c.file << ": " << result.status.reason();
+    EXPECT_EQ(result.notes,
+              (std::vector<std::string>{"The file states no image size; the size of " + c.image +
+                                            " (" + std::to_string(c.size.width) + " x " +
+                                            std::to_string(c.size.height) + ") was used.",
+                                        c.summary}))
+        << c.file;
+    EXPECT_EQ(ws.canvasAnnotation.regions.size(), c.regions) << c.file;
+  }
+}
+
+TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
+  const std::string path = dir_.WriteBytes("a.xml", OwnFile("a.jpg", kSizeA, kTitle));
+  ASSERT_TRUE(Load(path).status.ok());
+  const std::string once = Describe(ws_);
+  const cv::Mat shown = ws_.currentImage;
+
+  // The same file, by its name or by another way to it.
+  const std::string link = dir_.File("link.xml");
+  std::filesystem::create_symlink(path, link);
+  std::filesystem::create_directory(dir_.File("sub"));
+  for (const std::string& again :
+       {path, dir_.path() + "/./a.xml", dir_.path() + "/sub/../a.xml", link}) {
+    const LoadResult result = Load(again);
+    EXPECT_TRUE(result.alreadyLoaded) << again;
+    EXPECT_TRUE(result.status.ok()) << again;
+    EXPECT_FALSE(result.redrawn) << again;
+    EXPECT_EQ(Describe(ws_), once) << again;
+    EXPECT_EQ(ws_.currentImage.data, shown.data) << again;
+  }
+
+  // A copy is another file; after a reset the first one loads anew.
+  const std::string copy = dir_.File("copy.xml");
+  std::filesystem::copy_file(path, copy);
+  ASSERT_TRUE(Load(copy).redrawn);
+  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 2u);
+  EXPECT_TRUE(Load(copy).alreadyLoaded);
+  ResetAnnotationState(ws_);
+  EXPECT_TRUE(ws_.loadedFiles.empty());
+  const LoadResult anew = Load(path);
+  EXPECT_FALSE(anew.alreadyLoaded);
+  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
+
+  // A file that failed was not loaded: mended, it loads.
+  const std::string mended =
+      dir_.WriteBytes("b.xml", OwnFile("b.jpg", "",
+                                       "<textRegion><regionCoordinate>x</regionCoordinate>"
+                                       "</textRegion>"));
+  EXPECT_FALSE(Load(mended).redrawn);
+  dir_.WriteBytes("b.xml", OwnFile("b.jpg", "", kTitle));
+  EXPECT_TRUE(Load(mended).redrawn);
+  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 2u);
+}
+
+TEST_F(LoadRulesTest, ALoadEndsTheSelectionAndThePendingCorner) {
+  testing::ScriptedChooser chooser;
+  testing::RecordingWindow window;
+  RegionMarker marker(ws_, chooser, window);
+  ASSERT_TRUE(Load("a.xml", OwnFile("a.jpg", kSizeA, kTitle)).status.ok());
+
+  marker.OnMouse(kLeftButtonDown, 100, 100);  // inside the title
+  ASSERT_EQ(ws_.clickState, kSelected);
+  ASSERT_TRUE(Load("b.xml", OwnFile("b.jpg", "", kTitle)).status.ok());
+  EXPECT_EQ(ws_.clickState, kIdle);
+  EXPECT_TRUE(ws_.selectedRegion.IsNoRegion());
+  EXPECT_TRUE(ws_.selectedRegion.regionPoints.empty());
+
+  marker.OnMouse(kRightButtonDown, 400, 300);
+  ASSERT_EQ(ws_.clickState, kNewRegionPending);
+  // A failed load changes nothing, the pending corner included.
+  EXPECT_FALSE(Load("bad.xml", "words").status.ok());
+  EXPECT_EQ(ws_.clickState, kNewRegionPending);
+  EXPECT_EQ(ws_.firstCorner, cv::Point(400, 300));
+  ASSERT_TRUE(Load("c.xml", OwnFile("c.jpg", kSizeA, kTitle)).status.ok());
+  EXPECT_EQ(ws_.clickState, kIdle);
+  EXPECT_EQ(ws_.firstCorner, cv::Point(-1, -1));
+
+  // The next right click is a first corner again, not the end of a box.
+  marker.OnMouse(kRightButtonDown, 450, 350);
+  EXPECT_EQ(ws_.clickState, kNewRegionPending);
+  EXPECT_EQ(ws_.firstCorner, cv::Point(450, 350));
+  EXPECT_EQ(chooser.calls, 0) << "no type was asked for";
+  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 2u);
+}
+
+}  // namespace
+}  // namespace veld
