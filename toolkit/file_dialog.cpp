@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -12,34 +13,75 @@ namespace veld {
 
 namespace {
 
-// Qt's own default suffix is added to every typed name without a dot, also
-// to one that exists as typed ("myfile" becomes "myfile.jpg", which is then
-// not found), and it decides on the whole path, folders included. So Qt is
-// given none, and the typed name is completed here before Qt checks it.
+// Qt adds its default suffix to every typed name without a dot, also to one
+// that exists as typed ("myfile" becomes "myfile.jpg", which is then not
+// found). So Qt is given the suffix only while the typed name calls for it by
+// WithDefaultExtension, and looks at the name again whenever that changes:
+// its button, the file it picks in its list and the name it accepts follow.
 class TypedNameDialog : public QFileDialog {
  public:
   TypedNameDialog(QWidget* parent, QString extension)
       : QFileDialog(parent), extension_(std::move(extension)) {}
 
+  // Starts following the typed name; the dialog's widgets must exist.
+  void FollowTypedName() {
+    name_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name_ == nullptr || extension_.isEmpty()) return;
+    connect(name_, &QLineEdit::textChanged, this, [this] { UpdateSuffix(); });
+    connect(this, &QFileDialog::directoryEntered, this, [this] { UpdateSuffix(); });
+  }
+
   void accept() override {
-    const QStringList typed = selectedFiles();
-    auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    const QString completed =
-        typed.size() == 1 ? WithDefaultExtension(typed.first(), extension_) : QString();
-    if (name == nullptr || completed.isEmpty() || completed == typed.first()) {
+    if (name_ == nullptr || extension_.isEmpty()) {
       QFileDialog::accept();
       return;
     }
-    const QString asTyped = name->text();
-    name->setText(completed);
+    UpdateSuffix();  // the folder may have changed since the name was typed
+    const QString typed = TypedPath();
+    const QString completed = WithDefaultExtension(typed, extension_);
+    // Qt adds nothing when there is a dot anywhere in what was typed, also in
+    // a folder's name: then the completed path is put in the field itself.
+    if (typed.isEmpty() || completed == typed || !ExpandedText().contains(QLatin1Char('.'))) {
+      QFileDialog::accept();
+      return;
+    }
+    const QString asTyped = name_->text();
+    name_->setText(completed);
     QFileDialog::accept();
-    // Not taken (not found, or a folder that the dialog opened): the field
-    // shows what was typed again, unless the dialog has put its own text there.
-    if (isVisible() && name->text() == completed) name->setText(asTyped);
+    if (isVisible() && name_->text() == completed) name_->setText(asTyped);
   }
 
  private:
+  // The field's text with a leading "~" taken for the home folder, as Qt
+  // takes it.
+  QString ExpandedText() const {
+    const QString text = name_->text();
+    if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/"))) {
+      return QDir::homePath() + text.mid(1);
+    }
+    return text;
+  }
+
+  // The one path typed in the field, or "" for none or several ("a" "b").
+  QString TypedPath() const {
+    const QString text = ExpandedText();
+    if (text.isEmpty() || text.contains(QLatin1Char('"'))) return QString();
+    return directory().absoluteFilePath(text);
+  }
+
+  void UpdateSuffix() {
+    const QString typed = TypedPath();
+    const QString suffix =
+        !typed.isEmpty() && WithDefaultExtension(typed, extension_) != typed ? extension_
+                                                                              : QString();
+    if (suffix == defaultSuffix()) return;
+    setDefaultSuffix(suffix);
+    // Qt has looked at the text with the old suffix; it looks again.
+    emit name_->textChanged(name_->text());
+  }
+
   QString extension_;
+  QLineEdit* name_ = nullptr;
 };
 
 }  // namespace
@@ -91,6 +133,7 @@ int FileDialog::DoModal() {
   // The filter entries show their text alone; the patterns Qt filters by
   // follow it in parentheses (see NameFiltersFromFilterString).
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.FollowTypedName();
   if (!title_.isEmpty()) dialog.setWindowTitle(title_);
   dialog.setNameFilters(NameFiltersFromFilterString(filter_));
   if (!fileName_.isEmpty()) dialog.selectFile(fileName_);

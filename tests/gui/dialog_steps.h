@@ -43,6 +43,7 @@ inline Step Answer(QMessageBox::StandardButton button, QString* text = nullptr,
   return [=](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr) << "a message box";
+    ASSERT_NE(box->button(button), nullptr) << "a message box with that button: " << box->text().toStdString();
     if (text != nullptr) *text = box->text();
     if (wasDefault != nullptr) {
       *wasDefault = static_cast<QAbstractButton*>(box->defaultButton()) == box->button(button);
