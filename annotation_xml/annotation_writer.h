@@ -40,8 +40,8 @@ inline constexpr int kStaleTemporaryMinutes = 10;
 // make unnamed files, the hidden name is made first and the file written
 // under it. Each save also removes, from the folder it writes to, the regular
 // files of exactly that name pattern that have not been modified for
-// kStaleTemporaryMinutes: those are what dead saves left. The target itself
-// is never removed that way, whatever its name.
+// kStaleTemporaryMinutes: those are what dead saves left. The file that this
+// save replaces is never removed that way, whatever its name.
 // A new file gets the mode that creating it plainly would give (0666 less the
 // umask); a replaced file keeps its mode.
 //

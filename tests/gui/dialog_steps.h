@@ -10,7 +10,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,7 +27,8 @@ namespace veld::gui {
 using Step = std::function<void(QWidget*)>;
 
 // Runs `steps` on the modal dialogs that follow one another, in order.
-inline void OnModals(std::vector<Step> steps, std::shared_ptr<int> done = std::make_shared<int>(0)) {
+inline void OnModals(std::vector<Step> steps,
+                     std::shared_ptr<int> done = std::make_shared<int>(0)) {
   if (steps.empty()) return;
   Step first = steps.front();
   steps.erase(steps.begin());
@@ -43,7 +46,8 @@ inline Step Answer(QMessageBox::StandardButton button, QString* text = nullptr,
   return [=](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr) << "a message box";
-    ASSERT_NE(box->button(button), nullptr) << "a message box with that button: " << box->text().toStdString();
+    ASSERT_NE(box->button(button), nullptr)
+        << "a message box with that button: " << box->text().toStdString();
     if (text != nullptr) *text = box->text();
     if (wasDefault != nullptr) {
       *wasDefault = static_cast<QAbstractButton*>(box->defaultButton()) == box->button(button);
@@ -54,6 +58,21 @@ inline Step Answer(QMessageBox::StandardButton button, QString* text = nullptr,
 
 inline Step PressEscape() {
   return [](QWidget* modal) { PressKey(modal, Qt::Key_Escape); };
+}
+
+// Types `text` as the name of a file dialog and clicks its accept button
+// once, for a name after which the dialog stays open (a folder it opens).
+// gui::ChooseFile is for a name that the dialog takes.
+inline void TypeAndAccept(QWidget* fileDialog, const QString& text) {
+  auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* buttons = fileDialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(buttons, nullptr);
+  name->setCompleter(nullptr);
+  name->setText(text);
+  for (QAbstractButton* button : buttons->buttons()) {
+    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) Click(button);
+  }
 }
 
 // The entries of a file dialog's file type list, as the person reads them.

@@ -5,8 +5,6 @@
 #include <filesystem>
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QLineEdit>
 
 #include "gui/dialog_steps.h"
 #include "gui/main_dialog_fixture.h"
@@ -19,15 +17,7 @@ using testing::MakePage;
 // Opens `folder` in a file dialog as a person does: its path typed as the
 // name.
 void GoTo(QFileDialog* dialog, const std::string& folder) {
-  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-  ASSERT_NE(name, nullptr);
-  ASSERT_NE(buttons, nullptr);
-  name->setCompleter(nullptr);
-  name->setText(QString::fromStdString(folder));
-  for (QAbstractButton* button : buttons->buttons()) {
-    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) gui::Click(button);
-  }
+  gui::TypeAndAccept(dialog, QString::fromStdString(folder));
   ASSERT_TRUE(gui::WaitUntil(
       [&] { return dialog->directory().absolutePath() == QString::fromStdString(folder); }));
 }
@@ -43,7 +33,8 @@ class FileDialogTest : public MainDialogTest {
 
   // A JPEG file named `name`, whatever its name says.
   std::string WriteJpeg(const std::string& name, int width) {
-    const std::string encoded = dir_.WriteImage(name + ".tmp.jpg", MakePage(width, 200, cv::Scalar(0, 255, 0)));
+    const std::string encoded =
+        dir_.WriteImage(name + ".tmp.jpg", MakePage(width, 200, cv::Scalar(0, 255, 0)));
     std::filesystem::rename(encoded, dir_.File(name));
     return dir_.File(name);
   }
@@ -88,8 +79,8 @@ TEST_F(FileDialogTest, AllFilesListsNamesWithoutADotInEveryDialog) {
     EXPECT_FALSE(firstListed.contains("README")) << c.what;
     EXPECT_EQ(allShown, c.types[1]) << c.what;
     for (const char* name : {"README", "page.jpg", "a.xml"}) {
-      EXPECT_TRUE(allListed.contains(name)) << c.what << ": " << name << " in "
-                                            << allListed.join(", ").toStdString();
+      EXPECT_TRUE(allListed.contains(name))
+          << c.what << ": " << name << " in " << allListed.join(", ").toStdString();
     }
   }
 }
@@ -105,7 +96,7 @@ TEST_F(FileDialogTest, AnImageFileNamedWithoutAnExtensionOpensAsItIsNamed) {
     int width;
   } cases[] = {
       {"scan", "scan", 240},
-      {"cover", "cover", 360},  // not cover.jpg: "cover" exists as typed
+      {"cover", "cover", 360},      // not cover.jpg: "cover" exists as typed
       {"photo", "photo.jpg", 480},  // the default extension, for a name that does not exist
   };
   for (const auto& c : cases) {

@@ -8,9 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QLineEdit>
 
 #include "annotation_xml/annotation_writer.h"
 #include "gui/dialog_steps.h"
@@ -186,15 +184,7 @@ TEST_F(SaveTargetTest, AFolderTypedAsTheNameIsOpenedNotSavedOver) {
     Save({[&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            ASSERT_NE(name, nullptr);
-            ASSERT_NE(buttons, nullptr);
-            name->setCompleter(nullptr);
-            name->setText(QString::fromStdString(typed));
-            for (QAbstractButton* button : buttons->buttons()) {
-              if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) gui::Click(button);
-            }
+            gui::TypeAndAccept(dialog, QString::fromStdString(typed));
             gui::WaitUntil([&] {
               return dialog->directory().absolutePath() == QString::fromStdString(folder);
             });
