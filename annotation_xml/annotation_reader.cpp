@@ -1,5 +1,7 @@
 #include "annotation_xml/annotation_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -448,6 +450,25 @@ Status ParseCoordinate(const std::string& token, int* value) {
   if (result.ec != std::errc()) return Status::Error("\"" + token + "\" is not a number");
   *value = parsed;
   return Status::Ok();
+}
+
+bool IsOwnDialectFile(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  std::string bytes;
+  std::string why;
+  if (ReadFileBytes(path, &bytes) != 0 ||
+      FindExcessiveNesting(bytes, kMaxElementNesting, &why) != std::string::npos) {
+    return false;
+  }
+  // Only the tree's first two levels matter here, and TinyXML builds them
+  // alike from a string and from a stream (both end at a zero byte; line ends
+  // change texts and line numbers only).
+  TiXmlDocument document;
+  document.Parse(bytes.c_str());
+  const TiXmlElement* root = document.RootElement();
+  const TiXmlElement* first = root != nullptr ? root->FirstChildElement() : nullptr;
+  return first != nullptr && HasTag(*first, "imageName");
 }
 
 }  // namespace veld

@@ -120,6 +120,16 @@ Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point);
 // Independent of the C locale. On failure `*value` is left as it was.
 Status ParseCoordinate(const std::string& token, int* value);
 
+// Whether the file at `path` (a narrow path; a symbolic link is followed) is
+// of the tool's own dialect by the test that ReadAnnotationXml applies: a
+// regular file whose root element's first element is "imageName". False for
+// everything else: nothing there, no regular file, a file that cannot be
+// read, an empty file, other XML, the polygon dialect, a file nested deeper
+// than kMaxElementNesting (refused unparsed, as the reader refuses it). Only a
+// regular file is opened, so a named pipe cannot block it, and nothing is
+// printed.
+bool IsOwnDialectFile(const std::string& path);
+
 }  // namespace veld
 
 #endif  // VELD_ANNOTATION_XML_ANNOTATION_READER_H_

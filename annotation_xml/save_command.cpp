@@ -1,5 +1,8 @@
 #include "annotation_xml/save_command.h"
 
+#include <sys/stat.h>
+
+#include "annotation_xml/annotation_reader.h"
 #include "annotation_xml/save_records.h"
 #include "workspace/split_regions.h"
 
@@ -9,6 +12,12 @@ void PrepareSave(Workspace& workspace) {
   workspace.annotations = SplitRegionsByImage(workspace.canvasAnnotation, workspace.imageGrid);
   workspace.annotations = NumberRegions(workspace.annotations);
   workspace.imageGrid = ImageGrid();
+}
+
+bool ReplacesForeignFile(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return !IsOwnDialectFile(path);
 }
 
 }  // namespace veld

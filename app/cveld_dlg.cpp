@@ -28,6 +28,19 @@ std::string NarrowPath(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
+// Asks before a save replaces a file that is not one of the tool's own: what
+// such a file holds beyond regions (masks, metadata, deleted objects of the
+// polygon dialect, or anything else) would be gone.
+bool MayReplaceForeignFile(QWidget* parent, const QString& path) {
+  return QMessageBox::question(
+             parent, parent->windowTitle(),
+             QObject::tr("%1 already exists and is not an annotation file in this tool's "
+                         "format.\nReplacing it loses everything the file holds.\n\n"
+                         "Replace it?")
+                 .arg(QDir::toNativeSeparators(path)),
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 }  // namespace
 
 CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
@@ -201,6 +214,11 @@ void CVELDDlg::OnOpenXml() {
 
 void CVELDDlg::OnSaveXml() {
   RunCommand([this] {
+    if (workspace_.imageGrid.empty()) {
+      QMessageBox::information(this, windowTitle(),
+                               tr("No image is open: there is nothing to save."));
+      return;
+    }
     PrepareSave(workspace_);
     // The list is walked by index against its current size, as the mouse
     // handling could in principle replace it while a dialog is open.
@@ -221,8 +239,14 @@ void CVELDDlg::SaveAnnotation(ImageAnnotation annotation) {
     dialog.SetTitle(tr("Save the annotations of %1").arg(image));
     if (dialog.DoModal() == IDOK) {
       const QString path = dialog.GetPathName();
-      const Status written = WriteAnnotationXml(ToXmlAnnotation(annotation), NarrowPath(path));
-      if (written.ok()) return;
+      const std::string target = NarrowPath(path);
+      // A target the writer refuses is reported before any question about it.
+      Status written = CheckSaveTarget(target);
+      if (written.ok()) {
+        if (ReplacesForeignFile(target) && !MayReplaceForeignFile(this, path)) continue;
+        written = WriteAnnotationXml(ToXmlAnnotation(annotation), target);
+        if (written.ok()) return;
+      }
       QMessageBox::warning(this, windowTitle(),
                            tr("Cannot save %1:\n%2.\n\nChoose another file for the "
                               "annotations of %3.")

@@ -12,15 +12,26 @@ class QWidget;
 namespace veld {
 
 // Turns "jpeg(*.jpg)|*.jpg|All files(*.*)|*.*||" into Qt name filters, in
-// order: the text of each entry, with " (pattern)" added when the text does
-// not already end with that pattern in parentheses.
+// order: the text of each entry followed by its patterns in parentheses,
+// where Qt takes the patterns from ("jpeg(*.jpg) (*.jpg)"). Several patterns
+// of an entry are separated by ";". "*.*" stands for every file, also a name
+// without a dot, and becomes "*" (Qt matches "*.*" against names with a dot
+// only). FileDialog has Qt show the text of each entry alone, exactly as it
+// is written here.
 QStringList NameFiltersFromFilterString(const QString& filter);
+
+// The name a dialog takes for a typed `path`: `path` with "." and `extension`
+// added when the file name in it has no dot and nothing exists at `path` as it
+// is typed; `path` itself otherwise, and always for an empty `extension`. So
+// an existing file whose name has no extension is taken as it is, and a new
+// name gets the extension of the dialog.
+QString WithDefaultExtension(const QString& path, const QString& extension);
 
 class FileDialog {
  public:
   // `open` chooses an open dialog, otherwise a save dialog. `defaultExtension`
-  // (no dot) is added to a typed name without one; `fileName` is the initial
-  // name ("" for none); `parent` may be null.
+  // (no dot) is added to a typed name by WithDefaultExtension; `fileName` is
+  // the initial name ("" for none); `parent` may be null.
   FileDialog(bool open, QString defaultExtension, QString fileName,
              QString filter, QWidget* parent);
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace veld {
@@ -178,7 +179,7 @@ TEST(WriteAnnotationXml, AFileThatCannotBeWrittenIsReportedAndTouchesNothing) {
   } cases[] = {
       {"a missing folder", dir.File("missing/page.xml"), "No such file or directory"},
       {"a path under a regular file", dir.File("file.txt/page.xml"), "Not a directory"},
-      {"a path that is a folder", dir.File("folder.xml"), "Is a directory"},
+      {"a path that is a folder", dir.File("folder.xml"), "it is a folder, not a file"},
   };
   const std::set<std::string> before = NamesIn(dir.path());
   for (const auto& c : cases) {
@@ -193,27 +194,41 @@ TEST(WriteAnnotationXml, AFileThatCannotBeWrittenIsReportedAndTouchesNothing) {
 
 TEST(WriteAnnotationXml, AFailedWriteLeavesTheOldFileByteIdentical) {
   // A file size limit makes the write itself fail, after the temporary file
-  // was made, and it stops root as well as anyone else.
+  // was made, and it stops root as well as anyone else. Past the limit the
+  // kernel sends SIGXFSZ, which ends a process that keeps the signal's default
+  // action (as the tool does); so the save runs in a child process that keeps
+  // it, and the writer must report the limit and live. Whatever disposition
+  // the process had is its own again after the save.
   TempDir dir;
   const std::string old = "<annotation>\n    <imageName>old.jpg</imageName>\n</annotation>\n";
   const std::string path = dir.WriteBytes("page.xml", old);
   XmlAnnotation big = ImageOnly("page.jpg", "1240", "1754");
   big.regions.assign(200, XmlRegion{"textRegion", "0", "paragraph", {{1, 2}, {3, 4}}});
 
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 1024;
-  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Status status = WriteAnnotationXml(big, path);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, savedHandler);
-
-  EXPECT_FALSE(status.ok());
-  EXPECT_NE(status.reason().find("File too large"), std::string::npos) << status.reason();
-  EXPECT_EQ(ReadBytes(path), old);
-  EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"page.xml"});
+  static void (*const kHandler)(int) = [](int) {};
+  const struct {
+    const char* what;
+    void (*disposition)(int);
+  } cases[] = {{"the default action", SIG_DFL}, {"a handler of the process", kHandler}};
+  for (const auto& c : cases) {
+    const testing::ChildEnd end = testing::RunInChild([&] {
+      signal(SIGXFSZ, c.disposition);
+      struct rlimit small;
+      getrlimit(RLIMIT_FSIZE, &small);
+      small.rlim_cur = 1024;
+      if (setrlimit(RLIMIT_FSIZE, &small) != 0) return std::string("no limit set");
+      const Status status = WriteAnnotationXml(big, path);
+      struct sigaction after;
+      sigaction(SIGXFSZ, nullptr, &after);
+      return std::string(after.sa_handler == c.disposition ? "restored" : "not restored") +
+             "|" + status.reason();
+    });
+    ASSERT_TRUE(end.exited) << c.what << ": the save ended the process by signal " << end.signal;
+    EXPECT_EQ(end.report.substr(0, end.report.find('|')), "restored") << c.what;
+    EXPECT_NE(end.report.find("File too large"), std::string::npos) << c.what << ": " << end.report;
+    EXPECT_EQ(ReadBytes(path), old) << c.what;
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"page.xml"}) << c.what;
+  }
 }
 
 TEST(WriteAnnotationXml, AReadOnlyFolderIsReportedAndItsFileKept) {

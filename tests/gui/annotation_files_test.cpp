@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "gui/dialog_steps.h"
 #include "gui/main_dialog_fixture.h"
 #include "marking/draw_regions.h"
 
@@ -85,20 +86,18 @@ TEST_F(AnnotationFilesTest, MarkSaveReopenEditAndSaveAgain) {
   Mark(20, 320, 100, 380, 12);   // a graphic on a.jpg
 
   QStringList filters;
-  QString suffix, initialName;
+  QString initialName;
   const std::string aFile = dir_.File("a-regions");  // the dialog adds ".xml"
   const std::string bFile = dir_.File("b.xml");
   ClickButtonWithModals(kIdSaveXml, {[&](QWidget* modal) {
                                        auto* d = qobject_cast<QFileDialog*>(modal);
                                        ASSERT_NE(d, nullptr);
-                                       filters = d->nameFilters();
-                                       suffix = d->defaultSuffix();
+                                       filters = gui::FileTypes(d);
                                        initialName = d->findChild<QLineEdit*>("fileNameEdit")->text();
                                        SaveAs("a.jpg", aFile)(modal);
                                      },
                                      SaveAs("b.jpg", bFile)});
   EXPECT_EQ(filters, QStringList({"MyType Files (*.xml)", "All Files (*.*)"}));
-  EXPECT_EQ(suffix, "xml");
   EXPECT_EQ(initialName, "*.xml");
   EXPECT_EQ(titles_.size(), 2);
   EXPECT_EQ(ReadBytes(aFile + ".xml"),

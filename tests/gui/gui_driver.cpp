@@ -122,7 +122,11 @@ void ChooseFile(QWidget* fileDialog, const QString& path) {
     if (QApplication::activeModalWidget() != fileDialog) break;
     // Setting the text anew makes the dialog look at the name again: its
     // button can be left disabled by a look taken while it was still listing.
-    name->setText(QString());
+    // Not by way of the empty text: that names the dialog's folder, which the
+    // dialog then selects in its list and keeps selected beside the file
+    // while the field has no focus (a person's typing has it). A slash after
+    // the path names nothing.
+    name->setText(path + QLatin1Char('/'));
     name->setText(path);
     if (accept != nullptr && accept->isEnabled()) Click(accept);
     WaitUntil([&] { return !fileDialog->isVisible(); }, 200);

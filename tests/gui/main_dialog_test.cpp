@@ -14,6 +14,7 @@
 
 #include "app/cveld_app.h"
 #include "app/cveld_dlg.h"
+#include "gui/dialog_steps.h"
 #include "gui/gui_driver.h"
 #include "gui/main_dialog_fixture.h"
 #include "support/temp_dir.h"
@@ -60,16 +61,14 @@ TEST_F(MainDialogTest, FileDialogOffersJpegFirstAndCancellingStillEnablesOpenXml
   workspace_.canvasAnnotation.regions.push_back(Region{"table", "0", {{1, 1}}});
   workspace_.clickState = kNewRegionPending;
   QStringList filters;
-  QString selected, suffix;
+  QString selected;
   OpenImage([&](QFileDialog* d) {
-    filters = d->nameFilters();
-    selected = d->selectedNameFilter();
-    suffix = d->defaultSuffix();
+    filters = gui::FileTypes(d);
+    selected = gui::ShownFileType(d);
     gui::PressKey(d, Qt::Key_Escape);
   });
   EXPECT_EQ(filters, QStringList({"jpeg(*.jpg)", "All files(*.*)"}));
   EXPECT_EQ(selected, "jpeg(*.jpg)");
-  EXPECT_EQ(suffix, "jpg");
   EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
   EXPECT_TRUE(workspace_.imageGrid.empty());
   EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "the reset runs on cancel too";
