@@ -22,13 +22,7 @@ namespace {
 using testing::ReadBytes;
 using testing::TempDir;
 
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using testing::NamesIn;
 
 XmlAnnotation ImageOnly(const std::string& name, const std::string& width,
                         const std::string& height) {

@@ -16,6 +16,7 @@
 
 #include "annotation_xml/annotation_writer.h"
 #include "support/child_process.h"
+#include "support/sample_annotations.h"
 #include "support/temp_dir.h"
 
 namespace veld {
@@ -24,22 +25,9 @@ namespace {
 using testing::ReadBytes;
 using testing::TempDir;
 
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using testing::NamesIn;
 
-XmlAnnotation WithRegions(int count) {
-  XmlAnnotation annotation{"page 1.jpg", "1240", "1754", {}};
-  for (int i = 0; i < count; ++i) {
-    annotation.regions.push_back(XmlRegion{"textRegion", std::to_string(i), "paragraph",
-                                           {{i, 20}, {i + 300, 20}, {i + 300, 90}, {i, 90}}});
-  }
-  return annotation;
-}
+using testing::WithRegions;
 
 // Sets the modification time of `path` (not of what a link points to)
 // `minutes` into the past.

@@ -24,13 +24,7 @@ namespace {
 using testing::ReadBytes;
 using testing::TempDir;
 
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using testing::NamesIn;
 
 const XmlAnnotation kPage{"a.jpg", "600", "800", {}};
 

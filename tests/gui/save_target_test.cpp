@@ -26,13 +26,7 @@ const char kPolygonFile[] =
     "<object><name>car</name><deleted>0</deleted><id>1</id><segm><mask>car.png</mask></segm>"
     "</object><imagesize><nrows>900</nrows><ncols>1200</ncols></imagesize></annotation>";
 
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using testing::NamesIn;
 
 QString Native(const std::string& path) {
   return QDir::toNativeSeparators(QString::fromStdString(path));

@@ -2,6 +2,7 @@
 #ifndef VELD_TESTS_SUPPORT_TEMP_DIR_H_
 #define VELD_TESTS_SUPPORT_TEMP_DIR_H_
 
+#include <set>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -26,6 +27,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The names of the entries of `folder` (files, links, folders), without
+// "." and "..".
+std::set<std::string> NamesIn(const std::string& folder);
 
 // The bytes of the file at `path`; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
