@@ -17,15 +17,8 @@ namespace {
 using testing::MakePage;
 using testing::ReadBytes;
 
-// Answers a message box with `button`, keeping its text.
-std::function<void(QWidget*)> Answer(QMessageBox::StandardButton button, QString* text) {
-  return [=](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(box, nullptr) << "a message box";
-    if (text) *text = box->text();
-    gui::Click(box->button(button));
-  };
-}
+using gui::Answer;
+using gui::OnModals;
 
 class AnnotationFilesTest : public MainDialogTest {
  protected:
@@ -40,19 +33,6 @@ class AnnotationFilesTest : public MainDialogTest {
     ClickIntoTypeDialog(Qt::RightButton, x2, y2, [&](SelectType* d) { Choose(d, type); });
   }
 
-  // Runs `steps` on the modal dialogs that follow one another, in order.
-  static void OnModals(std::vector<std::function<void(QWidget*)>> steps,
-                       std::shared_ptr<int> done = std::make_shared<int>(0)) {
-    if (steps.empty()) return;
-    auto first = steps.front();
-    steps.erase(steps.begin());
-    gui::OnNextModal([=](QWidget* modal) {
-      OnModals(steps, done);  // armed before this dialog goes away
-      first(modal);
-      ++*done;
-    });
-  }
-
   // A save dialog step: checks it is for `image`, then chooses `path`.
   std::function<void(QWidget*)> SaveAs(const std::string& image, const std::string& path) {
     return [=](QWidget* modal) {
@@ -64,9 +44,7 @@ class AnnotationFilesTest : public MainDialogTest {
     };
   }
 
-  static std::function<void(QWidget*)> Cancel() {
-    return [](QWidget* modal) { gui::PressKey(modal, Qt::Key_Escape); };
-  }
+  static gui::Step Cancel() { return gui::PressEscape(); }
 
   void ClickButtonWithModals(int id, std::vector<std::function<void(QWidget*)>> steps) {
     OnModals(std::move(steps));
