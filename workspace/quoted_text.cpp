@@ -40,7 +40,7 @@ std::string QuoteForMessage(std::string_view text) {
     at += length;
     ++characters;
   }
-  if (cut) quoted += "...";
+  if (cut) quoted += "\u2026";  // an ellipsis
   return quoted + "\"";
 }
 

@@ -14,7 +14,7 @@ namespace veld {
 inline constexpr std::size_t kMaxQuotedCharacters = 60;
 
 // `text` in double quotes, cut at its first line end and after
-// kMaxQuotedCharacters characters, with "..." where it was cut. Characters
+// kMaxQuotedCharacters characters, with an ellipsis where it was cut. Characters
 // are counted as UTF-8, and a cut never splits one; other bytes count one each.
 std::string QuoteForMessage(std::string_view text);
 
