@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QShortcut>
 
 #include "app/app_icon.h"
 #include "app/cabout_dlg.h"
@@ -14,7 +16,6 @@
 #include "annotation_xml/load_annotations.h"
 #include "annotation_xml/save_command.h"
 #include "annotation_xml/save_records.h"
-#include "marking/select_type.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
 #include "workspace/open_image.h"
@@ -48,7 +49,9 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
       icon_(AppIcon()),
       workspace_(workspace),
       imageWindow_(&veld::OnImageMouse, this),
-      marker_(workspace_, *this, imageWindow_) {
+      typeChooser_(this),
+      regions_(workspace_),
+      marker_(workspace_, regions_, typeChooser_, imageWindow_) {
   ui_.setupUi(this);
   connect(ui_.openImageFileButton, &QPushButton::clicked, this,
           &CVELDDlg::OnOpenImageFile);
@@ -56,8 +59,16 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
   connect(ui_.saveXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnSaveXml);
   connect(ui_.exitButton, &QPushButton::clicked, this, &CVELDDlg::OnExit);
   qApp->installEventFilter(new ImageWindowRequests(
-      QString::fromStdString(workspace_.windowName), [this] { OnImageEscape(); },
+      QString::fromStdString(workspace_.windowName),
+      [this](int key, Qt::KeyboardModifiers modifiers) { return OnImageKey(key, modifiers); },
       [this] { OnImageWindowClose(); }, this));
+  // Undo and redo from the main dialog too, as from the image window.
+  connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this,
+          &CVELDDlg::OnUndo);
+  for (const QKeySequence& redo : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+    connect(new QShortcut(redo, this), &QShortcut::activated, this, &CVELDDlg::OnRedo);
+  }
   OnInitDialog();
 }
 
@@ -116,12 +127,12 @@ void CVELDDlg::OnOpenImageFile() {
       const Status opened = OpenImageIntoGrid(workspace_, NarrowPath(path));
       if (!opened.ok()) ShowFileError(path, opened.reason());
     }
-    ResetAnnotationState(workspace_);
+    regions_.Reset();  // a new canvas, a new history
     // Also after a cancel or a failed open: the regions just dropped must
     // not stay on screen, where they could no longer be selected.
     const Status shown = marker_.ShowRegions();
     if (!shown.ok()) ShowFileError(path, shown.reason());
-    EnableDlgItem(kIdOpenXml, true);
+    ui_.openXmlButton->setEnabled(true);
   });
 }
 
@@ -130,8 +141,35 @@ void CVELDDlg::OnImageMouse(int event, int x, int y) {
   RunCommand([&] { marker_.OnMouse(event, x, y); });
 }
 
-void CVELDDlg::OnImageEscape() {
-  RunCommand([this] { marker_.EndMark(); });
+bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
+  const bool control = modifiers & Qt::ControlModifier;
+  const bool shift = modifiers & Qt::ShiftModifier;
+  if (key == Qt::Key_Escape) {
+    RunCommand([this] { marker_.EndMark(); });
+  } else if (key == Qt::Key_Delete) {
+    RunCommand([this] { marker_.DeleteSelection(); });
+  } else if (control && key == Qt::Key_Z && !shift) {
+    OnUndo();
+  } else if (control && ((key == Qt::Key_Z && shift) || key == Qt::Key_Y)) {
+    OnRedo();
+  } else if (control && key == Qt::Key_O && !shift) {
+    OnOpenImageFile();
+  } else if (control && key == Qt::Key_O && shift) {
+    if (ui_.openXmlButton->isEnabled()) OnOpenXml();
+  } else if (control && key == Qt::Key_S) {
+    OnSaveXml();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CVELDDlg::OnUndo() {
+  RunCommand([this] { marker_.Undo(); });
+}
+
+void CVELDDlg::OnRedo() {
+  RunCommand([this] { marker_.Redo(); });
 }
 
 void CVELDDlg::OnImageWindowClose() {
@@ -156,14 +194,9 @@ void CVELDDlg::OnImageWindowClose() {
 
 void CVELDDlg::CloseImagesUnsaved() {
   CloseImages(workspace_);
-  EnableDlgItem(kIdOpenXml, false);
+  regions_.StartHistory();
+  ui_.openXmlButton->setEnabled(false);
   imageWindow_.Close(workspace_.windowName);
-}
-
-TypeChoice CVELDDlg::ChooseType() {
-  SelectType dialog(this);
-  const int result = dialog.DoModal();
-  return TypeChoice{dialog.m_selectedType, result == IDOK};
 }
 
 void CVELDDlg::OnOpenXml() {
@@ -180,7 +213,12 @@ void CVELDDlg::OnOpenXml() {
                       QStringLiteral("xml(*.xml)|*.xml|All files(*.*)|*.*||"), this);
     if (dialog.DoModal() != IDOK) return;
     const QString path = dialog.GetPathName();
-    const LoadResult loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
+    LoadResult loaded;
+    // The whole file is one step of the history.
+    regions_.Load([&] {
+      loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
+      return loaded.redrawn;
+    });
     if (loaded.alreadyLoaded) {
       QMessageBox::information(this, windowTitle(),
                                tr("%1 is already loaded: its regions are on the canvas.")
@@ -192,7 +230,7 @@ void CVELDDlg::OnOpenXml() {
       ShowFileError(path, loaded.status.reason());
       return;
     }
-    const Status shown = imageWindow_.Show(workspace_.windowName, workspace_.currentImage);
+    const Status shown = marker_.ShowRegions();  // the picture of currentImage, and the title
     if (!shown.ok()) ShowFileError(path, shown.reason());
     // What became of the file, all in one message.
     QStringList notes;
@@ -225,8 +263,8 @@ void CVELDDlg::OnSaveXml() {
     for (size_t i = 0; i < workspace_.annotations.size(); ++i) {
       SaveAnnotation(workspace_.annotations[i]);
     }
-    workspace_.unsavedChanges = false;
-    EnableDlgItem(kIdOpenXml, false);
+    regions_.StartHistory();
+    ui_.openXmlButton->setEnabled(false);
     imageWindow_.Close(workspace_.windowName);
   });
 }

@@ -5,11 +5,12 @@
 
 #include <QIcon>
 
+#include "app/type_dialog_chooser.h"
 #include "marking/region_marker.h"
-#include "marking/type_chooser.h"
 #include "toolkit/dialog.h"
 #include "toolkit/highgui_image_window.h"
 #include "ui_main_dialog.h"
+#include "workspace/canvas_regions.h"
 #include "workspace/workspace.h"
 
 namespace veld {
@@ -22,7 +23,7 @@ inline constexpr int kIdExit = IDCANCEL;
 // System-menu command of the About item.
 inline constexpr unsigned kIdmAboutBox = 0x0010;
 
-class CVELDDlg : public Dialog, public TypeChooser {
+class CVELDDlg : public Dialog {
   Q_OBJECT
 
  public:
@@ -37,14 +38,12 @@ class CVELDDlg : public Dialog, public TypeChooser {
 
   // One mouse event of the image window, in canvas pixels.
   void OnImageMouse(int event, int x, int y);
-  // Escape in the image window: ends a pending corner or a selection.
-  void OnImageEscape();
+  // A key pressed in the image window; true when it means something there
+  // (see the README's table of keys).
+  bool OnImageKey(int key, Qt::KeyboardModifiers modifiers);
   // The image window's close box: closes the images, after asking whether
   // to save, drop or keep regions that are not saved.
   void OnImageWindowClose();
-
-  // Runs the region-type dialog over this dialog; confirmed only by its OK.
-  TypeChoice ChooseType() override;
 
  public slots:
   void OnOpenImageFile();
@@ -53,6 +52,9 @@ class CVELDDlg : public Dialog, public TypeChooser {
   // Closes every image window and ends the dialog; nothing is saved. Asks
   // first when regions are not saved.
   void OnExit();
+  // Take back the last change to the regions, or make it again.
+  void OnUndo();
+  void OnRedo();
 
  protected:
   // Escape and the window manager's close end the dialog like "Exit".
@@ -80,6 +82,8 @@ class CVELDDlg : public Dialog, public TypeChooser {
   QIcon icon_;
   Workspace& workspace_;
   HighGuiImageWindow imageWindow_;
+  TypeDialogChooser typeChooser_;
+  CanvasRegions regions_;
   RegionMarker marker_;
 };
 

@@ -152,7 +152,8 @@ void BM_MouseEventAddRegion(benchmark::State& state) {
   workspace.canvasAnnotation = MakeCanvasRegions(static_cast<int>(state.range(0)), 9);
   FixedChooser chooser;
   KeepingWindow window;
-  RegionMarker marker(workspace, chooser, window);
+  CanvasRegions regions(workspace);
+  RegionMarker marker(workspace, regions, chooser, window);
   for (auto _ : state) {
     workspace.clickState = kNewRegionPending;
     workspace.firstCorner = cv::Point(20, 30);
@@ -172,7 +173,8 @@ void BM_MouseEventSelect(benchmark::State& state) {
   const cv::Rect target = MarkerRectangle(workspace.canvasAnnotation.regions.back());
   FixedChooser chooser;
   KeepingWindow window;
-  RegionMarker marker(workspace, chooser, window);
+  CanvasRegions regions(workspace);
+  RegionMarker marker(workspace, regions, chooser, window);
   for (auto _ : state) {
     workspace.clickState = kIdle;
     marker.OnMouse(kLeftButtonDown, target.x + 1, target.y + 1);

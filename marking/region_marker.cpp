@@ -9,6 +9,7 @@
 
 #include "marking/draw_regions.h"
 #include "marking/region_types.h"
+#include "marking/window_title.h"
 #include "workspace/grid_layout.h"
 #include "workspace/split_regions.h"
 
@@ -73,8 +74,9 @@ cv::Rect MarkerRectangle(const Region& region) {
   return BoundingBox({points[0], points[2]}, &box) ? box : cv::Rect();
 }
 
-RegionMarker::RegionMarker(Workspace& workspace, TypeChooser& chooser, ImageWindow& window)
-    : workspace_(workspace), chooser_(chooser), window_(window) {}
+RegionMarker::RegionMarker(Workspace& workspace, CanvasRegions& regions, TypeChooser& chooser,
+                           ImageWindow& window)
+    : workspace_(workspace), regions_(regions), chooser_(chooser), window_(window) {}
 
 void RegionMarker::OnMouse(int event, int x, int y) {
   if (choosing_) return;  // a type dialog of an earlier event is still open
@@ -115,7 +117,6 @@ void RegionMarker::OnIdle(int event, cv::Point at) {
 }
 
 void RegionMarker::OnSelected(int event, cv::Point at) {
-  auto& regions = workspace_.canvasAnnotation.regions;
   if (event == kLeftButtonDown) {
     if (PageAt(at, workspace_.imageGrid.size()) < 0) return;  // the selection stays
     workspace_.firstCorner = at;
@@ -124,12 +125,7 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
   } else if (event == kRightButtonDown) {
     // Any region under the click is deleted, not only the selected one.
     const int hit = FindRegionIndexAt(at.x, at.y, workspace_.canvasAnnotation);
-    if (hit >= 0) {
-      regions.erase(regions.begin() + hit);
-      for (size_t i = hit; i < regions.size(); ++i) regions[i].regionID = std::to_string(i);
-      workspace_.unsavedChanges = true;
-      RebuildAnnotations();
-    }
+    if (hit >= 0) regions_.Erase(hit);
     workspace_.clickState = kIdle;
     Redraw(Marker::kNone);
   } else if (event == kMiddleButtonDown) {
@@ -140,15 +136,9 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
       Redraw(Marker::kNone);
       return;
     }
-    const Region& selected = workspace_.selectedRegion;
     // A retype changes the type only: a loaded region keeps its points as read.
-    regions[SelectedPosition()] =
-        Region{RegionTypeName(workspace_.lastRegionType), selected.regionID,
-               selected.regionPoints, selected.loadedFrom};
-    workspace_.unsavedChanges = true;
-    // A retype leaves the per-image annotations as they are; they catch up
-    // with the next addition, re-mark, deletion or save.
-    Redraw(Marker::kRetype, at, selected);
+    regions_.Retype(SelectedPosition(), RegionTypeName(workspace_.lastRegionType));
+    Redraw(Marker::kRetype, at, workspace_.selectedRegion);
   }
 }
 
@@ -159,11 +149,8 @@ void RegionMarker::OnRemarkPending(int event, cv::Point at) {
   const bool confirmed = ChooseType();
   workspace_.clickState = kIdle;
   if (confirmed && SelectionIsCurrent()) {
-    const Region& selected = workspace_.selectedRegion;
-    workspace_.canvasAnnotation.regions[SelectedPosition()] =
-        Region{RegionTypeName(workspace_.lastRegionType), selected.regionID, std::move(corners)};
-    workspace_.unsavedChanges = true;
-    RebuildAnnotations();
+    regions_.Remark(SelectedPosition(), RegionTypeName(workspace_.lastRegionType),
+                    std::move(corners));
   }
   Redraw(Marker::kNone);
 }
@@ -174,19 +161,36 @@ void RegionMarker::OnNewRegionPending(int event, cv::Point at) {
   if (!MarkBox(workspace_.firstCorner, at, workspace_.imageGrid.size(), &corners)) return;
   const bool confirmed = ChooseType();
   workspace_.clickState = kIdle;
-  if (confirmed) {
-    auto& regions = workspace_.canvasAnnotation.regions;
-    regions.push_back(Region{RegionTypeName(workspace_.lastRegionType),
-                             std::to_string(regions.size()), std::move(corners)});
-    workspace_.unsavedChanges = true;
-    RebuildAnnotations();
-  }
+  if (confirmed) regions_.Add(RegionTypeName(workspace_.lastRegionType), std::move(corners));
   Redraw(Marker::kNone);
 }
 
 bool RegionMarker::EndMark() {
   if (choosing_ || workspace_.clickState == kIdle) return false;
   workspace_.clickState = kIdle;
+  Redraw(Marker::kNone);
+  return true;
+}
+
+bool RegionMarker::DeleteSelection() {
+  if (choosing_ || workspace_.imageGrid.empty() || workspace_.clickState != kSelected) {
+    return false;
+  }
+  workspace_.clickState = kIdle;
+  const bool current = SelectionIsCurrent();
+  if (current) regions_.Erase(SelectedPosition());
+  Redraw(Marker::kNone);
+  return current;
+}
+
+bool RegionMarker::Undo() {
+  if (choosing_ || !regions_.Undo()) return false;
+  Redraw(Marker::kNone);
+  return true;
+}
+
+bool RegionMarker::Redo() {
+  if (choosing_ || !regions_.Redo()) return false;
   Redraw(Marker::kNone);
   return true;
 }
@@ -218,14 +222,12 @@ bool RegionMarker::SelectionIsCurrent() const {
   return there.regionID == selected.regionID && there.regionPoints == selected.regionPoints;
 }
 
-void RegionMarker::RebuildAnnotations() {
-  workspace_.annotations = SplitRegionsByImage(workspace_.canvasAnnotation, workspace_.imageGrid);
-}
-
 Status RegionMarker::ShowRegions() {
   if (workspace_.imageGrid.empty()) return Status::Ok();
-  return window_.Show(workspace_.windowName,
-                      DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation));
+  const Status shown = window_.Show(workspace_.windowName,
+                                    DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation));
+  window_.SetTitle(workspace_.windowName, ImageWindowTitle(workspace_));
+  return shown;
 }
 
 void RegionMarker::Redraw(Marker marker, cv::Point at, const Region& region) {
@@ -250,6 +252,7 @@ void RegionMarker::Redraw(Marker marker, cv::Point at, const Region& region) {
   // A window that cannot show the picture leaves nothing to tell the user
   // about the edit itself, which is kept.
   window_.Show(workspace_.windowName, image);
+  window_.SetTitle(workspace_.windowName, ImageWindowTitle(workspace_));
 }
 
 }  // namespace veld

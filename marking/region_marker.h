@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "marking/type_chooser.h"
+#include "workspace/canvas_regions.h"
 #include "workspace/image_window.h"
 #include "workspace/workspace.h"
 
@@ -44,8 +45,10 @@ cv::Rect MarkerRectangle(const Region& region);
 
 class RegionMarker {
  public:
-  // None of the three is owned; all must outlive the marker.
-  RegionMarker(Workspace& workspace, TypeChooser& chooser, ImageWindow& window);
+  // None of them is owned; all must outlive the marker. Every change to the
+  // regions goes through `regions`.
+  RegionMarker(Workspace& workspace, CanvasRegions& regions, TypeChooser& chooser,
+               ImageWindow& window);
 
   // Handles one mouse event at canvas point (x, y). Left, right and middle
   // button presses drive the state machine; every other event is ignored, as
@@ -63,9 +66,19 @@ class RegionMarker {
   // was anything to end; does nothing while a type choice is open.
   bool EndMark();
 
+  // Deletes the selected region (the Delete key). Returns whether one was
+  // deleted; ends the selection in any case. Does nothing but in the
+  // selected state, and while a type choice is open.
+  bool DeleteSelection();
+
+  // Undo and redo of the last change to the regions (see CanvasRegions),
+  // redrawn. False when there was nothing to take, or a type choice is open.
+  bool Undo();
+  bool Redo();
+
   // Shows the canvas with exactly the regions the workspace holds and no
-  // marker, as after any finished edit; does nothing while no image is open.
-  // Fails with the window's reason.
+  // marker, as after any finished edit, and the state in the window's title;
+  // does nothing while no image is open. Fails with the window's reason.
   Status ShowRegions();
 
  private:
@@ -82,10 +95,10 @@ class RegionMarker {
   bool SelectionIsCurrent() const;
   // Position that the selection's id names; only valid when it is current.
   int SelectedPosition() const;
-  void RebuildAnnotations();
   void Redraw(Marker marker, cv::Point at = cv::Point(), const Region& region = Region());
 
   Workspace& workspace_;
+  CanvasRegions& regions_;
   TypeChooser& chooser_;
   ImageWindow& window_;
   bool choosing_ = false;

@@ -1,6 +1,7 @@
 #include "toolkit/highgui_image_window.h"
 
 #include <opencv2/highgui.hpp>
+#include <opencv2/highgui/highgui_c.h>
 
 namespace veld {
 
@@ -26,6 +27,15 @@ void HighGuiImageWindow::Close(const std::string& name) {
     cv::destroyWindow(name);
   } catch (const cv::Exception&) {
     // No such window: nothing to close.
+  }
+}
+
+void HighGuiImageWindow::SetTitle(const std::string& name, const std::string& title) {
+  try {
+    if (cvGetWindowHandle(name.c_str()) == nullptr) return;
+    cv::setWindowTitle(name, title);
+  } catch (const cv::Exception&) {
+    // No window system to ask: there is no title to set.
   }
 }
 

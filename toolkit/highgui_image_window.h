@@ -26,6 +26,10 @@ class HighGuiImageWindow : public ImageWindow {
 
   void Close(const std::string& name) override;
 
+  // cv::setWindowTitle, but only for a window that is open: HighGUI would
+  // create a missing one.
+  void SetTitle(const std::string& name, const std::string& title) override;
+
   // Closes every HighGUI window of the process.
   void CloseAll();
 

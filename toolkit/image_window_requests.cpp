@@ -7,11 +7,11 @@
 
 namespace veld {
 
-ImageWindowRequests::ImageWindowRequests(QString windowName, std::function<void()> onEscape,
+ImageWindowRequests::ImageWindowRequests(QString windowName, KeyHandler onKey,
                                          std::function<void()> onClose, QObject* parent)
     : QObject(parent),
       windowName_(std::move(windowName)),
-      onEscape_(std::move(onEscape)),
+      onKey_(std::move(onKey)),
       onClose_(std::move(onClose)) {}
 
 bool ImageWindowRequests::InImageWindow(QObject* watched) const {
@@ -21,10 +21,9 @@ bool ImageWindowRequests::InImageWindow(QObject* watched) const {
 }
 
 bool ImageWindowRequests::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && InImageWindow(watched) &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    onEscape_();
-    return true;
+  if (event->type() == QEvent::KeyPress && InImageWindow(watched)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (onKey_(key->key(), key->modifiers())) return true;
   }
   // Only the window itself, and only the window system's request: HighGUI
   // closes its windows with close() too, which must go through.

@@ -1,5 +1,5 @@
-// What the user asks of the image window besides mouse clicks: the Escape key
-// and the close box. HighGUI would take the key for a waitKey that the tool
+// What the user asks of the image window besides mouse clicks: its keys and
+// the close box. HighGUI would take the keys for a waitKey that the tool
 // never calls, and its close box would only hide the window, leaving the
 // images and regions open behind a window that only a later command shows
 // again. Installed on the application, this filter hands both to the owner.
@@ -18,13 +18,15 @@ class ImageWindowRequests : public QObject {
 
  public:
   // `windowName` is the object name HighGUI gives the image window.
-  // `onEscape` runs for Escape pressed in that window. `onClose` runs, from
+  // `onKey` runs for every key pressed in that window and says whether it
+  // took the key (then nothing else sees it). `onClose` runs, from
   // the event loop after the close event has been refused, when the window
   // system asks the window to close (its close box, Alt+F4); the window
   // stays open unless `onClose` closes it. A close that the program itself
   // asks for (cv::destroyWindow) goes through untouched.
-  ImageWindowRequests(QString windowName, std::function<void()> onEscape,
-                      std::function<void()> onClose, QObject* parent = nullptr);
+  using KeyHandler = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
+  ImageWindowRequests(QString windowName, KeyHandler onKey, std::function<void()> onClose,
+                      QObject* parent = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,7 +35,7 @@ class ImageWindowRequests : public QObject {
   bool InImageWindow(QObject* watched) const;
 
   QString windowName_;
-  std::function<void()> onEscape_;
+  KeyHandler onKey_;
   std::function<void()> onClose_;
 };
 

@@ -22,6 +22,14 @@ class ImageWindow {
 
   // Closes the window called `name`; does nothing when it is not open.
   virtual void Close(const std::string& name) = 0;
+
+  // Sets the title that the window system shows for the window called
+  // `name` (the name itself, by which the window is found, stays). Does
+  // nothing when the window is not open.
+  virtual void SetTitle(const std::string& name, const std::string& title) {
+    static_cast<void>(name);
+    static_cast<void>(title);
+  }
 };
 
 }  // namespace veld

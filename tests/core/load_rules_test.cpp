@@ -339,7 +339,8 @@ TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
 TEST_F(LoadRulesTest, ALoadEndsTheSelectionAndThePendingCorner) {
   testing::ScriptedChooser chooser;
   testing::RecordingWindow window;
-  RegionMarker marker(ws_, chooser, window);
+  CanvasRegions regions(ws_);
+  RegionMarker marker(ws_, regions, chooser, window);
   ASSERT_TRUE(Load("a.xml", OwnFile("a.jpg", kSizeA, kTitle)).status.ok());
 
   marker.OnMouse(kLeftButtonDown, 100, 100);  // inside the title

@@ -107,7 +107,8 @@ TEST_F(LosslessReloadTest, EditedRegionsAndOtherSizesConvertAsUsual) {
   ASSERT_TRUE(LoadAnnotationFile(ws, file).status.ok());
   testing::ScriptedChooser chooser;
   testing::RecordingWindow window;
-  RegionMarker marker(ws, chooser, window);
+  CanvasRegions canvasRegions(ws);
+  RegionMarker marker(ws, canvasRegions, chooser, window);
   const auto& regions = ws.canvasAnnotation.regions;
 
   // Retype region 1: its points stay as read.

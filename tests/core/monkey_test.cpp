@@ -146,7 +146,7 @@ Change Classify(const std::vector<Region>& before, const std::vector<Region>& af
 
 class MonkeyTest : public ::testing::Test {
  protected:
-  MonkeyTest() : marker_(ws_, chooser_, window_) {
+  MonkeyTest() : regions_(ws_), marker_(ws_, regions_, chooser_, window_) {
     const char* chosen = std::getenv("VELD_MONKEY_SEED");
     seed_ = chosen != nullptr ? std::strtoul(chosen, nullptr, 10) : 20261220u;
     // Distinct names and sizes, so that every file finds its one image.
@@ -214,6 +214,7 @@ class MonkeyTest : public ::testing::Test {
   Workspace ws_;
   ScriptedChooser chooser_;
   CountingWindow window_;
+  CanvasRegions regions_;
   RegionMarker marker_;
 };
 

@@ -27,7 +27,7 @@ Points Corners(int left, int top, int right, int bottom) {
 // the first image and one on the second.
 class RegionMarkerTest : public ::testing::Test {
  protected:
-  RegionMarkerTest() : marker_(ws_, chooser_, window_) {
+  RegionMarkerTest() : regions_(ws_), marker_(ws_, regions_, chooser_, window_) {
     ws_.imageGrid =
         AppendImage({}, {}, testing::MakePage(1200, 900, cv::Scalar(0, 0, 200)), "a.jpg");
     ws_.imageGrid = AppendImage(ws_.imageGrid.images, ws_.imageGrid.imageNames,
@@ -74,6 +74,7 @@ class RegionMarkerTest : public ::testing::Test {
   Workspace ws_;
   ScriptedChooser chooser_;
   RecordingWindow window_;
+  CanvasRegions regions_;
   RegionMarker marker_;
 };
 

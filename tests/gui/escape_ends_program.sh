@@ -29,7 +29,7 @@ xdotool key Return
 
 image=""
 for _ in $(seq 1 100); do
-  image=$(xdotool search --onlyvisible --name '^image$' 2>/dev/null | head -n1) && [ -n "$image" ] && break
+  image=$(xdotool search --onlyvisible --name '^image: ' 2>/dev/null | head -n1) && [ -n "$image" ] && break
   sleep 0.1
 done
 [ -n "$image" ] || fail "no image window after opening a page"

@@ -84,7 +84,10 @@ TEST_F(MainDialogTest, OneThenThreeImagesAreTiledAndShownUnscaled) {
   OpenImage(first);
   QWidget* window = gui::ImageWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->windowTitle(), "image");
+  EXPECT_EQ(window->objectName(), "image") << "the window is found by its name";
+  EXPECT_EQ(window->windowTitle().toStdString(),
+            "image: first page.jpg - 0 regions - right click: first corner of a new box; "
+            "left click on a region: select");
   EXPECT_EQ(window->size(), QSize(600, 800));
   EXPECT_EQ(workspace_.imageGrid.imageNames, (std::vector<std::string>{"first page.jpg"}));
   EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
