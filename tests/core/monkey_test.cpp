@@ -1,5 +1,6 @@
 // A monkey at the mouse: thousands of seeded random presses and moves at
-// random canvas points, with random type choices (cancelled ones included), through the
+// random canvas points, keys (Escape, Delete, undo, redo), with random type
+// choices (cancelled ones included), through the
 // real RegionMarker on a grid of several images, mixed with opens of further
 // images and with saves that are opened again. After every event the regions
 // must be those of before, changed only as that one event may change them.
@@ -32,7 +33,11 @@ using testing::TempDir;
 
 constexpr int kEvents = 10000;
 constexpr int kMove = 0;
-constexpr int kEscape = -100;  // not a mouse event: the Escape key
+// Not mouse events: the Escape key, Ctrl+Z, Ctrl+Y and the Delete key.
+constexpr int kEscape = -100;
+constexpr int kUndo = -101;
+constexpr int kRedo = -102;
+constexpr int kDelete = -103;
 
 // Counts what is shown without keeping it: the monkey judges the regions,
 // and copying ten thousand canvases would only cost time.
@@ -161,9 +166,15 @@ class MonkeyTest : public ::testing::Test {
 
   void Open(const std::string& path) {
     ASSERT_TRUE(OpenImageIntoGrid(ws_, path).ok()) << path;
-    ResetAnnotationState(ws_);
+    regions_.Reset();
+    undone_.clear();
+    redone_.clear();
     opened_.push_back(path);
   }
+
+  // What an undo or a redo must give back: the regions before each change
+  // that is still made, and after each change taken back, in order.
+  std::vector<std::vector<Region>> undone_, redone_;
 
   // Saves every image's file, as the save command does, then opens the same
   // images again and loads their files: every region must come back, on its
@@ -182,8 +193,7 @@ class MonkeyTest : public ::testing::Test {
       types.emplace_back();
       for (const Region& r : ws_.annotations[k].regions) types.back().push_back(r.regionType);
     }
-    ResetAnnotationState(ws_);
-    ws_.unsavedChanges = false;
+    regions_.Reset();
     opened_.clear();
     for (const std::string& image : images) Open(image);
     for (const std::string& file : files) {
@@ -226,6 +236,7 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
   Open(pages_[1]);
   Open(pages_[2]);
   int counts[6] = {};
+  int undos = 0, redos = 0;
   cv::Point last(300, 400);
   for (int n = 0; n < kEvents; ++n) {
     SCOPED_TRACE("event " + std::to_string(n));
@@ -246,8 +257,8 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
     // Now and then Escape, which must end a mark and change no region.
     const int kinds[] = {kLeftButtonDown, kRightButtonDown, kRightButtonDown, kMiddleButtonDown,
                          kMove, kLeftButtonDown, kRightButtonDown, kRightButtonDown,
-                         kMiddleButtonDown, kMove, kEscape};
-    const int event = kinds[uniform(0, 10)];
+                         kMiddleButtonDown, kMove, kEscape, kUndo, kRedo, kDelete};
+    const int event = kinds[uniform(0, 13)];
     // Mostly near the last click, as a hand moves; now and then anywhere.
     const cv::Size canvas = ws_.imageGrid.canvas.size();
     const bool jump = uniform(0, 3) == 0;
@@ -261,13 +272,55 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
 
     const std::vector<Region> before = ws_.canvasAnnotation.regions;
     const cv::Point firstCorner = ws_.firstCorner;
+    const std::size_t stepsBefore = regions_.UndoableSteps();
+    const bool wasSelected = ws_.clickState == kSelected;
+    const int selected = wasSelected ? std::stoi(ws_.selectedRegion.regionID) : -1;
+    if (event == kUndo || event == kRedo) {
+      auto& from = event == kUndo ? undone_ : redone_;
+      auto& to = event == kUndo ? redone_ : undone_;
+      const bool took = event == kUndo ? marker_.Undo() : marker_.Redo();
+      ASSERT_EQ(took, !from.empty()) << "an undo or redo exactly when there is a step";
+      if (took) {
+        ++(event == kUndo ? undos : redos);
+        ASSERT_EQ(Describe(ws_.canvasAnnotation.regions), Describe(from.back()))
+            << (event == kUndo ? "undo" : "redo") << " gives back the regions of that step";
+        to.push_back(before);
+        from.pop_back();
+        ASSERT_EQ(ws_.clickState, kIdle);
+        ASSERT_TRUE(SameAnnotations(ws_.annotations,
+                                    SplitRegionsByImage(ws_.canvasAnnotation, ws_.imageGrid)));
+      }
+      ExpectIdsArePositions();
+      continue;
+    }
     if (event == kEscape) {
       marker_.EndMark();
       ASSERT_EQ(ws_.clickState, kIdle);
+    } else if (event == kDelete) {
+      const int stateBefore = ws_.clickState;
+      marker_.DeleteSelection();
+      ASSERT_EQ(ws_.clickState, wasSelected ? kIdle : stateBefore);
     } else {
       marker_.OnMouse(event, at.x, at.y);
     }
     const std::vector<Region>& after = ws_.canvasAnnotation.regions;
+    if (regions_.UndoableSteps() != stepsBefore) {
+      ASSERT_EQ(regions_.UndoableSteps(), stepsBefore + 1) << "one step per change";
+      undone_.push_back(before);
+      redone_.clear();
+    }
+    if (event == kDelete) {
+      ASSERT_EQ(after.size() + (wasSelected ? 1 : 0), before.size())
+          << "Delete removes the selected region, and only with one selected";
+      if (wasSelected) {
+        std::vector<Region> expected = before;
+        expected.erase(expected.begin() + selected);
+        for (size_t i = 0; i < expected.size(); ++i) expected[i].regionID = std::to_string(i);
+        ASSERT_EQ(Describe(after), Describe(expected));
+      }
+      ExpectIdsArePositions();
+      continue;
+    }
 
     std::string why;
     const Change change =
@@ -288,9 +341,11 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
   EXPECT_GT(counts[static_cast<int>(Change::kDeleted)], 10);
   EXPECT_GT(counts[static_cast<int>(Change::kRetyped)], 10);
   EXPECT_GT(counts[static_cast<int>(Change::kRemarked)], 10);
+  EXPECT_GT(undos, 10);
+  EXPECT_GT(redos, 10);
   std::cout << "[ NOTE ] seed " << seed_ << ": " << counts[1] << " added, " << counts[2]
             << " deleted, " << counts[3] << " retyped, " << counts[4] << " re-marked, "
-            << counts[0] << " without change\n";
+            << counts[0] << " without change, " << undos << " undone, " << redos << " redone\n";
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// Undo, redo and the other keys of the image window, through the real
+// windows: what a slip costs is one key.
+#include <QApplication>
+
+#include "gui/dialog_steps.h"
+#include "gui/main_dialog_fixture.h"
+#include "marking/draw_regions.h"
+
+namespace veld {
+namespace {
+
+using testing::MakePage;
+using testing::ReadBytes;
+
+class UndoTest : public MainDialogTest {
+ protected:
+  void SetUp() override {
+    MainDialogTest::SetUp();
+    // One page of 1200 x 900 in the one 600 x 800 cell.
+    OpenImage(dir_.WriteImage("a.jpg", MakePage(1200, 900, cv::Scalar(40, 40, 200))));
+    ASSERT_NE(gui::ImageView(), nullptr);
+  }
+
+  void Mark(int x1, int y1, int x2, int y2, int type) {
+    ClickCanvas(Qt::RightButton, x1, y1);
+    ClickIntoTypeDialog(Qt::RightButton, x2, y2, [&](SelectType* d) { Choose(d, type); });
+  }
+
+  void KeyInImageWindow(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    gui::PressKey(gui::ImageView(), key, modifiers);
+    gui::Pump(50);
+  }
+
+  std::vector<std::string> Types() const {
+    std::vector<std::string> types;
+    for (const Region& r : workspace_.canvasAnnotation.regions) types.push_back(r.regionType);
+    return types;
+  }
+
+  void ExpectWindowShowsJustTheRegions(const char* what) {
+    const cv::Mat expected = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
+    const cv::Mat shown = ShownCanvas();
+    ASSERT_EQ(shown.size(), expected.size()) << what;
+    EXPECT_EQ(cv::norm(shown, expected, cv::NORM_INF), 0.0) << what;
+  }
+
+  std::string Title() const { return gui::ImageWindow()->windowTitle().toStdString(); }
+};
+
+TEST_F(UndoTest, ADeletedRegionComesBackWithCtrlZAndIsSaved) {
+  Mark(50, 50, 250, 250, 1);   // paragraph
+  Mark(300, 400, 550, 700, 13);  // table
+  EXPECT_EQ(Title(),
+            "image: a.jpg - 2 regions, not saved - right click: first corner of a new box; "
+            "left click on a region: select");
+  // Select the paragraph and delete it with the Delete key.
+  ClickCanvas(Qt::LeftButton, 100, 100);
+  EXPECT_NE(Title().find("right click on a region or Delete: delete"), std::string::npos);
+  KeyInImageWindow(Qt::Key_Delete);
+  EXPECT_EQ(Types(), std::vector<std::string>{"table"});
+  ExpectWindowShowsJustTheRegions("after Delete");
+
+  KeyInImageWindow(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Types(), (std::vector<std::string>{"paragraph", "table"})) << "back at its place";
+  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionID, "0");
+  EXPECT_EQ(workspace_.clickState, kIdle);
+  ExpectWindowShowsJustTheRegions("after Ctrl+Z");
+  // Redo with either key, undo from the main dialog too.
+  KeyInImageWindow(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Types(), std::vector<std::string>{"table"});
+  KeyInImageWindow(Qt::Key_Z, Qt::ControlModifier);
+  // The person turns to the main dialog: its keys work where it is active.
+  dialog_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+  gui::PressKey(dialog_.get(), Qt::Key_Z, Qt::ControlModifier);
+  gui::Pump(50);
+  EXPECT_EQ(Types(), std::vector<std::string>{"paragraph"}) << "the table's addition undone";
+  gui::PressKey(dialog_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  gui::Pump(50);
+  EXPECT_EQ(Types(), (std::vector<std::string>{"paragraph", "table"}));
+  ExpectWindowShowsJustTheRegions("after the main dialog's redo");
+  EXPECT_EQ(Title().find("image: a.jpg - 2 regions, not saved"), 0u) << Title();
+
+  // The region that came back is in the file.
+  const std::string file = dir_.File("a.xml");
+  gui::OnModals({[&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(file)); }});
+  gui::Click(Button(*dialog_, kIdSaveXml));
+  gui::Pump(100);
+  EXPECT_NE(ReadBytes(file).find("<regionCoordinate>100,56,500,56,500,281,100,281<"),
+            std::string::npos)
+      << ReadBytes(file);
+  EXPECT_FALSE(workspace_.unsavedChanges);
+}
+
+TEST_F(UndoTest, AnOpenedFileIsOneStepAndUndoingItEndsAPendingCorner) {
+  const std::string file = dir_.WriteBytes(
+      "a-regions.xml",
+      "<annotation><imageName>a.jpg</imageName><imageWidth>1200</imageWidth>"
+      "<imageHeight>900</imageHeight>"
+      "<textRegion><regionID>0</regionID><regionType>title</regionType>"
+      "<regionCoordinate>100,100,500,100,500,300,100,300</regionCoordinate></textRegion>"
+      "<otherRegion><regionID>1</regionID><regionType>chart</regionType>"
+      "<regionCoordinate>600,400,1100,400,1100,800,600,800</regionCoordinate></otherRegion>"
+      "</annotation>");
+  gui::OnModals({[&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(file)); },
+                 gui::Answer(QMessageBox::Ok)});
+  gui::Click(Button(*dialog_, kIdOpenXml));
+  gui::Pump(100);
+  ASSERT_EQ(Types(), (std::vector<std::string>{"title", "chart"}));
+  EXPECT_FALSE(workspace_.unsavedChanges) << "just as the file holds them";
+
+  ClickCanvas(Qt::RightButton, 20, 700);
+  ASSERT_EQ(workspace_.clickState, kNewRegionPending);
+  KeyInImageWindow(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "the whole file in one step";
+  EXPECT_EQ(workspace_.clickState, kIdle) << "and the pending corner ends";
+  ExpectWindowShowsJustTheRegions("after undoing the load");
+  KeyInImageWindow(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Types(), (std::vector<std::string>{"title", "chart"}));
+  EXPECT_FALSE(workspace_.unsavedChanges) << "the file's regions again";
+  ExpectWindowShowsJustTheRegions("after redoing the load");
+}
+
+TEST_F(UndoTest, OpeningAnImageStartsANewHistory) {
+  Mark(50, 50, 250, 250, 1);
+  auto answered = gui::OnNextModal([](QWidget* modal) {
+    gui::OnNextModal([](QWidget* d) { gui::PressKey(d, Qt::Key_Escape); });
+    gui::Answer(QMessageBox::Yes)(modal);
+  });
+  gui::Click(Button(*dialog_, kIdOpenImageFile));
+  gui::Pump(100);
+  ASSERT_TRUE(*answered);
+  KeyInImageWindow(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty())
+      << "regions dropped by an open do not come back onto the new canvas";
+}
+
+}  // namespace
+}  // namespace veld
