@@ -11,6 +11,7 @@
 #include "annotation_xml/annotation_reader.h"
 #include "marking/draw_regions.h"
 #include "workspace/grid_layout.h"
+#include "workspace/region_ids.h"
 
 namespace veld {
 
@@ -111,11 +112,10 @@ ImageAnnotation MergeAnnotations(const std::vector<ImageAnnotation>& annotations
   merged.imageWidth = annotations.front().imageWidth;
   merged.imageHeight = annotations.front().imageHeight;
   for (const ImageAnnotation& annotation : annotations) {
-    for (const Region& region : annotation.regions) {
-      merged.regions.push_back(region);
-      merged.regions.back().regionID = std::to_string(merged.regions.size() - 1);
-    }
+    merged.regions.insert(merged.regions.end(), annotation.regions.begin(),
+                          annotation.regions.end());
   }
+  NumberRegionsFrom(merged.regions);
   return merged;
 }
 
@@ -222,7 +222,7 @@ Status DrawLoadedAnnotations(const ImageGrid& grid, const std::vector<ImageAnnot
       all.insert(all.end(), local.begin(), local.end());
     }
   }
-  for (size_t j = 0; j < all.size(); ++j) all[j].regionID = std::to_string(j);
+  NumberRegionsFrom(all);
   *image = canvas;
   *canvasAnnotation = ImageAnnotation{"temp", std::move(all), std::to_string(kCanvasHeight),
                                       std::to_string(kCanvasWidth)};

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "workspace/region_ids.h"
+
 namespace veld {
 namespace {
 
@@ -27,11 +29,7 @@ const std::vector<ClassNames>& ClassTable() {
 }  // namespace
 
 std::vector<ImageAnnotation> NumberRegions(std::vector<ImageAnnotation> annotations) {
-  for (ImageAnnotation& annotation : annotations) {
-    for (std::size_t k = 0; k < annotation.regions.size(); ++k) {
-      annotation.regions[k].regionID = std::to_string(k);
-    }
-  }
+  for (ImageAnnotation& annotation : annotations) NumberRegionsFrom(annotation.regions);
   return annotations;
 }
 

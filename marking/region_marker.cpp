@@ -11,20 +11,12 @@
 #include "marking/region_types.h"
 #include "marking/window_title.h"
 #include "workspace/grid_layout.h"
+#include "workspace/region_ids.h"
 #include "workspace/split_regions.h"
 
 namespace veld {
 
 namespace {
-
-// The position a region id names: its whole text must be a decimal number.
-int PositionOfId(const std::string& id) {
-  int value = -1;
-  const char* end = id.data() + id.size();
-  const auto [rest, error] = std::from_chars(id.data(), end, value);
-  if (error != std::errc() || rest != end || id.empty()) return -1;
-  return value;
-}
 
 // The four corners of the box spanned by two clicks, clockwise from top-left.
 std::vector<cv::Point> BoxCorners(cv::Point a, cv::Point b) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "workspace/region_ids.h"
 #include "workspace/split_regions.h"
 
 namespace veld {
@@ -178,8 +179,7 @@ void CanvasRegions::Apply(Step& step, bool forward) {
 }
 
 void CanvasRegions::Renumber(std::size_t from) {
-  auto& regions = workspace_.canvasAnnotation.regions;
-  for (std::size_t i = from; i < regions.size(); ++i) regions[i].regionID = std::to_string(i);
+  NumberRegionsFrom(workspace_.canvasAnnotation.regions, from);
 }
 
 void CanvasRegions::RebuildAnnotations() {
