@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include "annotation_xml/save_command.h"
 #include "annotation_xml/save_records.h"
 #include "marking/select_type.h"
+#include "toolkit/busy_cursor.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
 #include "workspace/open_image.h"
@@ -39,6 +41,21 @@ bool MayReplaceForeignFile(QWidget* parent, const QString& path) {
                          "Replace it?")
                  .arg(QDir::toNativeSeparators(path)),
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+// Runs `work` under the busy cursor. Whatever ends it, also an exception, is a
+// Status, so that the steps a command runs after it are never skipped and the
+// user learns which file it was.
+template <typename Work>
+Status Busy(Work work) {
+  try {
+    BusyCursor busy;
+    return work();
+  } catch (const std::bad_alloc&) {
+    return Status::Error("there is not enough memory for it");
+  } catch (const std::exception& e) {
+    return Status::Error(e.what());
+  }
 }
 
 }  // namespace
@@ -111,17 +128,27 @@ void CVELDDlg::OnOpenImageFile() {
     FileDialog dialog(true, QStringLiteral("jpg"), QString(),
                       QStringLiteral("jpeg(*.jpg)|*.jpg|All files(*.*)|*.*||"), this);
     QString path;
+    std::string damage;
     if (dialog.DoModal() == IDOK) {
       path = dialog.GetPathName();
-      const Status opened = OpenImageIntoGrid(workspace_, NarrowPath(path));
+      const Status opened = Busy([&] { return OpenImageIntoGrid(workspace_, NarrowPath(path),
+                                                                &damage); });
       if (!opened.ok()) ShowFileError(path, opened.reason());
     }
     ResetAnnotationState(workspace_);
     // Also after a cancel or a failed open: the regions just dropped must
     // not stay on screen, where they could no longer be selected.
-    const Status shown = marker_.ShowRegions();
+    const Status shown = Busy([this] { return marker_.ShowRegions(); });
     if (!shown.ok()) ShowFileError(path, shown.reason());
     EnableDlgItem(kIdOpenXml, true);
+    if (!damage.empty()) {
+      // Shown over the opened page, so that the user can look at it at once.
+      QMessageBox::warning(this, windowTitle(),
+                           tr("%1 opened, but the decoder reported damage: %2.\n\n"
+                              "Parts of the page may be missing or wrong.")
+                               .arg(QDir::toNativeSeparators(path),
+                                    QString::fromStdString(damage)));
+    }
   });
 }
 
@@ -180,7 +207,11 @@ void CVELDDlg::OnOpenXml() {
                       QStringLiteral("xml(*.xml)|*.xml|All files(*.*)|*.*||"), this);
     if (dialog.DoModal() != IDOK) return;
     const QString path = dialog.GetPathName();
-    const LoadResult loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
+    LoadResult loaded;
+    {
+      BusyCursor busy;
+      loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
+    }
     if (loaded.alreadyLoaded) {
       QMessageBox::information(this, windowTitle(),
                                tr("%1 is already loaded: its regions are on the canvas.")
@@ -219,7 +250,10 @@ void CVELDDlg::OnSaveXml() {
                                tr("No image is open: there is nothing to save."));
       return;
     }
-    PrepareSave(workspace_);
+    {
+      BusyCursor busy;
+      PrepareSave(workspace_);
+    }
     // The list is walked by index against its current size, as the mouse
     // handling could in principle replace it while a dialog is open.
     for (size_t i = 0; i < workspace_.annotations.size(); ++i) {
@@ -244,6 +278,7 @@ void CVELDDlg::SaveAnnotation(ImageAnnotation annotation) {
       Status written = CheckSaveTarget(target);
       if (written.ok()) {
         if (ReplacesForeignFile(target) && !MayReplaceForeignFile(this, path)) continue;
+        BusyCursor busy;
         written = WriteAnnotationXml(ToXmlAnnotation(annotation), target);
         if (written.ok()) return;
       }
