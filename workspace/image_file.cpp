@@ -76,13 +76,13 @@ void PrepareDecoder(std::string_view bytes, jpeg_decompress_struct* info, JpegFa
 
 enum class Decoded { kDone, kNotPlain, kNoMemory };
 
-// Decodes a plain colour JPEG (three YCbCr components, upright) straight into
-// BGR with libjpeg-turbo. OpenCV 4.6 decodes the same data with the same
+// Decodes a plain JPEG (three YCbCr components or one grey one, upright)
+// straight into BGR with libjpeg-turbo. OpenCV 4.6 decodes the same data with the same
 // library and settings to RGB and then swaps the channels row by row in a loop
 // of its own, which costs a third of an open; asking libjpeg-turbo for BGR
 // gives the very same pixels without that loop, damaged data included, which
-// both decode through. kNotPlain for anything else (grey, CMYK, turned by
-// Exif, or a libjpeg error), with *image then holding nothing of use: those
+// both decode through. kNotPlain for anything else (CMYK, turned by Exif, or
+// a libjpeg error), with *image then holding nothing of use: those
 // still take cv::imdecode, so every result stays as it was. kNoMemory when
 // the pixels or libjpeg's buffers cannot be allocated. *image and *failure
 // are the caller's, so that no local object of this frame changes between the
@@ -98,7 +98,9 @@ Decoded DecodePlainJpeg(std::string_view bytes, cv::Mat* image, JpegFailure* fai
   }
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
-  bool plain = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr;
+  // libjpeg-turbo gives grey as B = G = R, as OpenCV's swap of R and B leaves it.
+  bool plain = (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr) ||
+               (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE);
   for (jpeg_saved_marker_ptr m = info.marker_list; plain && m != nullptr; m = m->next) {
     if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
         std::memcmp(m->data, "Exif\0\0", 6) == 0) {

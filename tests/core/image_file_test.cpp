@@ -121,6 +121,7 @@ TEST(ReadImageFile, GivesTheSamePixelsAsOpenCvsDecoder) {
       {"grey", Encode(grey, ".jpg")},
       // Both decoders go on through damaged scans, with the same result.
       {"damaged progressive", testing::DamagedProgressiveJpeg(page)},
+      {"damaged grey progressive", testing::DamagedProgressiveJpeg(grey)},
   };
   const std::string corpus = testing::CorpusDir();
   if (!corpus.empty()) {
@@ -192,7 +193,7 @@ TEST(ImagePixelLimit, AnA0SheetAt300DpiIsWithinIt) {
 }
 
 // A JPEG with damaged scans opens, as every viewer opens it, and says so;
-// whichever decoder gives its pixels.
+// whichever decoder gives its pixels (a JPEG turned by Exif takes OpenCV's).
 TEST(ReadImageFile, OpensADamagedJpegAndReportsTheDamage) {
   TempDir dir;
   const cv::Mat page = MakePage(331, 217, cv::Scalar(30, 160, 250));
@@ -202,13 +203,14 @@ TEST(ReadImageFile, OpensADamagedJpegAndReportsTheDamage) {
   } cases[] = {
       {"colour", testing::DamagedProgressiveJpeg(page)},
       {"grey", testing::DamagedProgressiveJpeg(Grey(page))},
+      {"turned by Exif", testing::WithOrientation6(testing::DamagedProgressiveJpeg(page))},
   };
   for (const auto& c : cases) {
     cv::Mat image;
     std::string damage;
     const Status status = ReadImageFile(dir.WriteBytes("damaged.jpg", c.bytes), &image, &damage);
     ASSERT_TRUE(status.ok()) << c.what << ": " << status.reason();
-    EXPECT_EQ(image.size(), cv::Size(331, 217)) << c.what;
+    EXPECT_EQ(image.size().area(), 331 * 217) << c.what;
     EXPECT_NE(damage.find("Corrupt JPEG data"), std::string::npos) << c.what << ": " << damage;
   }
 }

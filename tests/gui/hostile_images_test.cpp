@@ -29,25 +29,10 @@ namespace {
 
 using testing::Encode;
 using testing::JpegClaiming;
+using testing::JpegWithOrientation6;
 using testing::MakePage;
 
 
-// A JPEG whose Exif data says "turn 90 degrees clockwise to show"
-// (orientation 6), put in as an APP1 segment after the JFIF segment.
-std::string JpegWithOrientation6(const cv::Mat& image) {
-  std::string jpeg = Encode(".jpg", image);
-  const std::string tiff = std::string("II*\0\x08\0\0\0", 8) +  // little-endian, IFD at 8
-                           std::string("\x01\0", 2) +               // one entry:
-                           std::string("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12) +  // 0x0112 = 6
-                           std::string("\0\0\0\0", 4);              // no next IFD
-  const std::string payload = std::string("Exif\0\0", 6) + tiff;
-  const size_t length = payload.size() + 2;
-  const std::string segment = std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) +
-                              payload;
-  const size_t app0Length = (size_t(uint8_t(jpeg[4])) << 8) | uint8_t(jpeg[5]);
-  jpeg.insert(2 + 2 + app0Length, segment);
-  return jpeg;
-}
 
 class HostileImagesTest : public MainDialogTest {
  protected:
