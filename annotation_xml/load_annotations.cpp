@@ -294,8 +294,7 @@ LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path) {
   result.redrawn = true;
   result.imageName = imageName;
   if (!sizeNote.empty()) result.notes.push_back(sizeNote);
-  result.notes.push_back(
-      DescribeRegions(onCanvas ? withPoints : 0, read.leftOut));
+  result.notes.push_back(DescribeRegions(onCanvas ? withPoints : 0, read.leftOut));
   return result;
 }
 

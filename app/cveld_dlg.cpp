@@ -131,8 +131,8 @@ void CVELDDlg::OnOpenImageFile() {
     std::string damage;
     if (dialog.DoModal() == IDOK) {
       path = dialog.GetPathName();
-      const Status opened = Busy([&] { return OpenImageIntoGrid(workspace_, NarrowPath(path),
-                                                                &damage); });
+      const Status opened =
+          Busy([&] { return OpenImageIntoGrid(workspace_, NarrowPath(path), &damage); });
       if (!opened.ok()) ShowFileError(path, opened.reason());
     }
     ResetAnnotationState(workspace_);
