@@ -193,10 +193,24 @@ Status DrawLoadedAnnotations(const ImageGrid& grid, const std::vector<ImageAnnot
   const auto [cellWidth, cellHeight] = ComputeCellSize(grid.images);
   const cv::Size cellSize(cellWidth, cellHeight);
   std::vector<Region> all;
+  size_t count = 0;
+  for (int k = 0; k < static_cast<int>(grid.imageNames.size()); ++k) {
+    for (const ImageAnnotation& annotation : annotations) {
+      if (annotation.imageName == grid.imageNames[k]) count += annotation.regions.size();
+    }
+  }
+  all.reserve(count);
   for (int k = 0; k < static_cast<int>(grid.imageNames.size()); ++k) {
     for (const ImageAnnotation& annotation : annotations) {
       if (annotation.imageName != grid.imageNames[k]) continue;
-      std::vector<Region> local;
+      // One for all regions of this annotation in this cell. The sizes are
+      // those that the conversion below parses: a region with points gets an
+      // origin only when they parsed.
+      auto image = std::make_shared<LoadedImage>();
+      image->imageIndex = k;
+      image->imageName = grid.imageNames[k];
+      ParseImageSize(annotation.imageWidth, &image->statedWidth);
+      ParseImageSize(annotation.imageHeight, &image->statedHeight);
       for (const Region& region : annotation.regions) {
         std::vector<cv::Point> points;
         const Status status = ScalePointsToCell(cellSize, region.regionPoints, annotation, &points);
@@ -206,20 +220,13 @@ Status DrawLoadedAnnotations(const ImageGrid& grid, const std::vector<ImageAnnot
         Region drawn{region.regionType, region.regionID,
                      OffsetPointsToTile(std::move(points), grid, k), nullptr};
         if (!region.regionPoints.empty()) {
-          // The sizes parsed above, for a region with points.
-          auto origin = std::make_shared<LoadedOrigin>();
-          origin->imageIndex = k;
-          origin->imageName = grid.imageNames[k];
-          ParseImageSize(annotation.imageWidth, &origin->statedWidth);
-          ParseImageSize(annotation.imageHeight, &origin->statedHeight);
-          origin->imagePoints = region.regionPoints;
-          origin->canvasPoints = drawn.regionPoints;
-          drawn.loadedFrom = std::move(origin);
+          drawn.loadedFrom = std::make_shared<const LoadedOrigin>(
+              LoadedOrigin{image, region.regionPoints, drawn.regionPoints});
         }
-        local.push_back(std::move(drawn));
+        // Drawn at once: the canvas is this call's own until it succeeds.
+        DrawRegion(canvas, drawn);
+        all.push_back(std::move(drawn));
       }
-      for (const Region& region : local) DrawRegion(canvas, region);
-      all.insert(all.end(), local.begin(), local.end());
     }
   }
   NumberRegionsFrom(all);
@@ -259,8 +266,12 @@ LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path) {
     read = ReadAnnotationXml(workspace.annotationFilePath);
     if (!IsLoadable(read)) return Failed(read.status);
     sizeNote = TakeUnstatedSizeFromImage(grid, &read.annotation);
-    updated.push_back(read.annotation);
   }
+  const std::string imageName = read.annotation.imageName;
+  const int withPoints = CountWithPoints(read.annotation);
+  // Moved, not copied: a copy of all its regions would double what a large
+  // file costs.
+  if (!merged) updated.push_back(std::move(read.annotation));
 
   cv::Mat image;
   ImageAnnotation canvasAnnotation;
@@ -275,16 +286,15 @@ LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path) {
   workspace.clickState = kIdle;
   workspace.selectedRegion = Region();
   workspace.firstCorner = cv::Point(-1, -1);
-  const std::string& drawnUnder = merged ? path : read.annotation.imageName;
+  const std::string& drawnUnder = merged ? path : imageName;
   const bool onCanvas = FindImage(grid, drawnUnder) >= 0;
   if (onCanvas && !file.empty()) workspace.loadedFiles.push_back(file);
 
   result.status = read.status;
   result.redrawn = true;
-  result.imageName = read.annotation.imageName;
+  result.imageName = imageName;
   if (!sizeNote.empty()) result.notes.push_back(sizeNote);
-  result.notes.push_back(
-      DescribeRegions(onCanvas ? CountWithPoints(read.annotation) : 0, read.leftOut));
+  result.notes.push_back(DescribeRegions(onCanvas ? withPoints : 0, read.leftOut));
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "annotation_xml/load_annotations.h"
 #include "annotation_xml/save_command.h"
 #include "annotation_xml/save_records.h"
+#include "toolkit/busy_cursor.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
 #include "workspace/open_image.h"
@@ -40,6 +42,21 @@ bool MayReplaceForeignFile(QWidget* parent, const QString& path) {
                          "Replace it?")
                  .arg(QDir::toNativeSeparators(path)),
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+// Runs `work` under the busy cursor. Whatever ends it, also an exception, is a
+// Status, so that the steps a command runs after it are never skipped and the
+// user learns which file it was.
+template <typename Work>
+Status Busy(Work work) {
+  try {
+    BusyCursor busy;
+    return work();
+  } catch (const std::bad_alloc&) {
+    return Status::Error("there is not enough memory for it");
+  } catch (const std::exception& e) {
+    return Status::Error(e.what());
+  }
 }
 
 }  // namespace
@@ -122,17 +139,27 @@ void CVELDDlg::OnOpenImageFile() {
     FileDialog dialog(true, QStringLiteral("jpg"), QString(),
                       QStringLiteral("jpeg(*.jpg)|*.jpg|All files(*.*)|*.*||"), this);
     QString path;
+    std::string damage;
     if (dialog.DoModal() == IDOK) {
       path = dialog.GetPathName();
-      const Status opened = OpenImageIntoGrid(workspace_, NarrowPath(path));
+      const Status opened =
+          Busy([&] { return OpenImageIntoGrid(workspace_, NarrowPath(path), &damage); });
       if (!opened.ok()) ShowFileError(path, opened.reason());
     }
     regions_.Reset();  // a new canvas, a new history
     // Also after a cancel or a failed open: the regions just dropped must
     // not stay on screen, where they could no longer be selected.
-    const Status shown = marker_.ShowRegions();
+    const Status shown = Busy([this] { return marker_.ShowRegions(); });
     if (!shown.ok()) ShowFileError(path, shown.reason());
     ui_.openXmlButton->setEnabled(true);
+    if (!damage.empty()) {
+      // Shown over the opened page, so that the user can look at it at once.
+      QMessageBox::warning(this, windowTitle(),
+                           tr("%1 opened, but the decoder reported damage: %2.\n\n"
+                              "Parts of the page may be missing or wrong.")
+                               .arg(QDir::toNativeSeparators(path),
+                                    QString::fromStdString(damage)));
+    }
   });
 }
 
@@ -216,6 +243,7 @@ void CVELDDlg::OnOpenXml() {
     LoadResult loaded;
     // The whole file is one step of the history.
     regions_.Load([&] {
+      BusyCursor busy;
       loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
       return loaded.redrawn;
     });
@@ -257,7 +285,10 @@ void CVELDDlg::OnSaveXml() {
                                tr("No image is open: there is nothing to save."));
       return;
     }
-    PrepareSave(workspace_);
+    {
+      BusyCursor busy;
+      PrepareSave(workspace_);
+    }
     // The list is walked by index against its current size, as the mouse
     // handling could in principle replace it while a dialog is open.
     for (size_t i = 0; i < workspace_.annotations.size(); ++i) {
@@ -282,6 +313,7 @@ void CVELDDlg::SaveAnnotation(ImageAnnotation annotation) {
       Status written = CheckSaveTarget(target);
       if (written.ok()) {
         if (ReplacesForeignFile(target) && !MayReplaceForeignFile(this, path)) continue;
+        BusyCursor busy;
         written = WriteAnnotationXml(ToXmlAnnotation(annotation), target);
         if (written.ok()) return;
       }

@@ -82,6 +82,14 @@ def main(folder):
     print()
     print(f"Peak memory with {memory['pages']} A4 pages open: {memory['peak_rss_mb']} MB "
           f"(decoded pages {memory['decoded_mb']} MB, limit {limit} MB).")
+    regions = folder / "regions.json"
+    if regions.exists():
+        print()
+        print("| a million regions on a 1 x 1 image | time | peak RSS | held after |")
+        print("|---|---|---|---|")
+        for line in regions.read_text().splitlines():
+            r = json.loads(line)
+            print(f"| {r['what']} | {r['seconds']} s | {r['peak_rss_mb']} MB | {r['held_mb']} MB |")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (build/bench) and runs them all: the core
 # benchmarks, the HighGUI show and the start-up inside an X server of their
-# own (Xvfb), and the peak memory with 17 A4 pages open. Prints the table of
+# own (Xvfb), the peak memory with 17 A4 pages open, and the memory and time
+# of loading a million regions. Prints the table of
 # ratios and times that docs/performance.md holds; the raw results stay in
 # build/bench/results/. Extra arguments go to the core benchmark binary (for
 # example --benchmark_filter=Draw).
@@ -29,6 +30,8 @@ echo "start-up (Xvfb)..." >&2
 tests/gui/with_xvfb.sh bash bench/startup.sh build/bench/veld >"$out/startup.json"
 echo "peak memory..." >&2
 "$bin/veld_peak_memory" >"$out/memory.json"
+echo "a million regions (about a minute)..." >&2
+{ "$bin/veld_region_memory" --read-only; "$bin/veld_region_memory"; } >"$out/regions.json"
 
 {
   echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"

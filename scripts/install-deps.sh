@@ -17,7 +17,7 @@ if [ "${1:-}" = "--tests" ]; then
   tests=true
   packages+=(
     googletest libgtest-dev
-    xvfb xauth xdotool libx11-dev
+    xvfb xauth xdotool libx11-dev libxfixes-dev
     locales
     clang libclang-rt-14-dev
   )

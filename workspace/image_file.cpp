@@ -1,45 +1,21 @@
 #include "workspace/image_file.h"
 
-#include <sys/stat.h>
-
 #include <csetjmp>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs: the message codes.
+#include <jerror.h>
 
 #include <opencv2/imgcodecs.hpp>
+
+#include "workspace/file_bytes.h"
 
 namespace veld {
 
 namespace {
-
-Status ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return Status::Error("the file does not exist");
-    return Status::Error(std::strerror(errno));
-  }
-  if (S_ISDIR(info.st_mode)) return Status::Error("it is a folder, not a file");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    // The file may have gone between the stat and the open.
-    return Status::Error(std::strerror(errno));
-  }
-  bytes->clear();
-  unsigned char buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes->insert(bytes->end(), buffer, buffer + got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return Status::Error("the file could not be read to its end");
-  if (bytes->empty()) return Status::Error("the file is empty");
-  return Status::Ok();
-}
 
 // Whether the Exif data of an APP1 segment (after "Exif\0\0") leaves the
 // picture upright: no orientation tag in its first directory, or the value 1.
@@ -67,47 +43,64 @@ bool ExifKeepsUpright(const unsigned char* tiff, size_t size) {
   return true;
 }
 
+// libjpeg's way out of a decode, and what it warned of on the way.
 struct JpegFailure {
   jpeg_error_mgr manager;
   std::jmp_buf back;
+  int warnings = 0;
+  char firstWarning[JMSG_LENGTH_MAX] = {};
 };
 
 [[noreturn]] void LeaveDecoder(j_common_ptr info) {
   std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->back, 1);
 }
 
-// Any warning (corrupt data that libjpeg would skip over) also abandons the
-// direct decode: such files go to the general decoder, as before.
-void WarningLeavesDecoder(j_common_ptr info, int level) {
-  if (level < 0) LeaveDecoder(info);
+// A warning is corrupt data that libjpeg skips over, filling in what it lost;
+// it goes on decoding, and so does OpenCV's decoder, which leaves the
+// message on standard error. A later JFIF revision than libjpeg knows is no
+// damage: the file decodes as usual.
+void CountWarning(j_common_ptr info, int level) {
+  if (level >= 0 || info->err->msg_code == JWRN_JFIF_MAJOR) return;  // >= 0: traces
+  auto* failure = reinterpret_cast<JpegFailure*>(info->err);
+  if (failure->warnings++ == 0) (*info->err->format_message)(info, failure->firstWarning);
 }
 
-// Decodes a plain colour JPEG (three YCbCr components, upright) straight into
-// BGR with libjpeg-turbo. OpenCV 4.6 decodes the same data with the same
+void PrepareDecoder(std::string_view bytes, jpeg_decompress_struct* info, JpegFailure* failure) {
+  info->err = jpeg_std_error(&failure->manager);
+  failure->manager.error_exit = LeaveDecoder;
+  failure->manager.emit_message = CountWarning;
+  jpeg_create_decompress(info);
+  jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
+}
+
+enum class Decoded { kDone, kNotPlain, kNoMemory };
+
+// Decodes a plain JPEG (three YCbCr components or one grey one, upright)
+// straight into BGR with libjpeg-turbo. OpenCV 4.6 decodes the same data with the same
 // library and settings to RGB and then swaps the channels row by row in a loop
 // of its own, which costs a third of an open; asking libjpeg-turbo for BGR
-// gives the very same pixels without that loop. Returns false for anything
-// else (grey, CMYK, turned by Exif, damaged, huge), with *image then holding
-// nothing of use: those still take cv::imdecode, so every result stays as it
-// was. *image is the caller's, so that no local object of this frame changes
-// between the setjmp and a longjmp back to it.
-bool DecodePlainJpeg(const std::vector<unsigned char>& bytes, cv::Mat* image) {
-  if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+// gives the very same pixels without that loop, damaged data included, which
+// both decode through. kNotPlain for anything else (CMYK, turned by Exif, or
+// a libjpeg error), with *image then holding nothing of use: those
+// still take cv::imdecode, so every result stays as it was. kNoMemory when
+// the pixels or libjpeg's buffers cannot be allocated. *image and *failure
+// are the caller's, so that no local object of this frame changes between the
+// setjmp and a longjmp back to it.
+Decoded DecodePlainJpeg(std::string_view bytes, cv::Mat* image, JpegFailure* failure) {
+  if (bytes.size() < 3 || bytes[0] != '\xFF' || bytes[1] != '\xD8') return Decoded::kNotPlain;
   jpeg_decompress_struct info;
-  JpegFailure failure;
-  info.err = jpeg_std_error(&failure.manager);
-  failure.manager.error_exit = LeaveDecoder;
-  failure.manager.emit_message = WarningLeavesDecoder;
-  jpeg_create_decompress(&info);
-  if (setjmp(failure.back) != 0) {
+  PrepareDecoder(bytes, &info, failure);
+  if (setjmp(failure->back) != 0) {
+    const bool noMemory = failure->manager.msg_code == JERR_OUT_OF_MEMORY;
     jpeg_destroy_decompress(&info);
-    return false;
+    return noMemory ? Decoded::kNoMemory : Decoded::kNotPlain;
   }
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
-  bool plain = info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr &&
-               double(info.image_width) * info.image_height < double(1 << 30);
+  // libjpeg-turbo gives grey as B = G = R, as OpenCV's swap of R and B leaves it.
+  bool plain = (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr) ||
+               (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE);
   for (jpeg_saved_marker_ptr m = info.marker_list; plain && m != nullptr; m = m->next) {
     if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
         std::memcmp(m->data, "Exif\0\0", 6) == 0) {
@@ -116,32 +109,82 @@ bool DecodePlainJpeg(const std::vector<unsigned char>& bytes, cv::Mat* image) {
   }
   if (!plain) {
     jpeg_destroy_decompress(&info);
-    return false;
+    return Decoded::kNotPlain;
   }
   info.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&info);
-  image->create(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
-                CV_8UC3);
+  try {
+    image->create(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
+                  CV_8UC3);
+  } catch (const std::exception&) {  // cv::Exception "Failed to allocate", std::bad_alloc
+    jpeg_destroy_decompress(&info);
+    return Decoded::kNoMemory;
+  }
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = image->ptr(static_cast<int>(info.output_scanline));
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  return true;
+  return Decoded::kDone;
+}
+
+// Runs libjpeg over all of a JPEG's scan data only for the warnings that it
+// gives, into *failure; the pixels come from elsewhere. At 1/8 scale, so that
+// little more than the entropy decoding is done. A libjpeg error ends the
+// run: the warnings before it stand.
+void CollectJpegWarnings(std::string_view bytes, JpegFailure* failure) {
+  jpeg_decompress_struct info;
+  PrepareDecoder(bytes, &info, failure);
+  if (setjmp(failure->back) != 0) {
+    jpeg_destroy_decompress(&info);
+    return;
+  }
+  jpeg_read_header(&info, TRUE);
+  info.scale_num = 1;
+  info.scale_denom = 8;
+  jpeg_start_decompress(&info);
+  // From libjpeg's own pool, which goes with the decoder on every way out.
+  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                             info.output_width * info.output_components, 1);
+  while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, row, 1);
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+}
+
+std::string DescribeWarnings(const JpegFailure& failure) {
+  if (failure.warnings == 0) return "";
+  std::string text = failure.firstWarning;
+  if (failure.warnings > 1) text += " (" + std::to_string(failure.warnings) + " warnings in all)";
+  return text;
+}
+
+std::string DescribePixels(const StatedSize& size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+}
+
+Status NoMemory(const StatedSize& size) {
+  std::string reason = "there is not enough memory to decode the image";
+  if (size.width > 0) {
+    reason += " (" + DescribePixels(size) + ", " +
+              DescribeSize(static_cast<std::size_t>(3 * double(size.width) * size.height)) +
+              " decoded)";
+  }
+  return Status::Error(reason);
 }
 
 }  // namespace
 
-bool JpegIsComplete(const std::vector<unsigned char>& bytes) {
+bool JpegIsComplete(std::string_view bytes) {
+  auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
   const size_t size = bytes.size();
-  if (size < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) {
+  if (size < 3 || byte(0) != 0xFF || byte(1) != 0xD8 || byte(2) != 0xFF) {
     return true;
   }
   size_t at = 2;
   while (at + 1 < size) {
-    if (bytes[at] != 0xFF) return false;  // lost sync: damaged
-    const unsigned char marker = bytes[at + 1];
+    if (byte(at) != 0xFF) return false;  // lost sync: damaged
+    const unsigned char marker = byte(at + 1);
     if (marker == 0xFF) {  // fill byte before a marker
       ++at;
       continue;
@@ -152,7 +195,7 @@ bool JpegIsComplete(const std::vector<unsigned char>& bytes) {
       continue;
     }
     if (at + 3 >= size) return false;
-    const size_t length = (size_t(bytes[at + 2]) << 8) | bytes[at + 3];
+    const size_t length = (size_t(byte(at + 2)) << 8) | byte(at + 3);
     if (length < 2) return false;
     at += 2 + length;
     if (at > size) return false;
@@ -160,8 +203,8 @@ bool JpegIsComplete(const std::vector<unsigned char>& bytes) {
       // Entropy-coded data follows a start-of-scan: it runs to the next marker
       // that is neither a stuffed zero nor a restart marker.
       while (at + 1 < size) {
-        if (bytes[at] == 0xFF) {
-          const unsigned char next = bytes[at + 1];
+        if (byte(at) == 0xFF) {
+          const unsigned char next = byte(at + 1);
           if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF) {
             at += (next == 0xFF) ? 1 : 2;
             continue;
@@ -175,26 +218,52 @@ bool JpegIsComplete(const std::vector<unsigned char>& bytes) {
   return false;
 }
 
-Status ReadImageFile(const std::string& path, cv::Mat* image) {
-  std::vector<unsigned char> bytes;
-  Status status = ReadWholeFile(path, &bytes);
+Status CheckImagePixels(const StatedSize& size) {
+  // width x height <= limit, without a product that could overflow.
+  if (size.width == 0 || size.height <= kMaxImagePixels / size.width) return Status::Ok();
+  char millions[32];
+  std::snprintf(millions, sizeof millions, "%.0f",
+                static_cast<double>(size.width) * static_cast<double>(size.height) / 1e6);
+  return Status::Error("the image is " + DescribePixels(size) + " (" + millions +
+                       " million), more than the " + std::to_string(kMaxImagePixels / 1000000) +
+                       " million pixels the tool opens");
+}
+
+Status ReadImageFile(const std::string& path, cv::Mat* image, std::string* damage) {
+  std::string bytes;
+  Status status = ReadFileBytes(path, kMaxImageFileBytes, &bytes);
   if (!status.ok()) return status;
+  if (bytes.empty()) return Status::Error("the file is empty");
   if (!JpegIsComplete(bytes)) {
     return Status::Error("the JPEG data ends early: the file is truncated or damaged");
   }
   // Decoding the bytes already read (rather than reading the file again) means
-  // the check above and the decoder see the same data.
+  // the checks and the decoder see the same data.
+  StatedSize stated;
+  if (ReadStatedSize(bytes, &stated)) {
+    status = CheckImagePixels(stated);
+    if (!status.ok()) return status;
+  }
   cv::Mat decoded;
-  if (DecodePlainJpeg(bytes, &decoded)) {
-    *image = decoded;
-    return Status::Ok();
+  JpegFailure direct;
+  switch (DecodePlainJpeg(bytes, &decoded, &direct)) {
+    case Decoded::kDone:
+      if (damage != nullptr) *damage = DescribeWarnings(direct);
+      *image = decoded;
+      return Status::Ok();
+    case Decoded::kNoMemory:
+      return NoMemory(stated);
+    case Decoded::kNotPlain:
+      break;
   }
   // A direct decode that gave up may hold a whole image's pixels: not while
   // the general decoder allocates its own.
   decoded.release();
   try {
-    decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
+    decoded = cv::imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8U, bytes.data()),
+                           cv::IMREAD_COLOR);
   } catch (const cv::Exception& e) {
+    if (e.code == cv::Error::StsNoMem) return NoMemory(stated);  // "Failed to allocate"
     // OpenCV refuses, before it allocates anything, an image whose header
     // states a size beyond its limits (by default 2^30 pixels in all, 2^20 on
     // a side) or no size at all.
@@ -203,9 +272,23 @@ Status ReadImageFile(const std::string& path, cv::Mat* image) {
           "the image is larger than the decoder allows, or its header states no size");
     }
     return Status::Error(std::string("the image could not be decoded: ") + e.what());
+  } catch (const std::bad_alloc&) {
+    return NoMemory(stated);
   }
   if (decoded.empty() || decoded.type() != CV_8UC3) {
     return Status::Error("it is not an image that can be read, or it is damaged");
+  }
+  // A format whose header was not read is held to the same limit.
+  status = CheckImagePixels({static_cast<std::uint64_t>(decoded.cols),
+                             static_cast<std::uint64_t>(decoded.rows)});
+  if (!status.ok()) return status;
+  if (damage != nullptr) {
+    damage->clear();
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xD8') {
+      JpegFailure check;
+      CollectJpegWarnings(bytes, &check);
+      *damage = DescribeWarnings(check);
+    }
   }
   *image = decoded;
   return Status::Ok();

@@ -17,15 +17,21 @@ namespace veld {
 // The regionID that stands for "no region".
 inline constexpr const char kNoRegionId[] = "n";
 
+// The image that one load drew the regions of one annotation onto: shared by
+// all of them, so that a region pays only for its own points.
+struct LoadedImage {
+  int imageIndex = -1;                  // position in the grid of the image
+  std::string imageName;                // that image's name
+  double statedWidth = 0;               // the size the file stated for it
+  double statedHeight = 0;
+};
+
 // Where a region that was loaded from an annotation file came from. While the
 // region keeps the points it was drawn with, a save can give it back exactly
 // the points it was read with, instead of converting canvas pixels back into
 // image pixels (each way truncates, so untouched regions would creep).
 struct LoadedOrigin {
-  int imageIndex = -1;                  // position in the grid of its image
-  std::string imageName;                // that image's name
-  double statedWidth = 0;               // the size the file stated for it
-  double statedHeight = 0;
+  std::shared_ptr<const LoadedImage> image;  // never null
   std::vector<cv::Point> imagePoints;   // as read, in image pixels
   std::vector<cv::Point> canvasPoints;  // as drawn, in canvas pixels
 };

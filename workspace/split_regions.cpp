@@ -13,9 +13,10 @@ namespace {
 // mean the same pixels and are given back unchanged.
 bool KeepsItsLoadedPoints(const Region& region, const ImageGrid& grid, int k) {
   const LoadedOrigin* origin = region.loadedFrom.get();
-  return origin != nullptr && origin->imageIndex == k && origin->imageName == grid.imageNames[k] &&
-         origin->statedWidth == grid.imageWidths[k] &&
-         origin->statedHeight == grid.imageHeights[k] &&
+  if (origin == nullptr) return false;
+  const LoadedImage& image = *origin->image;
+  return image.imageIndex == k && image.imageName == grid.imageNames[k] &&
+         image.statedWidth == grid.imageWidths[k] && image.statedHeight == grid.imageHeights[k] &&
          origin->canvasPoints == region.regionPoints;
 }
 

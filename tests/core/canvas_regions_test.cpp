@@ -183,11 +183,13 @@ TEST_F(CanvasRegionsTest, UnsavedMeansTheRegionsDifferFromTheSavedOnes) {
 }
 
 TEST_F(CanvasRegionsTest, ARetypeUndoneKeepsThePointsALoadReadItWith) {
+  auto image = std::make_shared<LoadedImage>();
+  image->imageIndex = 0;
+  image->imageName = "a.jpg";
+  image->statedWidth = 1200;
+  image->statedHeight = 900;
   auto origin = std::make_shared<LoadedOrigin>();
-  origin->imageIndex = 0;
-  origin->imageName = "a.jpg";
-  origin->statedWidth = 1200;
-  origin->statedHeight = 900;
+  origin->image = image;
   origin->imagePoints = Corners(21, 21, 201, 201);  // as read
   origin->canvasPoints = Corners(10, 9, 100, 89);   // as drawn
   ws_.canvasAnnotation.regions[0] = Region{"paragraph", "0", origin->canvasPoints, origin};

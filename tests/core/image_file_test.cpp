@@ -1,12 +1,22 @@
 #include "workspace/image_file.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "support/child_process.h"
+#include "support/crafted_images.h"
 #include "support/temp_dir.h"
+#include "workspace/open_image.h"
 
 namespace veld {
 namespace {
@@ -17,9 +27,13 @@ using testing::TempDir;
 
 std::string Encode(const cv::Mat& image, const std::string& ext,
                    const std::vector<int>& params = {}) {
-  std::vector<uchar> bytes;
-  EXPECT_TRUE(cv::imencode(ext, image, bytes, params));
-  return std::string(bytes.begin(), bytes.end());
+  return testing::Encode(ext, image, params);
+}
+
+cv::Mat Grey(const cv::Mat& page) {
+  cv::Mat grey;
+  cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+  return grey;
 }
 
 TEST(ReadImageFile, ReadsImagesInColourWhateverTheirFormat) {
@@ -40,10 +54,12 @@ TEST(ReadImageFile, ReadsImagesInColourWhateverTheirFormat) {
   };
   for (const auto& c : cases) {
     cv::Mat image;
-    const Status status = ReadImageFile(dir.WriteBytes(c.name, c.bytes), &image);
+    std::string damage = "not set";
+    const Status status = ReadImageFile(dir.WriteBytes(c.name, c.bytes), &image, &damage);
     ASSERT_TRUE(status.ok()) << c.name << ": " << status.reason();
     EXPECT_EQ(image.type(), CV_8UC3) << c.name;
     EXPECT_EQ(image.size(), cv::Size(64, 48)) << c.name;
+    EXPECT_EQ(damage, "") << c.name;
   }
 }
 
@@ -52,12 +68,27 @@ TEST(ReadImageFile, SaysWhyAFileCannotBeUsed) {
   const std::string jpeg = Encode(MakePage(200, 150, cv::Scalar(0, 255, 0)), ".jpg");
   const std::string png = Encode(MakePage(200, 150, cv::Scalar(0, 255, 0)), ".png");
   std::filesystem::create_directory(dir.File("folder.jpg"));
+  ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
+  // Sparse: one byte more than the tool reads, without using the disk.
+  {
+    std::ofstream big(dir.File("big.bmp"), std::ios::binary);
+  }
+  ASSERT_EQ(truncate(dir.File("big.bmp").c_str(), off_t(kMaxImageFileBytes) + 1), 0);
   const struct {
     std::string path;
     std::string reasonPart;
   } cases[] = {
       {dir.File("missing.jpg"), "does not exist"},
       {dir.File("folder.jpg"), "folder"},
+      // Neither may block or be read without end.
+      {dir.File("pipe.jpg"), "not a regular file but a pipe"},
+      {"/dev/zero", "not a regular file but a device"},
+      {dir.File("big.bmp"), "more than the 1.0 GB the tool reads"},
+      // Decompression bombs: a few bytes that state gigabytes of pixels.
+      {dir.WriteBytes("bomb.jpg", testing::JpegClaiming(32767, 32767)),
+       "32767 x 32767 pixels (1074 million), more than the 200 million pixels"},
+      {dir.WriteBytes("bomb.png", testing::PngClaiming(32000, 32000)),
+       "32000 x 32000 pixels (1024 million), more than the 200 million pixels"},
       {dir.WriteBytes("empty.jpg", ""), "empty"},
       {dir.WriteBytes("cut.jpg", jpeg.substr(0, jpeg.size() * 6 / 10)), "truncated"},
       {dir.WriteBytes("header-only.jpg", jpeg.substr(0, 20)), "truncated"},
@@ -88,6 +119,9 @@ TEST(ReadImageFile, GivesTheSamePixelsAsOpenCvsDecoder) {
       {"progressive", Encode(page, ".jpg", {cv::IMWRITE_JPEG_PROGRESSIVE, 1})},
       {"restart markers", Encode(page, ".jpg", {cv::IMWRITE_JPEG_RST_INTERVAL, 3})},
       {"grey", Encode(grey, ".jpg")},
+      // Both decoders go on through damaged scans, with the same result.
+      {"damaged progressive", testing::DamagedProgressiveJpeg(page)},
+      {"damaged grey progressive", testing::DamagedProgressiveJpeg(grey)},
   };
   const std::string corpus = testing::CorpusDir();
   if (!corpus.empty()) {
@@ -102,6 +136,131 @@ TEST(ReadImageFile, GivesTheSamePixelsAsOpenCvsDecoder) {
         cv::imdecode(std::vector<uchar>(bytes.begin(), bytes.end()), cv::IMREAD_COLOR);
     ASSERT_EQ(read.size(), expected.size()) << what;
     EXPECT_EQ(cv::norm(read, expected, cv::NORM_INF), 0.0) << what;
+  }
+}
+
+// The limit is checked on what the header states, before any pixel data is
+// decoded: a header at the limit passes, one row or column more is refused.
+TEST(ImagePixelLimit, IsCheckedOnTheHeaderOfEveryCommonFormat) {
+  const unsigned w = 16000, h = 12500;  // exactly kMaxImagePixels; WebP allows 16383 a side
+  ASSERT_EQ(std::uint64_t(w) * h, kMaxImagePixels);
+  const struct {
+    std::string format;
+    std::function<std::string(unsigned, unsigned)> claiming;
+  } formats[] = {
+      {"JPEG", [](unsigned x, unsigned y) { return testing::JpegClaiming(x, y); }},
+      {"PNG", [](unsigned x, unsigned y) { return testing::PngClaiming(x, y); }},
+      {"BMP", [](unsigned x, unsigned y) { return testing::BmpClaiming(x, y); }},
+      {"BMP, top-down", [](unsigned x, unsigned y) { return testing::BmpClaiming(x, -int(y)); }},
+      {"TIFF", [](unsigned x, unsigned y) { return testing::TiffClaiming(x, y); }},
+      {"WebP, lossy", [](unsigned x, unsigned y) { return testing::WebpClaiming(x, y, false); }},
+      {"WebP, lossless",
+       [](unsigned x, unsigned y) { return testing::WebpClaiming(x, y, true); }},
+  };
+  const struct {
+    unsigned width, height;
+    bool opens;
+  } sizes[] = {{w, h, true}, {w, h + 1, false}, {w + 1, h, false}, {1, 1, true}};
+  TempDir dir;
+  for (const auto& format : formats) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(format.format + " " + std::to_string(size.width) + " x " +
+                   std::to_string(size.height));
+      const std::string bytes = format.claiming(size.width, size.height);
+      StatedSize stated;
+      ASSERT_TRUE(ReadStatedSize(bytes, &stated));
+      EXPECT_EQ(stated.width, size.width);
+      EXPECT_EQ(stated.height, size.height);
+      EXPECT_EQ(CheckImagePixels(stated).ok(), size.opens);
+      if (size.opens) continue;  // decoding it would take 600 MB
+      cv::Mat image(2, 2, CV_8UC3);
+      const Status status = ReadImageFile(dir.WriteBytes("claiming", bytes), &image);
+      ASSERT_FALSE(status.ok());
+      EXPECT_NE(status.reason().find("more than the 200 million pixels the tool opens"),
+                std::string::npos)
+          << status.reason();
+      EXPECT_EQ(image.size(), cv::Size(2, 2));
+    }
+  }
+}
+
+TEST(ImagePixelLimit, AnA0SheetAt300DpiIsWithinIt) {
+  EXPECT_TRUE(CheckImagePixels({9933, 14043}).ok());
+  EXPECT_TRUE(CheckImagePixels({14043, 9933}).ok());
+  // Sides that a header can state, whose product would overflow.
+  EXPECT_FALSE(CheckImagePixels({std::uint64_t(1) << 40, std::uint64_t(1) << 40}).ok());
+  EXPECT_FALSE(CheckImagePixels({4294967295u, 4294967295u}).ok());
+}
+
+// A JPEG with damaged scans opens, as every viewer opens it, and says so;
+// whichever decoder gives its pixels (a JPEG turned by Exif takes OpenCV's).
+TEST(ReadImageFile, OpensADamagedJpegAndReportsTheDamage) {
+  TempDir dir;
+  const cv::Mat page = MakePage(331, 217, cv::Scalar(30, 160, 250));
+  const struct {
+    std::string what;
+    std::string bytes;
+  } cases[] = {
+      {"colour", testing::DamagedProgressiveJpeg(page)},
+      {"grey", testing::DamagedProgressiveJpeg(Grey(page))},
+      {"turned by Exif", testing::WithOrientation6(testing::DamagedProgressiveJpeg(page))},
+  };
+  for (const auto& c : cases) {
+    cv::Mat image;
+    std::string damage;
+    const Status status = ReadImageFile(dir.WriteBytes("damaged.jpg", c.bytes), &image, &damage);
+    ASSERT_TRUE(status.ok()) << c.what << ": " << status.reason();
+    EXPECT_EQ(image.size().area(), 331 * 217) << c.what;
+    EXPECT_NE(damage.find("Corrupt JPEG data"), std::string::npos) << c.what << ": " << damage;
+  }
+}
+
+// Memory that runs out while an image is decoded or tiled is a reason like
+// any other, and the workspace stays as it was. The process is held to a
+// small address space, in a child of its own.
+TEST(OpenImageIntoGrid, MemoryThatRunsOutIsAReason) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator ends the process instead of failing an allocation";
+#endif
+  TempDir dir;
+  const std::string first = dir.WriteImage("first.jpg", MakePage(90, 120, cv::Scalar(0, 0, 255)));
+  // 150 million pixels, within the limit: 450 MB once decoded.
+  const struct {
+    std::string what;
+    std::string bytes;
+  } cases[] = {
+      {"a colour JPEG", testing::JpegClaiming(15000, 10000)},
+      {"a PNG", testing::PngClaiming(15000, 10000)},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.WriteBytes("large", c.bytes);
+    const testing::ChildEnd end = testing::RunInChild([&] {
+      // No worker threads: under an address-space limit the thread pool that
+      // OpenCV starts on demand can fail to get its threads' stacks and end
+      // the process, which is about the limit, not about the decoder.
+      cv::setNumThreads(0);
+      Workspace ws;
+      if (!OpenImageIntoGrid(ws, first).ok()) return std::string("first image not opened");
+      const uchar* canvas = ws.imageGrid.canvas.data;
+      long pages = 0, resident = 0;
+      std::FILE* statm = std::fopen("/proc/self/statm", "r");
+      if (statm == nullptr || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+        return std::string("no /proc/self/statm");
+      }
+      std::fclose(statm);
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (200 << 20);
+      if (setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit set");
+      const Status status = OpenImageIntoGrid(ws, path);
+      const bool unchanged = ws.imageGrid.size() == 1 && ws.imageGrid.canvas.data == canvas;
+      return (status.ok() ? std::string("opened") : status.reason()) +
+             (unchanged ? "" : "; the grid changed");
+    });
+    ASSERT_TRUE(end.exited) << c.what << ": ended by signal " << end.signal;
+    EXPECT_EQ(end.report,
+              "there is not enough memory to decode the image (15000 x 10000 pixels, 450 MB "
+              "decoded)")
+        << c.what;
   }
 }
 

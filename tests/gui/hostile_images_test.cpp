@@ -2,6 +2,8 @@
 // real "OpenImageFile" command: each either opens with the size that its
 // annotation file will state, or is reported by name with the workspace and
 // the window left as they were.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,50 +17,22 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include "gui/dialog_steps.h"
 #include "gui/gui_driver.h"
 #include "gui/main_dialog_fixture.h"
+#include "support/crafted_images.h"
 #include "support/temp_dir.h"
 #include "workspace/split_regions.h"
 
 namespace veld {
 namespace {
 
+using testing::Encode;
+using testing::JpegClaiming;
+using testing::JpegWithOrientation6;
 using testing::MakePage;
 
-std::string Encode(const std::string& extension, const cv::Mat& image) {
-  std::vector<unsigned char> bytes;
-  if (!cv::imencode(extension, image, bytes)) throw std::runtime_error("cannot encode");
-  return std::string(bytes.begin(), bytes.end());
-}
 
-// A JPEG whose Exif data says "turn 90 degrees clockwise to show"
-// (orientation 6), put in as an APP1 segment after the JFIF segment.
-std::string JpegWithOrientation6(const cv::Mat& image) {
-  std::string jpeg = Encode(".jpg", image);
-  const std::string tiff = std::string("II*\0\x08\0\0\0", 8) +  // little-endian, IFD at 8
-                           std::string("\x01\0", 2) +               // one entry:
-                           std::string("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12) +  // 0x0112 = 6
-                           std::string("\0\0\0\0", 4);              // no next IFD
-  const std::string payload = std::string("Exif\0\0", 6) + tiff;
-  const size_t length = payload.size() + 2;
-  const std::string segment = std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) +
-                              payload;
-  const size_t app0Length = (size_t(uint8_t(jpeg[4])) << 8) | uint8_t(jpeg[5]);
-  jpeg.insert(2 + 2 + app0Length, segment);
-  return jpeg;
-}
-
-// A small, complete JPEG whose frame header claims `width` x `height`.
-std::string JpegClaiming(int width, int height) {
-  std::string jpeg = Encode(".jpg", MakePage(16, 16, cv::Scalar(0, 128, 0)));
-  const size_t frame = jpeg.find("\xFF\xC0");
-  if (frame == std::string::npos) throw std::runtime_error("no baseline frame header");
-  jpeg[frame + 5] = char(height >> 8);
-  jpeg[frame + 6] = char(height & 0xFF);
-  jpeg[frame + 7] = char(width >> 8);
-  jpeg[frame + 8] = char(width & 0xFF);
-  return jpeg;
-}
 
 class HostileImagesTest : public MainDialogTest {
  protected:
@@ -112,7 +86,16 @@ TEST_F(HostileImagesTest, EachOpensWithItsSizeOrIsReportedByName) {
       {"a 1 x 1 image", dir_.File("dot.jpg"), Encode(".jpg", MakePage(1, 1, cv::Scalar(9, 9, 9))),
        {1, 1}, "", nullptr},
       {"a header claiming 65000 x 65000 pixels", dir_.File("huge.jpg"),
-       JpegClaiming(65000, 65000), {}, "larger than the decoder allows", nullptr},
+       JpegClaiming(65000, 65000), {}, "more than the 200 million pixels the tool opens",
+       nullptr},
+      {"a JPEG bomb of 32767 x 32767 pixels", dir_.File("bomb.jpg"), JpegClaiming(32767, 32767),
+       {}, "32767 x 32767 pixels (1074 million), more than the 200 million pixels", nullptr},
+      {"a PNG bomb of 32000 x 32000 pixels", dir_.File("bomb.png"),
+       testing::PngClaiming(32000, 32000), {}, "32000 x 32000 pixels (1024 million)", nullptr},
+      // Neither hangs the tool nor reads without end.
+      {"a named pipe", dir_.File("pipe.jpg"), "", {}, "not a regular file but a pipe",
+       nullptr},
+      {"a device", "/dev/zero", "", {}, "not a regular file but a device", nullptr},
       {"a path with blanks and non-ASCII letters",
        dir_.File("Scans für Jürgen/Seite ä 1.jpg"), jpeg, {300, 400}, "", nullptr},
       {"a file that is gone when it is read", dir_.File("gone.jpg"), jpeg, {},
@@ -127,6 +110,7 @@ TEST_F(HostileImagesTest, EachOpensWithItsSizeOrIsReportedByName) {
                    nullptr});
   }
 
+  ASSERT_EQ(mkfifo(dir_.File("pipe.jpg").c_str(), 0600), 0);
   OpenImage(dir_.WriteImage("first.jpg", MakePage(300, 400, cv::Scalar(0, 0, 255))));
   for (const Case& c : all) {
     SCOPED_TRACE(c.what);
@@ -157,6 +141,72 @@ TEST_F(HostileImagesTest, EachOpensWithItsSizeOrIsReportedByName) {
     EXPECT_EQ(cv::norm(ShownCanvas(), workspace_.imageGrid.canvas, cv::NORM_INF), 0.0)
         << "the window shows the new canvas";
   }
+}
+
+}  // namespace
+}  // namespace veld
+
+namespace veld {
+namespace {
+
+// The steps that every click of "OpenImageFile" runs - the reset of the
+// regions, "OpenXML" enabled - run after a refused bomb too, and the message
+// names the file.
+TEST_F(HostileImagesTest, ARefusedBombStillRunsTheStepsOfEveryClick) {
+  const std::string bomb = dir_.WriteBytes("bomb.jpg", JpegClaiming(32767, 32767));
+  // The first click of all: nothing is open and "OpenXML" is disabled.
+  ASSERT_FALSE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  std::optional<QString> message = OpenReporting(bomb);
+  ASSERT_TRUE(message.has_value()) << "no message";
+  EXPECT_TRUE(message->startsWith(QString::fromStdString("Cannot open " + bomb + ":\n")))
+      << message->toStdString();
+  EXPECT_TRUE(message->contains("more than the 200 million pixels")) << message->toStdString();
+  EXPECT_TRUE(workspace_.imageGrid.empty());
+  EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  EXPECT_EQ(gui::ImageWindow(), nullptr) << "no window for an image that did not open";
+
+  // A page open with a region marked on it: the region is dropped (the user
+  // agreed to it), the page stays.
+  OpenImage(dir_.WriteImage("page.jpg", MakePage(300, 400, cv::Scalar(0, 0, 255))));
+  ClickCanvas(Qt::RightButton, 100, 100);
+  ClickIntoTypeDialog(Qt::RightButton, 300, 300, [&](SelectType* d) { Choose(d, 1); });
+  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  const cv::Mat canvas = workspace_.imageGrid.canvas;
+  QString text;
+  auto done = std::make_shared<int>(0);
+  gui::OnModals({gui::Answer(QMessageBox::Yes),
+                 [&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(bomb)); },
+                 gui::Answer(QMessageBox::Ok, &text)},
+                done);
+  gui::Click(Button(*dialog_, kIdOpenImageFile));
+  gui::Pump(150);
+  ASSERT_EQ(*done, 3) << "the question, the file dialog and the message";
+  EXPECT_TRUE(text.startsWith(QString::fromStdString("Cannot open " + bomb + ":\n")))
+      << text.toStdString();
+  EXPECT_EQ(workspace_.imageGrid.size(), 1);
+  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty());
+  EXPECT_TRUE(workspace_.annotations.empty());
+  EXPECT_FALSE(workspace_.unsavedChanges);
+  EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  EXPECT_EQ(cv::norm(ShownCanvas(), canvas, cv::NORM_INF), 0.0)
+      << "the window shows the page without the dropped region";
+}
+
+// A JPEG whose scans were damaged opens as viewers open it, and the user
+// learns that parts of it may be wrong.
+TEST_F(HostileImagesTest, ADamagedJpegOpensWithWordOfTheDamage) {
+  const std::string damaged = dir_.WriteBytes(
+      "damaged.jpg", testing::DamagedProgressiveJpeg(MakePage(300, 400, cv::Scalar(0, 0, 255))));
+  const std::optional<QString> message = OpenReporting(damaged);
+  ASSERT_TRUE(message.has_value()) << "no word of the damage";
+  EXPECT_TRUE(message->startsWith(QString::fromStdString(
+      damaged + " opened, but the decoder reported damage: Corrupt JPEG data")))
+      << message->toStdString();
+  ASSERT_EQ(workspace_.imageGrid.size(), 1);
+  EXPECT_EQ(workspace_.imageGrid.imageNames[0], "damaged.jpg");
+  EXPECT_EQ(workspace_.imageGrid.images[0].size(), cv::Size(300, 400));
+  EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  EXPECT_EQ(cv::norm(ShownCanvas(), workspace_.imageGrid.canvas, cv::NORM_INF), 0.0);
 }
 
 }  // namespace

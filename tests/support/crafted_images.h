@@ -1,0 +1,155 @@
+// Small image files made by a real encoder whose header was then changed to
+// state another size, as a decompression bomb or a damaged file would: the
+// tool must judge them by the header without decoding gigabytes.
+#ifndef VELD_TESTS_SUPPORT_CRAFTED_IMAGES_H_
+#define VELD_TESTS_SUPPORT_CRAFTED_IMAGES_H_
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "support/temp_dir.h"
+
+namespace veld::testing {
+
+inline std::string Encode(const std::string& extension, const cv::Mat& image,
+                          const std::vector<int>& params = {}) {
+  std::vector<unsigned char> bytes;
+  if (!cv::imencode(extension, image, bytes, params)) throw std::runtime_error("cannot encode");
+  return std::string(bytes.begin(), bytes.end());
+}
+
+inline void PutBig(std::string& bytes, size_t at, std::uint64_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes[at + i] = char(value >> (8 * (count - 1 - i)));
+}
+
+inline void PutLittle(std::string& bytes, size_t at, std::uint64_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes[at + i] = char(value >> (8 * i));
+}
+
+// The CRC of a PNG chunk (over its type and data).
+inline std::uint32_t PngCrc(const std::string& bytes, size_t from, size_t count) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = from; i < from + count; ++i) {
+    crc ^= static_cast<unsigned char>(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+inline cv::Mat Small() { return MakePage(16, 16, cv::Scalar(0, 128, 0)); }
+
+// A small, complete baseline JPEG whose frame header claims `width` x `height`.
+inline std::string JpegClaiming(int width, int height) {
+  std::string jpeg = Encode(".jpg", Small());
+  const size_t frame = jpeg.find("\xFF\xC0");
+  if (frame == std::string::npos) throw std::runtime_error("no baseline frame header");
+  PutBig(jpeg, frame + 5, height, 2);
+  PutBig(jpeg, frame + 7, width, 2);
+  return jpeg;
+}
+
+// A small PNG whose IHDR claims `width` x `height`, its CRC made to match.
+inline std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
+  std::string png = Encode(".png", Small());
+  PutBig(png, 16, width, 4);
+  PutBig(png, 20, height, 4);
+  PutBig(png, 29, PngCrc(png, 12, 17), 4);
+  return png;
+}
+
+// A small BMP (info header) claiming `width` x `height`; a negative height
+// is a top-down file.
+inline std::string BmpClaiming(std::int32_t width, std::int32_t height) {
+  std::string bmp = Encode(".bmp", Small());
+  PutLittle(bmp, 18, static_cast<std::uint32_t>(width), 4);
+  PutLittle(bmp, 22, static_cast<std::uint32_t>(height), 4);
+  return bmp;
+}
+
+// A small TIFF whose first directory claims `width` x `height` (at most
+// 65535 each, which fits whichever of SHORT and LONG the encoder chose).
+inline std::string TiffClaiming(std::uint32_t width, std::uint32_t height) {
+  std::string tiff = Encode(".tiff", Small());
+  if (tiff.compare(0, 4, std::string("II*\0", 4)) != 0) throw std::runtime_error("not II TIFF");
+  auto u16 = [&](size_t at) {
+    return unsigned(static_cast<unsigned char>(tiff[at])) |
+           unsigned(static_cast<unsigned char>(tiff[at + 1])) << 8;
+  };
+  const size_t directory = u16(4) | size_t(u16(6)) << 16;
+  const unsigned entries = u16(directory);
+  for (unsigned i = 0; i < entries; ++i) {
+    const size_t entry = directory + 2 + 12 * i;
+    const unsigned tag = u16(entry);
+    if (tag != 256 && tag != 257) continue;
+    PutLittle(tiff, entry + 8, tag == 256 ? width : height, u16(entry + 2) == 3 ? 2 : 4);
+  }
+  return tiff;
+}
+
+// A small lossy (VP8) or lossless (VP8L) WebP claiming `width` x `height`,
+// at most 16383 each, as the format allows.
+inline std::string WebpClaiming(unsigned width, unsigned height, bool lossless) {
+  std::string webp = Encode(".webp", Small(), {cv::IMWRITE_WEBP_QUALITY, lossless ? 101 : 90});
+  if (webp.compare(12, 4, lossless ? "VP8L" : "VP8 ") != 0) {
+    throw std::runtime_error("unexpected WebP chunk " + webp.substr(12, 4));
+  }
+  if (lossless) {
+    std::uint32_t bits = static_cast<unsigned char>(webp[21]) |
+                         static_cast<unsigned char>(webp[22]) << 8 |
+                         static_cast<unsigned char>(webp[23]) << 16 |
+                         std::uint32_t(static_cast<unsigned char>(webp[24])) << 24;
+    bits = (bits & ~0x0FFFFFFFu) | (width - 1) | (height - 1) << 14;
+    PutLittle(webp, 21, bits, 4);
+  } else {
+    PutLittle(webp, 26, width, 2);
+    PutLittle(webp, 28, height, 2);
+  }
+  return webp;
+}
+
+// `jpeg` with Exif data that says "turn 90 degrees clockwise to show"
+// (orientation 6), put in as an APP1 segment after the JFIF segment.
+inline std::string WithOrientation6(std::string jpeg) {
+  const std::string tiff = std::string("II*\0\x08\0\0\0", 8) +  // little-endian, IFD at 8
+                           std::string("\x01\0", 2) +               // one entry:
+                           std::string("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12) +  // 0x0112 = 6
+                           std::string("\0\0\0\0", 4);              // no next IFD
+  const std::string payload = std::string("Exif\0\0", 6) + tiff;
+  const size_t length = payload.size() + 2;
+  const std::string segment = std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) +
+                              payload;
+  const size_t app0Length = (size_t(uint8_t(jpeg[4])) << 8) | uint8_t(jpeg[5]);
+  jpeg.insert(2 + 2 + app0Length, segment);
+  return jpeg;
+}
+
+inline std::string JpegWithOrientation6(const cv::Mat& image) {
+  return WithOrientation6(Encode(".jpg", image));
+}
+
+// A progressive JPEG of `image` whose scan data was overwritten in the middle
+// (the markers kept), as a bad sector or a broken transfer leaves it: libjpeg
+// decodes it with warnings.
+inline std::string DamagedProgressiveJpeg(const cv::Mat& image) {
+  std::string jpeg = Encode(".jpg", image, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+  // The second scan's data: after its start-of-scan header.
+  size_t scan = jpeg.find("\xFF\xDA");
+  scan = jpeg.find("\xFF\xDA", scan + 2);
+  if (scan == std::string::npos) throw std::runtime_error("no second scan");
+  const size_t data = scan + 2 + ((size_t(static_cast<unsigned char>(jpeg[scan + 2])) << 8) |
+                                  static_cast<unsigned char>(jpeg[scan + 3]));
+  for (size_t i = data + 10; i < data + 60 && i < jpeg.size(); ++i) {
+    if (jpeg[i] == '\xFF' || jpeg[i - 1] == '\xFF') continue;  // markers and stuffing stay
+    const char changed = char(0xA5 ^ (i * 37));
+    jpeg[i] = changed == '\xFF' ? '\0' : changed;
+  }
+  return jpeg;
+}
+
+}  // namespace veld::testing
+
+#endif  // VELD_TESTS_SUPPORT_CRAFTED_IMAGES_H_
