@@ -4,11 +4,11 @@
 #include <QRadioButton>
 #include <QWheelEvent>
 
+#include "app/select_type.h"
 #include "gui/main_dialog_fixture.h"
 #include "marking/draw_regions.h"
 #include "marking/region_marker.h"
 #include "marking/region_types.h"
-#include "marking/select_type.h"
 
 namespace veld {
 namespace {

@@ -1,4 +1,4 @@
-#include "marking/select_type.h"
+#include "app/select_type.h"
 
 #include <QRadioButton>
 

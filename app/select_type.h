@@ -1,8 +1,8 @@
 // The region-type dialog: seventeen radio buttons in one group and an OK
 // button that stays disabled until the first click on a type. No title bar,
 // no Cancel button; Escape ends it.
-#ifndef VELD_MARKING_SELECT_TYPE_H_
-#define VELD_MARKING_SELECT_TYPE_H_
+#ifndef VELD_APP_SELECT_TYPE_H_
+#define VELD_APP_SELECT_TYPE_H_
 
 #include "toolkit/dialog.h"
 #include "ui_select_type_dialog.h"
@@ -28,4 +28,4 @@ class SelectType : public Dialog {
 
 }  // namespace veld
 
-#endif  // VELD_MARKING_SELECT_TYPE_H_
+#endif  // VELD_APP_SELECT_TYPE_H_
