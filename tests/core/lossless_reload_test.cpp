@@ -11,28 +11,18 @@
 #include "annotation_xml/save_records.h"
 #include "marking/region_marker.h"
 #include "support/fakes.h"
+#include "support/regions.h"
 #include "support/temp_dir.h"
 #include "workspace/split_regions.h"
-#include "workspace/tiling.h"
 
 namespace veld {
 namespace {
 
 using Points = std::vector<cv::Point>;
+using testing::Corners;
+using testing::GridOf;
 using testing::ReadBytes;
 using testing::TempDir;
-
-Points Corners(int left, int top, int right, int bottom) {
-  return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-}
-
-ImageGrid GridOf(const std::vector<std::pair<std::string, cv::Size>>& images) {
-  ImageGrid grid;
-  for (const auto& [name, size] : images) {
-    grid = AppendImage(grid.images, grid.imageNames, cv::Mat(size, CV_8UC3, cv::Scalar(0)), name);
-  }
-  return grid;
-}
 
 // One open-and-save cycle as the commands run it: the images opened, the file
 // loaded, then saved to `out` (the first image's annotation).

@@ -6,6 +6,7 @@
 
 #include "marking/draw_regions.h"
 #include "support/fakes.h"
+#include "support/regions.h"
 #include "support/temp_dir.h"
 #include "workspace/split_regions.h"
 #include "workspace/tiling.h"
@@ -13,15 +14,12 @@
 namespace veld {
 namespace {
 
+using testing::Corners;
 using testing::RecordingWindow;
 using testing::ScriptedChooser;
 using Points = std::vector<cv::Point>;
 
 constexpr int kMove = 0, kLeftUp = 4, kLeftDouble = 7;
-
-Points Corners(int left, int top, int right, int bottom) {
-  return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-}
 
 // Two images, one column of two 600 x 400 cells, and three regions: two on
 // the first image and one on the second.

@@ -9,15 +9,13 @@
 #include "marking/draw_regions.h"
 #include "marking/region_marker.h"
 #include "marking/region_types.h"
+#include "support/regions.h"
 
 namespace veld {
 namespace {
 
+using testing::Corners;
 using testing::MakePage;
-
-std::vector<cv::Point> Corners(int left, int top, int right, int bottom) {
-  return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-}
 
 // Runs a SelectType dialog modally with `steps` done in it; returns its choice
 // and, in *result, how it ended.
