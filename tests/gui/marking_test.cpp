@@ -65,7 +65,7 @@ TEST(SelectTypeDialog, StartsWithNothingChosenAndOkDisabled) {
     QAbstractButton* radio = Radio(&dialog, number);
     ASSERT_NE(radio, nullptr) << number;
     // The text as shown: the '&' only marks the type's letter.
-    EXPECT_EQ(radio->text().remove('&'), kRegionTypes[number - 1].buttonText);
+    EXPECT_EQ(radio->text().remove('&').toStdString(), kRegionTypes[number - 1].buttonText);
     EXPECT_FALSE(radio->isChecked());
     EXPECT_TRUE(radio->autoExclusive());
     EXPECT_EQ(radio->parentWidget(), Radio(&dialog, 1)->parentWidget()) << "one group";
@@ -139,11 +139,11 @@ TEST(SelectTypeDialog, EachTypesLetterChecksItAndEnterConfirmsIt) {
       EXPECT_EQ(checked, number) << what;
       EXPECT_EQ(chosen, number) << what;
       EXPECT_EQ(result, IDOK) << what << ": Enter confirms";
-      // The letter is in the text, underlined: Qt draws the letter after '&' so.
+      // The key is the letter shown underlined: the one after the '&'.
       const int marked = shown.indexOf('&');
-      ASSERT_GE(marked, 0) << what;
-      EXPECT_EQ(shown.remove('&'), type.text) << what;
-      EXPECT_EQ(shown.at(marked).toUpper().unicode(), type.key) << what;
+      ASSERT_TRUE(marked >= 0 && marked + 1 < shown.size()) << what;
+      EXPECT_EQ(shown.at(marked + 1).toUpper().unicode(), type.key) << what;
+      EXPECT_EQ(shown.remove('&').toStdString(), type.text) << what;
     }
   }
 }
