@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "app/app_icon.h"
 #include "app/cabout_dlg.h"
 #include "app/on_image_mouse.h"
+#include "app/select_type.h"
 #include "annotation_xml/annotation_writer.h"
 #include "annotation_xml/load_annotations.h"
 #include "annotation_xml/save_command.h"
@@ -75,6 +77,16 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
   connect(ui_.openXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnOpenXml);
   connect(ui_.saveXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnSaveXml);
   connect(ui_.exitButton, &QPushButton::clicked, this, &CVELDDlg::OnExit);
+  // Keys that press the command buttons while this dialog is the active
+  // window; a disabled "OpenXML" ignores its key, as it ignores a click.
+  const std::pair<QKeySequence, QPushButton*> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), ui_.openImageFileButton},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), ui_.openXmlButton},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), ui_.saveXmlButton},
+  };
+  for (const auto& [key, button] : keys) {
+    connect(new QShortcut(key, this), &QShortcut::activated, button, &QPushButton::click);
+  }
   qApp->installEventFilter(new ImageWindowRequests(
       QString::fromStdString(workspace_.windowName),
       [this](int key, Qt::KeyboardModifiers modifiers) { return OnImageKey(key, modifiers); },

@@ -1,6 +1,6 @@
 #include "app/type_dialog_chooser.h"
 
-#include "marking/select_type.h"
+#include "app/select_type.h"
 
 namespace veld {
 

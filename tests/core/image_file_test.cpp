@@ -264,14 +264,19 @@ TEST(OpenImageIntoGrid, MemoryThatRunsOutIsAReason) {
   }
 }
 
-TEST(JpegIsComplete, AcceptsEveryRealPageOfTheCorpus) {
+TEST(JpegIsComplete, AcceptsEveryRealPageOfTheCorpusAndNoneCutShort) {
   const std::string corpus = testing::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no shared corpus beside this checkout";
   int pages = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus + "/pages")) {
-    cv::Mat image;
-    const Status status = ReadImageFile(entry.path().string(), &image);
-    EXPECT_TRUE(status.ok()) << entry.path() << ": " << status.reason();
+    const std::string bytes = ReadBytes(entry.path().string());
+    ASSERT_GT(bytes.size(), 4u) << entry.path();
+    EXPECT_TRUE(JpegIsComplete(bytes)) << entry.path();
+    // Cut in its headers, in its scan data, and just before its end marker.
+    for (const size_t kept : {size_t{100}, bytes.size() / 2, bytes.size() - 2}) {
+      EXPECT_FALSE(JpegIsComplete(std::string_view(bytes).substr(0, kept)))
+          << entry.path() << " cut to " << kept << " bytes";
+    }
     ++pages;
   }
   EXPECT_GT(pages, 0);

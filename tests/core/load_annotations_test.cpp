@@ -5,23 +5,15 @@
 #include "annotation_xml/annotation_writer.h"
 #include "annotation_xml/save_records.h"
 #include "marking/draw_regions.h"
+#include "support/regions.h"
 #include "support/temp_dir.h"
-#include "workspace/tiling.h"
 
 namespace veld {
 namespace {
 
 using Points = std::vector<cv::Point>;
+using testing::GridOf;
 using testing::TempDir;
-
-ImageGrid Grid(const std::vector<std::pair<std::string, cv::Size>>& images) {
-  ImageGrid grid;
-  for (const auto& [name, size] : images) {
-    grid = AppendImage(grid.images, grid.imageNames, cv::Mat(size, CV_8UC3, cv::Scalar(90, 90, 90)),
-                       name);
-  }
-  return grid;
-}
 
 ImageAnnotation Annotation(const std::string& name, const std::string& width,
                            const std::string& height, const std::vector<Points>& regions) {
@@ -71,7 +63,7 @@ TEST(ScalePointToCell, SizesThatAreNoSizesFail) {
 }
 
 TEST(OffsetPointsToTile, MovesIntoTheCellOfTheImage) {
-  const ImageGrid six = Grid({{"0", {10, 10}}, {"1", {10, 10}}, {"2", {10, 10}},
+  const ImageGrid six = GridOf({{"0", {10, 10}}, {"1", {10, 10}}, {"2", {10, 10}},
                               {"3", {10, 10}}, {"4", {10, 10}}, {"5", {10, 10}}});
   EXPECT_EQ(OffsetPointsToTile({{0, 0}, {5, 6}}, six, 5), (Points{{300, 532}, {305, 538}}));
   EXPECT_EQ(OffsetPointsToTile({{1, 2}}, six, 0), (Points{{1, 2}}));
@@ -91,7 +83,7 @@ TEST(MergeAnnotations, ContinuesTheIdsAndKeepsTheFirstNameAndSize) {
 }
 
 TEST(DrawLoadedAnnotations, DrawsTheRegionsOfOpenedImagesInTheirCells) {
-  const ImageGrid grid = Grid({{"a.jpg", {1240, 1754}}, {"b.jpg", {1240, 1754}}});
+  const ImageGrid grid = GridOf({{"a.jpg", {1240, 1754}}, {"b.jpg", {1240, 1754}}});
   const std::vector<ImageAnnotation> annotations = {
       Annotation("b.jpg", "1240", "1754", {{{124, 210}, {620, 877}}}),
       Annotation("other.jpg", "1240", "1754", {{{1, 1}, {50, 50}}}),  // no such image
@@ -114,7 +106,7 @@ TEST(DrawLoadedAnnotations, DrawsTheRegionsOfOpenedImagesInTheirCells) {
 }
 
 TEST(DrawLoadedAnnotations, ABadSizeChangesNothing) {
-  const ImageGrid grid = Grid({{"a.jpg", {1240, 1754}}});
+  const ImageGrid grid = GridOf({{"a.jpg", {1240, 1754}}});
   cv::Mat image(1, 1, CV_8UC3);
   ImageAnnotation canvas{"before", {}, "", ""};
   const Status status = DrawLoadedAnnotations(
@@ -140,7 +132,7 @@ class LoadAnnotationFileTest : public ::testing::Test {
 };
 
 TEST_F(LoadAnnotationFileTest, AppendsAndDrawsAFileOfAnOpenedImage) {
-  ws_.imageGrid = Grid({{"page_014.jpg", {1240, 1754}}});
+  ws_.imageGrid = GridOf({{"page_014.jpg", {1240, 1754}}});
   const std::string path =
       Write("page_014.xml", Annotation("page_014.jpg", "1240", "1754", {{{620, 877}, {1240, 1754}}}));
   const LoadResult result = LoadAnnotationFile(ws_, path);
@@ -161,7 +153,7 @@ TEST_F(LoadAnnotationFileTest, AppendsAndDrawsAFileOfAnOpenedImage) {
 }
 
 TEST_F(LoadAnnotationFileTest, MergesIntoAnAnnotationNamedByTheFullPath) {
-  ws_.imageGrid = Grid({{"page.jpg", {600, 800}}});
+  ws_.imageGrid = GridOf({{"page.jpg", {600, 800}}});
   const std::string path =
       Write("page.xml", Annotation("page.jpg", "600", "800", {{{5, 5}, {9, 9}}}));
   ws_.annotations = {Annotation(path, "1", "2", {{{1, 1}}, {{2, 2}}}),
@@ -177,7 +169,7 @@ TEST_F(LoadAnnotationFileTest, MergesIntoAnAnnotationNamedByTheFullPath) {
 }
 
 TEST_F(LoadAnnotationFileTest, FailuresLeaveTheWorkspaceAsTheRulesSay) {
-  ws_.imageGrid = Grid({{"page.jpg", {600, 800}}});
+  ws_.imageGrid = GridOf({{"page.jpg", {600, 800}}});
   ws_.annotations = {Annotation("page.jpg", "600", "800", {{{1, 1}, {20, 20}}})};
   ws_.canvasAnnotation = Annotation("temp", "600", "800", {{{1, 1}, {20, 20}}});
   const ImageAnnotation canvasBefore = ws_.canvasAnnotation;

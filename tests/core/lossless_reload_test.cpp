@@ -11,28 +11,18 @@
 #include "annotation_xml/save_records.h"
 #include "marking/region_marker.h"
 #include "support/fakes.h"
+#include "support/regions.h"
 #include "support/temp_dir.h"
 #include "workspace/split_regions.h"
-#include "workspace/tiling.h"
 
 namespace veld {
 namespace {
 
 using Points = std::vector<cv::Point>;
+using testing::Corners;
+using testing::GridOf;
 using testing::ReadBytes;
 using testing::TempDir;
-
-Points Corners(int left, int top, int right, int bottom) {
-  return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-}
-
-ImageGrid GridOf(const std::vector<std::pair<std::string, cv::Size>>& images) {
-  ImageGrid grid;
-  for (const auto& [name, size] : images) {
-    grid = AppendImage(grid.images, grid.imageNames, cv::Mat(size, CV_8UC3, cv::Scalar(0)), name);
-  }
-  return grid;
-}
 
 // One open-and-save cycle as the commands run it: the images opened, the file
 // loaded, then saved to `out` (the first image's annotation).
@@ -130,8 +120,9 @@ TEST_F(LosslessReloadTest, EditedRegionsAndOtherSizesConvertAsUsual) {
   EXPECT_EQ(retyped.regionType, "footnote");
   EXPECT_EQ(retyped.regionPoints, Corners(100, 3100, 900, 3300));
   const Region& remarked = ws.annotations[0].regions[1];
-  EXPECT_EQ(remarked.regionPoints,
-            ScaleCellPoints(Corners(400, 20, 580, 200), {600, 800}, {2480, 3508}));
+  // (400,20)-(580,200) in a 600 x 800 cell, times 2480/600 and 3508/800,
+  // truncated: 1653.3, 87.7, 2397.3, 877.
+  EXPECT_EQ(remarked.regionPoints, Corners(1653, 87, 2397, 877));
 
   // A file that states another size than the image's is converted as usual:
   // it creeps, as both conversions truncate.
@@ -142,10 +133,12 @@ TEST_F(LosslessReloadTest, EditedRegionsAndOtherSizesConvertAsUsual) {
   Workspace other;
   other.imageGrid = grid;
   ASSERT_TRUE(LoadAnnotationFile(other, halfSize).status.ok());
+  // Into the cell by 1240/600 and 1754/800 (300.5, 405.0, 483.9, 683.7), then
+  // out by 2480/600 and 3508/800 (1240.0, 1775.9, 1996.4, 2994.9), each truncated:
+  // (1242,1776)-(2000,2998) at the image's size comes back a few pixels off.
+  EXPECT_EQ(other.canvasAnnotation.regions.at(0).regionPoints, Corners(300, 405, 483, 683));
   const auto split = SplitRegionsByImage(other.canvasAnnotation, grid);
-  EXPECT_EQ(split.at(0).regions.at(0).regionPoints,
-            ScaleCellPoints(other.canvasAnnotation.regions[0].regionPoints, {600, 800},
-                            {2480, 3508}));
+  EXPECT_EQ(split.at(0).regions.at(0).regionPoints, Corners(1240, 1775, 1996, 2994));
 }
 
 TEST_F(LosslessReloadTest, WithoutTheRememberedPointsAnUntouchedRegionWouldCreep) {

@@ -2,24 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
-#include "workspace/tiling.h"
+#include "support/regions.h"
 
 namespace veld {
 namespace {
 
 using Points = std::vector<cv::Point>;
-
-ImageGrid GridOfSizes(const std::vector<cv::Size>& sizes) {
-  ImageGrid grid;
-  int m = 0;
-  for (const cv::Size& size : sizes) {
-    grid = AppendImage(grid.images, grid.imageNames,
-                       cv::Mat(size, CV_8UC3, cv::Scalar(10, 20, 30)),
-                       "page_" + std::to_string(m++) + ".jpg");
-  }
-  return grid;
-}
+using testing::GridOfSizes;
 
 Region Box(const std::string& id, Points points) { return Region{"paragraph", id, points}; }
 

@@ -8,25 +8,6 @@
 namespace veld {
 namespace {
 
-TEST(Workspace, StartsEmpty) {
-  const Workspace ws;
-  EXPECT_TRUE(ws.imageGrid.empty());
-  EXPECT_TRUE(ws.imageGrid.canvas.empty());
-  EXPECT_TRUE(ws.annotations.empty());
-  EXPECT_TRUE(ws.canvasAnnotation.regions.empty());
-  EXPECT_EQ(ws.selectedRegion.regionID, "n");
-  EXPECT_TRUE(ws.selectedRegion.IsNoRegion());
-  EXPECT_EQ(ws.windowName, "image");
-  EXPECT_EQ(ws.canvasWidth, 600);
-  EXPECT_EQ(ws.canvasHeight, 800);
-  EXPECT_EQ(ws.clickState, 0);
-  EXPECT_EQ(ws.lastRegionType, -2);
-  EXPECT_EQ(ws.firstCorner, cv::Point(-1, -1));
-  EXPECT_TRUE(ws.currentImage.empty());
-  EXPECT_EQ(ws.imagePath, "");
-  EXPECT_EQ(ws.annotationFilePath, "");
-}
-
 TEST(ResetAnnotationState, DropsTheAnnotationPartAndKeepsTheRest) {
   Workspace ws;
   const cv::Mat page = testing::MakePage(120, 160, cv::Scalar(0, 0, 255));

@@ -16,8 +16,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/cveld_dlg.h"
+#include "app/select_type.h"
 #include "marking/region_types.h"
-#include "marking/select_type.h"
 #include "gui/gui_driver.h"
 #include "support/temp_dir.h"
 

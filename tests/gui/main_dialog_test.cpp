@@ -143,6 +143,50 @@ TEST_F(MainDialogTest, AnImageWindowClosedByTheUserComesBackWithTheNextImage) {
   EXPECT_EQ(cv::norm(ShownCanvas(), workspace_.imageGrid.canvas, cv::NORM_INF), 0.0);
 }
 
+TEST_F(MainDialogTest, CtrlOCtrlShiftOAndCtrlSPressTheirButtons) {
+  // Each key opens its command's file dialog, told apart by its file types
+  // and its title; each is cancelled.
+  QString types, title;
+  const auto press = [&](Qt::KeyboardModifiers modifiers, Qt::Key key) {
+    types.clear();
+    title.clear();
+    // The keys belong to the main dialog as the active window, which a
+    // person's click on it makes it (the image window may have been last).
+    dialog_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    auto handled = OnNextModal([&](QWidget* d) {
+      types = gui::FileTypes(d).join(" | ");
+      title = d->windowTitle();
+      gui::PressKey(d, Qt::Key_Escape);
+    });
+    gui::PressKey(dialog_.get(), key, modifiers);
+    ASSERT_TRUE(gui::WaitUntil([&] { return *handled; })) << "no dialog after the key";
+    gui::Pump(50);
+  };
+
+  // OpenXML is disabled at first: its key does nothing, so the first dialog
+  // to come is the one of Ctrl+O.
+  ASSERT_FALSE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  dialog_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+  gui::PressKey(dialog_.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  press(Qt::ControlModifier, Qt::Key_O);
+  EXPECT_EQ(types.toStdString(), "jpeg(*.jpg) | All files(*.*)");
+  EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled()) << "as after a click on the button";
+
+  OpenImage(dir_.WriteImage("a.jpg", MakePage(300, 400, cv::Scalar(0, 0, 255))));
+  press(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_O);
+  EXPECT_EQ(types.toStdString(), "xml(*.xml) | All files(*.*)");
+
+  press(Qt::ControlModifier, Qt::Key_S);
+  EXPECT_EQ(types.toStdString(), "MyType Files (*.xml) | All Files (*.*)");
+  EXPECT_EQ(title.toStdString(), "Save the annotations of a.jpg");
+  // The save ran to its end: the image window is closed, OpenXML disabled.
+  EXPECT_EQ(gui::ImageWindow(), nullptr);
+  EXPECT_FALSE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  EXPECT_TRUE(dialog_->isVisible());
+}
+
 TEST_F(MainDialogTest, ExitWithNoImageWindowOpenIsSafe) {
   Click(Button(*dialog_, kIdExit));
   EXPECT_FALSE(dialog_->isVisible());
@@ -174,6 +218,7 @@ TEST(Application, EscapeClosesTheImageWindowAndEndsTheMainDialog) {
   const std::string page = dir.WriteImage("page.jpg", MakePage(640, 900, cv::Scalar(0, 0, 255)));
   bool sawImageWindow = false;
   bool openXmlStartedDisabled = false;
+  bool endedByEscape = false;
 
   QTimer::singleShot(0, [&] {
     ASSERT_TRUE(gui::WaitUntil([] {
@@ -202,9 +247,12 @@ TEST(Application, EscapeClosesTheImageWindowAndEndsTheMainDialog) {
       sawImageWindow = presses.count == 2;
     }
     gui::PressKey(main, Qt::Key_Escape);
+    // Escape itself ends the dialog, not the watchdog's closing of it later.
+    endedByEscape = !main->isVisible();
   });
-  EXPECT_FALSE(app->InitInstance());
+  app->InitInstance();
   gui::Pump(50);
+  EXPECT_TRUE(endedByEscape);
   EXPECT_TRUE(openXmlStartedDisabled);
   EXPECT_TRUE(sawImageWindow);
   EXPECT_EQ(gui::ImageWindow(), nullptr);

@@ -10,16 +10,14 @@
 #include "gui/main_dialog_fixture.h"
 #include "marking/draw_regions.h"
 #include "marking/region_marker.h"
+#include "support/regions.h"
 
 namespace veld {
 namespace {
 
+using testing::Corners;
 using testing::MakePage;
 using Points = std::vector<cv::Point>;
-
-Points Corners(int left, int top, int right, int bottom) {
-  return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-}
 
 class MarkingSlipsTest : public MainDialogTest {
  protected:

@@ -4,23 +4,23 @@
 #include <QRadioButton>
 #include <QWheelEvent>
 
+#include "app/select_type.h"
 #include "gui/main_dialog_fixture.h"
 #include "marking/draw_regions.h"
 #include "marking/region_marker.h"
 #include "marking/region_types.h"
-#include "marking/select_type.h"
+#include "support/regions.h"
 
 namespace veld {
 namespace {
 
+using testing::Corners;
 using testing::MakePage;
 
-std::vector<cv::Point> Corners(int left, int top, int right, int bottom) {
-  return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-}
-
-// Runs a SelectType dialog modally with `steps` done in it; returns its choice.
-int RunSelectType(const std::function<void(SelectType*)>& steps, bool* okWasDisabled = nullptr) {
+// Runs a SelectType dialog modally with `steps` done in it; returns its choice
+// and, in *result, how it ended.
+int RunSelectType(const std::function<void(SelectType*)>& steps, bool* okWasDisabled = nullptr,
+                  int* result = nullptr) {
   SelectType dialog;
   auto handled = gui::OnNextModal([&](QWidget* modal) {
     auto* shown = qobject_cast<SelectType*>(modal);
@@ -28,10 +28,32 @@ int RunSelectType(const std::function<void(SelectType*)>& steps, bool* okWasDisa
     if (okWasDisabled) *okWasDisabled = !shown->GetDlgItem(IDOK)->isEnabled();
     steps(shown);
   });
-  dialog.DoModal();
+  const int ended = dialog.DoModal();
+  if (result) *result = ended;
   EXPECT_TRUE(*handled);
   return dialog.m_selectedType;
 }
+
+// The number of the type checked in the dialog; 0 when none is.
+int CheckedType(QWidget* dialog) {
+  for (int number = 1; number <= kRegionTypeCount; ++number) {
+    if (Radio(dialog, number)->isChecked()) return number;
+  }
+  return 0;
+}
+
+// Each type's key, by number, and its text as the dialog shows it.
+const struct {
+  Qt::Key key;
+  const char* text;
+} kTypeKeys[kRegionTypeCount] = {
+    {Qt::Key_P, "Paragraph"},   {Qt::Key_H, "Page Header"},    {Qt::Key_T, "Title"},
+    {Qt::Key_S, "Sub-Title"},   {Qt::Key_F, "Page Footer"},    {Qt::Key_N, "Foot Note"},
+    {Qt::Key_B, "Page Number"}, {Qt::Key_X, "Text on Margin"}, {Qt::Key_C, "Caption"},
+    {Qt::Key_I, "Image"},       {Qt::Key_L, "Line Drawing"},   {Qt::Key_G, "Graphic"},
+    {Qt::Key_A, "Table"},       {Qt::Key_R, "Chart"},          {Qt::Key_M, "Maths"},
+    {Qt::Key_U, "Music"},       {Qt::Key_E, "Chem"},
+};
 
 TEST(SelectTypeDialog, StartsWithNothingChosenAndOkDisabled) {
   SelectType dialog;
@@ -42,7 +64,8 @@ TEST(SelectTypeDialog, StartsWithNothingChosenAndOkDisabled) {
   for (int number = 1; number <= kRegionTypeCount; ++number) {
     QAbstractButton* radio = Radio(&dialog, number);
     ASSERT_NE(radio, nullptr) << number;
-    EXPECT_EQ(radio->text(), kRegionTypes[number - 1].buttonText);
+    // The text as shown: the '&' only marks the type's letter.
+    EXPECT_EQ(radio->text().remove('&').toStdString(), kRegionTypes[number - 1].buttonText);
     EXPECT_FALSE(radio->isChecked());
     EXPECT_TRUE(radio->autoExclusive());
     EXPECT_EQ(radio->parentWidget(), Radio(&dialog, 1)->parentWidget()) << "one group";
@@ -95,6 +118,61 @@ TEST(SelectTypeDialog, ChoosingWithTheKeyboard) {
   });
   EXPECT_EQ(checkedAtEnter, 2);
   EXPECT_EQ(chosen, 2);
+}
+
+TEST(SelectTypeDialog, EachTypesLetterChecksItAndEnterConfirmsIt) {
+  for (int number = 1; number <= kRegionTypeCount; ++number) {
+    const auto& type = kTypeKeys[number - 1];
+    for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::AltModifier}) {
+      const std::string what = type.text + std::string(modifiers ? ", with Alt" : "");
+      int checked = 0;
+      QString shown;
+      int result = 0;
+      const int chosen = RunSelectType(
+          [&](SelectType* d) {
+            shown = Radio(d, number)->text();
+            gui::PressKey(d, type.key, modifiers);
+            checked = CheckedType(d);
+            gui::PressKey(d, Qt::Key_Return);
+          },
+          nullptr, &result);
+      EXPECT_EQ(checked, number) << what;
+      EXPECT_EQ(chosen, number) << what;
+      EXPECT_EQ(result, IDOK) << what << ": Enter confirms";
+      // The key is the letter shown underlined: the one after the '&'.
+      const int marked = shown.indexOf('&');
+      ASSERT_TRUE(marked >= 0 && marked + 1 < shown.size()) << what;
+      EXPECT_EQ(shown.at(marked + 1).toUpper().unicode(), type.key) << what;
+      EXPECT_EQ(shown.remove('&').toStdString(), type.text) << what;
+    }
+  }
+}
+
+TEST(SelectTypeDialog, KeysOfNoTypeChooseNothingAndEnterNeedsAChoice) {
+  int result = 0;
+  const int chosen = RunSelectType(
+      [](SelectType* d) {
+        gui::PressKey(d, Qt::Key_Return);  // before any choice: nothing
+        ASSERT_TRUE(d->isVisible());
+        // Letters of no type, a digit, and a type's letter with Ctrl.
+        for (Qt::Key key : {Qt::Key_D, Qt::Key_O, Qt::Key_Q, Qt::Key_Z, Qt::Key_1}) {
+          gui::PressKey(d, key);
+        }
+        gui::PressKey(d, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(CheckedType(d), 0);
+        EXPECT_FALSE(d->GetDlgItem(IDOK)->isEnabled());
+        gui::PressKey(d, Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_TRUE(d->isVisible());
+        // The last type's letter wins; a letter of no type keeps it.
+        gui::PressKey(d, Qt::Key_C);
+        gui::PressKey(d, Qt::Key_E);
+        gui::PressKey(d, Qt::Key_Z);
+        EXPECT_EQ(CheckedType(d), 17);
+        gui::PressKey(d, Qt::Key_Escape);  // still cancels
+      },
+      nullptr, &result);
+  EXPECT_EQ(chosen, 17);
+  EXPECT_EQ(result, IDCANCEL);
 }
 
 class MarkingTest : public MainDialogTest {
@@ -172,6 +250,18 @@ TEST_F(MarkingTest, SelectReMarkRetypeAndDelete) {
   EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionType, "graphic");
   EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionID, "0");
   EXPECT_TRUE(workspace_.annotations[1].regions.empty());
+  ExpectWindowShowsRegions();
+}
+
+TEST_F(MarkingTest, ARegionIsTypedWithTwoKeys) {
+  ClickCanvas(Qt::RightButton, 100, 150);
+  ClickIntoTypeDialog(Qt::RightButton, 300, 250, [](SelectType* d) {
+    gui::PressKey(d, Qt::Key_A);
+    gui::PressKey(d, Qt::Key_Return);
+  });
+  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionType, "table");
+  EXPECT_EQ(workspace_.clickState, kIdle);
   ExpectWindowShowsRegions();
 }
 
