@@ -77,27 +77,26 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
   connect(ui_.openXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnOpenXml);
   connect(ui_.saveXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnSaveXml);
   connect(ui_.exitButton, &QPushButton::clicked, this, &CVELDDlg::OnExit);
-  // Keys that press the command buttons while this dialog is the active
-  // window; a disabled "OpenXML" ignores its key, as it ignores a click.
-  const std::pair<QKeySequence, QPushButton*> keys[] = {
-      {QKeySequence(Qt::CTRL | Qt::Key_O), ui_.openImageFileButton},
-      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), ui_.openXmlButton},
-      {QKeySequence(Qt::CTRL | Qt::Key_S), ui_.saveXmlButton},
+  // The keys of the commands, the same in this dialog and in the image
+  // window. A key presses its button, so a disabled "OpenXML" ignores its
+  // key as it ignores a click.
+  const auto press = [](QPushButton* button) { return [button] { button->click(); }; };
+  commandKeys_ = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), press(ui_.openImageFileButton)},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), press(ui_.openXmlButton)},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), press(ui_.saveXmlButton)},
+      {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { OnUndo(); }},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { OnRedo(); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { OnRedo(); }},
   };
-  for (const auto& [key, button] : keys) {
-    connect(new QShortcut(key, this), &QShortcut::activated, button, &QPushButton::click);
+  for (const auto& [key, command] : commandKeys_) {
+    // Window context: nothing fires while a modal dialog is open.
+    connect(new QShortcut(key, this), &QShortcut::activated, this, command);
   }
   qApp->installEventFilter(new ImageWindowRequests(
       QString::fromStdString(workspace_.windowName),
       [this](int key, Qt::KeyboardModifiers modifiers) { return OnImageKey(key, modifiers); },
       [this] { OnImageWindowClose(); }, this));
-  // Undo and redo from the main dialog too, as from the image window.
-  connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this,
-          &CVELDDlg::OnUndo);
-  for (const QKeySequence& redo : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                                   QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
-    connect(new QShortcut(redo, this), &QShortcut::activated, this, &CVELDDlg::OnRedo);
-  }
   OnInitDialog();
 }
 
@@ -181,26 +180,23 @@ void CVELDDlg::OnImageMouse(int event, int x, int y) {
 }
 
 bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
-  const bool control = modifiers & Qt::ControlModifier;
-  const bool shift = modifiers & Qt::ShiftModifier;
   if (key == Qt::Key_Escape) {
     RunCommand([this] { marker_.EndMark(); });
-  } else if (key == Qt::Key_Delete) {
-    RunCommand([this] { marker_.DeleteSelection(); });
-  } else if (control && key == Qt::Key_Z && !shift) {
-    OnUndo();
-  } else if (control && ((key == Qt::Key_Z && shift) || key == Qt::Key_Y)) {
-    OnRedo();
-  } else if (control && key == Qt::Key_O && !shift) {
-    OnOpenImageFile();
-  } else if (control && key == Qt::Key_O && shift) {
-    if (ui_.openXmlButton->isEnabled()) OnOpenXml();
-  } else if (control && key == Qt::Key_S) {
-    OnSaveXml();
-  } else {
-    return false;
+    return true;
   }
-  return true;
+  if (key == Qt::Key_Delete) {
+    RunCommand([this] { marker_.DeleteSelection(); });
+    return true;
+  }
+  const QKeySequence pressed(key | int(modifiers & (Qt::ControlModifier | Qt::ShiftModifier |
+                                                    Qt::AltModifier | Qt::MetaModifier)));
+  for (const auto& [sequence, command] : commandKeys_) {
+    if (sequence == pressed) {
+      command();
+      return true;
+    }
+  }
+  return false;
 }
 
 void CVELDDlg::OnUndo() {

@@ -3,7 +3,12 @@
 #ifndef VELD_APP_CVELD_DLG_H_
 #define VELD_APP_CVELD_DLG_H_
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <QIcon>
+#include <QKeySequence>
 
 #include "app/type_dialog_chooser.h"
 #include "marking/region_marker.h"
@@ -79,6 +84,8 @@ class CVELDDlg : public Dialog {
   void SaveAnnotation(ImageAnnotation annotation);
 
   Ui::MainDialog ui_;
+  // Each command key and what it does, in this dialog and the image window.
+  std::vector<std::pair<QKeySequence, std::function<void()>>> commandKeys_;
   QIcon icon_;
   Workspace& workspace_;
   HighGuiImageWindow imageWindow_;
