@@ -16,6 +16,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/cveld_dlg.h"
+#include "marking/draw_regions.h"
 #include "app/select_type.h"
 #include "marking/region_types.h"
 #include "gui/gui_driver.h"
@@ -88,6 +89,15 @@ class MainDialogTest : public ::testing::Test {
     cv::Mat bgr;
     cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
     return bgr;
+  }
+
+  // What the window shows must be exactly the canvas and the regions the
+  // workspace holds, drawn by the one drawing rule, with no marker.
+  void ExpectWindowShowsRegions(const std::string& what = std::string()) {
+    const cv::Mat expected = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
+    const cv::Mat shown = ShownCanvas();
+    ASSERT_EQ(shown.size(), expected.size()) << what;
+    EXPECT_EQ(cv::norm(shown, expected, cv::NORM_INF), 0.0) << what;
   }
 
   // A press and release of `button` at canvas pixel (x, y) of the image window.

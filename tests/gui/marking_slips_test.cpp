@@ -63,15 +63,6 @@ class MarkingSlipsTest : public MainDialogTest {
     EXPECT_FALSE(opened) << "a dialog opened after the click at " << x << "," << y;
   }
 
-  // The window must show exactly the canvas and the regions held, and no
-  // marker (no corner dot, no selection).
-  void ExpectWindowShowsJustTheRegions(const char* what) {
-    const cv::Mat expected = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
-    const cv::Mat shown = ShownCanvas();
-    ASSERT_EQ(shown.size(), expected.size()) << what;
-    EXPECT_EQ(cv::norm(shown, expected, cv::NORM_INF), 0.0) << what;
-  }
-
   std::vector<Points> CanvasBoxes() const {
     std::vector<Points> boxes;
     for (const Region& r : workspace_.canvasAnnotation.regions) boxes.push_back(r.regionPoints);
@@ -115,7 +106,7 @@ TEST_F(MarkingSlipsTest, ASecondCornerOnTheFirstCornersRowOrColumnFinishesNoBox)
 TEST_F(MarkingSlipsTest, ABoxAcrossTwoPagesEndsAtTheEdgeOfItsFirstPage) {
   Mark(100, 350, 300, 450, 1);
   ASSERT_EQ(CanvasBoxes(), std::vector<Points>{Corners(100, 350, 300, 399)});
-  ExpectWindowShowsJustTheRegions("the box drawn is the box held");
+  ExpectWindowShowsRegions("the box drawn is the box held");
   // Saved on the first page (1200 x 900 in a 600 x 400 cell), within it.
   ASSERT_EQ(workspace_.annotations.size(), 2u);
   EXPECT_EQ(workspace_.annotations[0].regions.at(0).regionPoints, Corners(200, 787, 600, 897));
@@ -151,18 +142,18 @@ TEST_F(MarkingSlipsTest, CancellingTheTypeDialogChangesNothing) {
     ClickCanvas(Qt::RightButton, 300, 50);
     ClickIntoTypeDialog(Qt::RightButton, 500, 300, cancel);
     EXPECT_EQ(workspace_.clickState, kIdle);
-    ExpectWindowShowsJustTheRegions("after a cancelled new box");
+    ExpectWindowShowsRegions("after a cancelled new box");
     // A re-mark of the box.
     ClickCanvas(Qt::LeftButton, 100, 100);
     ClickCanvas(Qt::LeftButton, 60, 60);
     ClickIntoTypeDialog(Qt::LeftButton, 400, 300, cancel);
     EXPECT_EQ(workspace_.clickState, kIdle);
-    ExpectWindowShowsJustTheRegions("after a cancelled re-mark");
+    ExpectWindowShowsRegions("after a cancelled re-mark");
     // A retype of the box.
     ClickCanvas(Qt::LeftButton, 100, 100);
     ClickIntoTypeDialog(Qt::MiddleButton, 100, 100, cancel);
     EXPECT_EQ(workspace_.clickState, kIdle);
-    ExpectWindowShowsJustTheRegions("after a cancelled retype");
+    ExpectWindowShowsRegions("after a cancelled retype");
   }
   EXPECT_EQ(CanvasBoxes(), boxes);
   EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionType, "paragraph");
@@ -189,7 +180,7 @@ TEST_F(MarkingSlipsTest, EscapeInTheImageWindowEndsAPendingMark) {
     gui::PressKey(gui::ImageView(), Qt::Key_Escape);
     gui::Pump(30);
     EXPECT_EQ(workspace_.clickState, kIdle) << c.what;
-    ExpectWindowShowsJustTheRegions(c.what);
+    ExpectWindowShowsRegions(c.what);
   }
   EXPECT_EQ(CanvasBoxes(), std::vector<Points>{Corners(50, 50, 250, 250)});
   EXPECT_TRUE(dialog_->isVisible()) << "Escape in the image window does not end the tool";
@@ -264,7 +255,7 @@ TEST_F(CloseBoxTest, KeepLeavesTheWindowAndTheRegions) {
   ASSERT_NE(gui::ImageWindow(), nullptr) << "the window stays";
   EXPECT_EQ(workspace_.imageGrid.size(), 2);
   EXPECT_EQ(CanvasBoxes(), std::vector<Points>{Corners(50, 50, 250, 250)});
-  ExpectWindowShowsJustTheRegions("kept");
+  ExpectWindowShowsRegions("kept");
   // The window still takes the mouse.
   Mark(300, 450, 500, 600, 13);
   EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 2u);

@@ -185,13 +185,6 @@ class MarkingTest : public MainDialogTest {
     ASSERT_NE(gui::ImageView(), nullptr);
   }
 
-  // What the window shows must be exactly the regions drawn on the canvas.
-  void ExpectWindowShowsRegions() {
-    const cv::Mat expected = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
-    const cv::Mat shown = ShownCanvas();
-    ASSERT_EQ(shown.size(), expected.size());
-    EXPECT_EQ(cv::norm(shown, expected, cv::NORM_INF), 0.0);
-  }
 };
 
 TEST_F(MarkingTest, MarkingATableWithTwoRightClicks) {

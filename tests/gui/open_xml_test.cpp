@@ -49,13 +49,6 @@ class OpenXmlTest : public MainDialogTest {
     return *message;
   }
 
-  void ExpectWindowShowsRegions() {
-    const cv::Mat expected = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
-    const cv::Mat shown = ShownCanvas();
-    ASSERT_EQ(shown.size(), expected.size());
-    EXPECT_EQ(cv::norm(shown, expected, cv::NORM_INF), 0.0);
-  }
-
   std::string OwnFile(const std::string& name, const std::string& sizes, const std::string& type,
                       const std::string& coordinates) {
     return dir_.WriteBytes(name, "<annotation><imageName>a.jpg</imageName>" + sizes +

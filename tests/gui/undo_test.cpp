@@ -37,13 +37,6 @@ class UndoTest : public MainDialogTest {
     return types;
   }
 
-  void ExpectWindowShowsJustTheRegions(const char* what) {
-    const cv::Mat expected = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
-    const cv::Mat shown = ShownCanvas();
-    ASSERT_EQ(shown.size(), expected.size()) << what;
-    EXPECT_EQ(cv::norm(shown, expected, cv::NORM_INF), 0.0) << what;
-  }
-
   std::string Title() const { return gui::ImageWindow()->windowTitle().toStdString(); }
 };
 
@@ -58,13 +51,13 @@ TEST_F(UndoTest, ADeletedRegionComesBackWithCtrlZAndIsSaved) {
   EXPECT_NE(Title().find("right click on a region or Delete: delete"), std::string::npos);
   KeyInImageWindow(Qt::Key_Delete);
   EXPECT_EQ(Types(), std::vector<std::string>{"table"});
-  ExpectWindowShowsJustTheRegions("after Delete");
+  ExpectWindowShowsRegions("after Delete");
 
   KeyInImageWindow(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Types(), (std::vector<std::string>{"paragraph", "table"})) << "back at its place";
   EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionID, "0");
   EXPECT_EQ(workspace_.clickState, kIdle);
-  ExpectWindowShowsJustTheRegions("after Ctrl+Z");
+  ExpectWindowShowsRegions("after Ctrl+Z");
   // Redo with either key, undo from the main dialog too.
   KeyInImageWindow(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(Types(), std::vector<std::string>{"table"});
@@ -78,7 +71,7 @@ TEST_F(UndoTest, ADeletedRegionComesBackWithCtrlZAndIsSaved) {
   gui::PressKey(dialog_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   gui::Pump(50);
   EXPECT_EQ(Types(), (std::vector<std::string>{"paragraph", "table"}));
-  ExpectWindowShowsJustTheRegions("after the main dialog's redo");
+  ExpectWindowShowsRegions("after the main dialog's redo");
   EXPECT_EQ(Title().find("image: a.jpg - 2 regions, not saved"), 0u) << Title();
 
   // The region that came back is in the file.
@@ -114,11 +107,11 @@ TEST_F(UndoTest, AnOpenedFileIsOneStepAndUndoingItEndsAPendingCorner) {
   KeyInImageWindow(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "the whole file in one step";
   EXPECT_EQ(workspace_.clickState, kIdle) << "and the pending corner ends";
-  ExpectWindowShowsJustTheRegions("after undoing the load");
+  ExpectWindowShowsRegions("after undoing the load");
   KeyInImageWindow(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(Types(), (std::vector<std::string>{"title", "chart"}));
   EXPECT_FALSE(workspace_.unsavedChanges) << "the file's regions again";
-  ExpectWindowShowsJustTheRegions("after redoing the load");
+  ExpectWindowShowsRegions("after redoing the load");
 }
 
 TEST_F(UndoTest, OpeningAnImageStartsANewHistory) {
