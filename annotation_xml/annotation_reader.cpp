@@ -1,17 +1,15 @@
 #include "annotation_xml/annotation_reader.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <system_error>
+#include <string_view>
 #include <utility>
 
 #include <tinyxml.h>
+
+#include "annotation_xml/number_text.h"
+#include "workspace/coordinate_range.h"
+#include "workspace/file_bytes.h"
+#include "workspace/quoted_text.h"
 
 namespace veld {
 namespace {
@@ -30,7 +28,7 @@ std::string TextOf(const TiXmlElement& element) {
 }
 
 std::string Where(const TiXmlElement& element) {
-  return "\"" + std::string(element.Value()) + "\" on line " + std::to_string(element.Row());
+  return QuoteForMessage(element.Value()) + " on line " + std::to_string(element.Row());
 }
 
 bool IsRegionElement(const TiXmlElement& element) {
@@ -125,7 +123,34 @@ Status ReadPolygonDialect(const TiXmlElement& first, ImageAnnotation* annotation
   return Status::Ok();
 }
 
-std::string WhyNoRoot(const TiXmlDocument& document) {
+// A UTF-16 file, with or without a byte-order mark, begins with bytes that
+// TinyXML takes for no XML at all: a byte of the mark, or a zero byte
+// beside the first '<'.
+bool LooksLikeUtf16(const std::string& bytes) {
+  const std::string_view start = std::string_view(bytes).substr(0, 2);
+  using namespace std::string_view_literals;
+  return start == "\xFF\xFE"sv || start == "\xFE\xFF"sv || start == "<\0"sv || start == "\0<"sv;
+}
+
+// A document type declaration with declarations of its own inside ends, for
+// TinyXML, at the first '>' among them; TinyXML then finds no node in the
+// rest and stops there, before the root.
+bool HasDocumentType(const TiXmlDocument& document) {
+  for (const TiXmlNode* node = document.FirstChild(); node != nullptr;
+       node = node->NextSibling()) {
+    if (node->ToUnknown() != nullptr && std::strncmp(node->Value(), "!DOCTYPE", 8) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string WhyNoRoot(const TiXmlDocument& document, bool utf16) {
+  if (utf16) return "UTF-16 is not supported: save the file as UTF-8";
+  if (HasDocumentType(document)) {
+    return "document type declarations (<!DOCTYPE ...>) are not supported: the file holds one, "
+           "and no root element could be read after it";
+  }
   // TinyXML says "document empty" also for a file of plain text with no tag.
   if (document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
     return "the file is empty or holds no XML element";
@@ -143,190 +168,67 @@ std::string WhyNotWellFormed(const TiXmlDocument& document) {
   return reason + "); only what stands before the fault was read";
 }
 
-// The bytes of the file at `path`; on failure the errno of the failed step.
-int ReadFileBytes(const std::string& path, std::string* bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return errno != 0 ? errno : EIO;
-  char buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, got);
-  const int error = std::ferror(file) != 0 ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
-  return error;
-}
-
-bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
-  return text.compare(at, std::strlen(prefix), prefix) == 0;
-}
-
-bool StartsWithNoCase(const std::string& text, std::size_t at, const char* prefix) {
-  for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
-    if (at + i >= text.size() ||
-        std::tolower(static_cast<unsigned char>(text[at + i])) != prefix[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The position just after the first `end` at or after `at`; the end of the
-// text when there is none.
-std::size_t After(const std::string& text, std::size_t at, const char* end) {
-  const std::size_t found = text.find(end, at);
-  return found == std::string::npos ? text.size() : found + std::strlen(end);
-}
-
-// TinyXML parses and frees nested elements by recursion, one level of the
-// stack per level of the tree, and has no limit of its own: a file of a
-// hundred thousand nested elements overflows the stack and ends the process.
-// This finds where a file would take TinyXML deeper than `limit` elements, by
-// TinyXML's own rules for where each construct ends, before the file is
-// handed to it. The count never falls below TinyXML's depth: where TinyXML
-// would stop at a fault, counting further can only count more. Returns npos
-// when the file stays within the limit, else the offset where it leaves it;
-// *reason then says what was found there.
-std::size_t FindExcessiveNesting(const std::string& text, int limit, std::string* reason) {
-  // TinyXML reads up to the first zero byte.
-  const std::size_t size = std::min(text.size(), text.find('\0'));
-  int depth = 0;
-  std::size_t at = 0;
-  while (at < size) {
-    if (text[at] != '<') {
-      ++at;  // text; TinyXML's text ends only at a '<'
-      continue;
-    }
-    const std::size_t start = at;
-    const unsigned char next = at + 1 < size ? static_cast<unsigned char>(text[at + 1]) : 0;
-    if (StartsWithNoCase(text, at, "<?xml")) {
-      // An XML declaration ends at the first '>' outside its quoted values,
-      // which this count does not follow; outside every element a miscount
-      // there cannot lower the count below TinyXML's. Inside an element
-      // well-formed XML has none.
-      if (depth > 0) {
-        *reason = "an XML declaration inside an element";
-        return start;
-      }
-      at = After(text, at, ">");
-    } else if (StartsWith(text, at, "<!--")) {
-      at = After(text, at + 4, "-->");
-    } else if (StartsWith(text, at, "<![CDATA[")) {
-      at = After(text, at + 9, "]]>");
-    } else if (next == '/') {
-      depth = std::max(0, depth - 1);  // an end tag, or a fault that stops TinyXML
-      at = After(text, at, ">");
-    } else if (std::isalpha(next) || next == '_' || next >= 127) {
-      // A start tag: quoted attribute values may hold '>' and "/>".
-      at += 2;
-      bool empty = false;
-      while (at < size && text[at] != '>') {
-        if (text[at] == '"' || text[at] == '\'') {
-          const std::size_t close = text.find(text[at], at + 1);
-          at = close == std::string::npos ? size : close + 1;
-          continue;
-        }
-        empty = text[at] == '/' && at + 1 < size && text[at + 1] == '>';
-        if (empty) break;
-        ++at;
-      }
-      if (at >= size) break;
-      at += empty ? 2 : 1;
-      if (!empty && ++depth > limit) {
-        *reason = "elements nested deeper than " + std::to_string(limit) + " levels";
-        return start;
-      }
-    } else {
-      at = After(text, at, ">");  // "<!DOCTYPE ...>", "<?...>" and the like
-    }
-  }
-  return std::string::npos;
-}
-
-int LineOf(const std::string& text, std::size_t offset) {
-  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+ReadOutcome Refused(std::string reason, bool noRootElement = false) {
+  ReadOutcome outcome;
+  outcome.reason = std::move(reason);
+  outcome.noRootElement = noRootElement;
+  return outcome;
+}
+
+// The file at `path` parsed into `document`, as ReadAnnotationXml and
+// IsOwnDialectFile both take it; on failure why not, and whether that means
+// no root element.
+Status LoadDocument(const std::string& path, TiXmlDocument* document, bool* noRootElement,
+                    bool* utf16) {
+  std::string bytes;
+  const Status read = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
+  *noRootElement = !read.ok();
+  if (!read.ok()) return read;
+  *utf16 = LooksLikeUtf16(bytes);
+  return ParseXmlDocument(std::move(bytes), document);
+}
 
 }  // namespace
 
 ReadOutcome ReadAnnotationXml(const std::string& path) {
-  ReadOutcome outcome;
-  std::string bytes;
-  errno = 0;
-  const int readError = ReadFileBytes(path, &bytes);
-
-  std::string why;
-  const std::size_t tooDeep =
-      readError == 0 ? FindExcessiveNesting(bytes, kMaxElementNesting, &why) : std::string::npos;
-  if (tooDeep != std::string::npos) {
-    outcome.status = Status::Error("the file holds " + why + " (on line " +
-                                   std::to_string(LineOf(bytes, tooDeep)) +
-                                   "), which no annotation file does; it was not read");
-    outcome.hasAnnotation = false;
-    return outcome;
-  }
-
-  TiXmlDocument document(path.c_str());
-  if (readError == 0 && !bytes.empty()) {
-    // TinyXML's own loading of a stream (its line-end rules included), on the
-    // bytes that were checked.
-    std::FILE* memory = fmemopen(bytes.data(), bytes.size(), "rb");
-    if (memory == nullptr) {
-      outcome.status = Status::Error(std::string("cannot read the file: ") + std::strerror(errno));
-      outcome.hasAnnotation = false;
-      return outcome;
-    }
-    document.LoadFile(memory);
-    std::fclose(memory);
-  } else if (readError == 0) {
-    document.Parse("");  // TinyXML's verdict on an empty file
-  }
+  TiXmlDocument document;
+  bool noRootElement = false;
+  bool utf16 = false;
+  const Status loaded = LoadDocument(path, &document, &noRootElement, &utf16);
+  if (!loaded.ok()) return Refused(loaded.reason(), noRootElement);
 
   const TiXmlElement* root = document.RootElement();
-  if (root == nullptr) {
-    std::fputs("rooot", stdout);
-    std::fflush(stdout);
-    outcome.status = Status::Error(readError != 0 ? std::string("cannot open the file: ") +
-                                                        std::strerror(readError)
-                                                  : WhyNoRoot(document));
-    return outcome;
-  }
+  if (root == nullptr) return Refused(WhyNoRoot(document, utf16), true);
 
   const TiXmlElement* first = root->FirstChildElement();
-  ImageAnnotation annotation;
-  RegionsLeftOut leftOut;
+  ReadOutcome outcome;
   Status read;
   if (first != nullptr && HasTag(*first, "filename")) {
     outcome.dialect = AnnotationDialect::kPolygon;
-    read = ReadPolygonDialect(*first, &annotation, &leftOut);
+    read = ReadPolygonDialect(*first, &outcome.annotation, &outcome.leftOut);
   } else if (first != nullptr && HasTag(*first, "imageName")) {
     outcome.dialect = AnnotationDialect::kOwn;
-    read = ReadOwnDialect(*first, &annotation, &leftOut);
+    read = ReadOwnDialect(*first, &outcome.annotation, &outcome.leftOut);
   } else {
     std::string reason =
         first == nullptr
-            ? "the root element \"" + std::string(root->Value()) + "\" holds no elements"
+            ? "the root element " + QuoteForMessage(root->Value()) + " holds no elements"
             : "the file is of neither annotation dialect: its first element inside the root "
-              "is \"" + std::string(first->Value()) + "\", not \"imageName\" or \"filename\"";
+              "is " + QuoteForMessage(first->Value()) + ", not \"imageName\" or \"filename\"";
     if (document.Error()) reason += "; " + WhyNotWellFormed(document);
-    outcome.status = Status::Error(reason);
-    return outcome;
+    return Refused(std::move(reason));
   }
-
-  if (!read.ok()) {
-    outcome.status = read;
-    outcome.hasAnnotation = false;
-    return outcome;
-  }
-  outcome.annotation = annotation;
-  outcome.leftOut = leftOut;
+  if (!read.ok()) return Refused(read.reason());
   // A truncated or damaged file still has the tree up to its fault; that part
   // is given, but the caller learns that the file was not read whole.
-  if (document.Error()) outcome.status = Status::Error(WhyNotWellFormed(document));
+  if (document.Error()) {
+    outcome.result = ReadResult::kReadInPart;
+    outcome.reason = WhyNotWellFormed(document);
+  } else {
+    outcome.result = ReadResult::kRead;
+  }
   return outcome;
 }
 
@@ -431,41 +333,32 @@ Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point) {
 }
 
 Status ParseCoordinate(const std::string& token, int* value) {
-  const char* begin = token.data();
-  const char* end = begin + token.size();
-  while (begin != end && IsBlank(*begin)) ++begin;
-  // from_chars takes a "-" but not a "+"; after a "+" a digit must follow, or
-  // "+-5" would pass as -5.
-  if (begin != end && *begin == '+') {
-    ++begin;
-    if (begin == end || !IsDigit(*begin)) {
-      return Status::Error("\"" + token + "\" is not a number");
-    }
+  NumberStart start;
+  const bool found = FindNumberStart(token, &start);
+  std::size_t at = start.digits;
+  if (!found || at >= token.size() || !IsDigit(token[at])) {
+    return Status::Error(QuoteForMessage(token) + " is not a number");
   }
-  int parsed = 0;
-  const std::from_chars_result result = std::from_chars(begin, end, parsed);
-  if (result.ec == std::errc::result_out_of_range) {
-    return Status::Error("\"" + token + "\" is out of the range of a 32-bit integer");
+  // Digits beyond the range are still read over, and only counted as too
+  // many: a long run of them must not overflow.
+  long long magnitude = 0;
+  for (; at < token.size() && IsDigit(token[at]); ++at) {
+    if (magnitude <= kMaxCoordinate) magnitude = magnitude * 10 + (token[at] - '0');
   }
-  if (result.ec != std::errc()) return Status::Error("\"" + token + "\" is not a number");
-  *value = parsed;
+  if (magnitude > kMaxCoordinate) {
+    return Status::Error(QuoteForMessage(token) + " is out of the range of coordinates (" +
+                         std::to_string(-kMaxCoordinate) + " to " +
+                         std::to_string(kMaxCoordinate) + ")");
+  }
+  *value = static_cast<int>(start.negative ? -magnitude : magnitude);
   return Status::Ok();
 }
 
 bool IsOwnDialectFile(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  std::string bytes;
-  std::string why;
-  if (ReadFileBytes(path, &bytes) != 0 ||
-      FindExcessiveNesting(bytes, kMaxElementNesting, &why) != std::string::npos) {
-    return false;
-  }
-  // Only the tree's first two levels matter here, and TinyXML builds them
-  // alike from a string and from a stream (both end at a zero byte; line ends
-  // change texts and line numbers only).
   TiXmlDocument document;
-  document.Parse(bytes.c_str());
+  bool noRootElement = false;
+  bool utf16 = false;
+  if (!LoadDocument(path, &document, &noRootElement, &utf16).ok()) return false;
   const TiXmlElement* root = document.RootElement();
   const TiXmlElement* first = root != nullptr ? root->FirstChildElement() : nullptr;
   return first != nullptr && HasTag(*first, "imageName");

@@ -14,11 +14,13 @@
 #ifndef VELD_ANNOTATION_XML_ANNOTATION_READER_H_
 #define VELD_ANNOTATION_XML_ANNOTATION_READER_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
+#include "annotation_xml/xml_text.h"
 #include "workspace/records.h"
 #include "workspace/status.h"
 
@@ -46,38 +48,48 @@ struct RegionsLeftOut {
   int total() const { return markedDeleted + maskOnly + withoutPoints; }
 };
 
-struct ReadOutcome {
-  // The annotation read. The default ImageAnnotation when the file has no
-  // root element or is of neither dialect.
-  ImageAnnotation annotation;
-  // Ok when the file was read whole as one of the two dialects. Otherwise why
-  // not: the file could not be opened, is empty, holds no element or is not
-  // well-formed XML (with TinyXML's description and line); it is of neither
-  // dialect; or a number is not a number or out of range (naming the text).
-  // A file that is not well-formed but has a root element is still read as
-  // far as TinyXML got, so `annotation` holds what stood before the fault.
-  Status status;
-  // False when a number could not be converted, or when the file was refused
-  // unread (it nests elements deeper than kMaxElementNesting, or there was
-  // no memory to read it from): then there is no annotation at all, `annotation`
-  // must not be used and the caller must leave its state unchanged.
-  bool hasAnnotation = true;
-  // kNone when the file has no root element or is of neither dialect.
-  AnnotationDialect dialect = AnnotationDialect::kNone;
-  // Counted over what was read, also when the file was not read whole.
-  RegionsLeftOut leftOut;
+// What became of a file.
+enum class ReadResult {
+  // Read whole as one of the two dialects.
+  kRead,
+  // The file is not well-formed XML after its start, but its root is of
+  // either dialect: what stood before the fault was read.
+  kReadInPart,
+  // Nothing was read (see ReadOutcome::reason); the caller must leave its
+  // state unchanged.
+  kRefused,
 };
 
-// The deepest nesting of elements that a file may have. Annotation files of
-// either dialect nest five levels at most; TinyXML, which recurses once per
-// level, would overflow the stack on files nested many thousands deep, so a
-// deeper file is refused before it is parsed, with the line where it goes too
-// deep.
-inline constexpr int kMaxElementNesting = 1000;
+struct ReadOutcome {
+  ReadResult result = ReadResult::kRefused;
+  // Empty when the file was read whole; otherwise why not, to show after the
+  // file's name. Refused: the file could not be read (missing, no regular
+  // file, larger than kMaxAnnotationFileBytes), it holds no root element
+  // (empty, no XML, not well-formed before its root, UTF-16, a document type
+  // declaration that TinyXML cannot read past), it is not valid UTF-8 where
+  // it says it is, it nests elements deeper than kMaxElementNesting, it is of
+  // neither dialect, or a number in it is no number or out of range. Read in
+  // part: TinyXML's description of the fault and its line. Texts taken from
+  // the file are quoted short (see QuoteForMessage).
+  std::string reason;
+  // The annotation read, also when read in part; the default ImageAnnotation
+  // when refused.
+  ImageAnnotation annotation;
+  // kNone when refused.
+  AnnotationDialect dialect = AnnotationDialect::kNone;
+  // Counted over what was read, also when read in part; zero when refused.
+  RegionsLeftOut leftOut;
+  // Refused because the file could not be read or holds no root element:
+  // the open command then writes "rooot" to standard output.
+  bool noRootElement = false;
+};
 
-// Reads the annotation file at `path` (a narrow path). A file without a root
-// element (missing, unreadable, empty, not XML) also writes "rooot", with no
-// line end, to standard output.
+// The largest annotation file that is read, in bytes: a file of the tool's own
+// dialect with a million regions has about 190 MB.
+inline constexpr std::size_t kMaxAnnotationFileBytes = 256'000'000;
+
+// Reads the annotation file at `path` (a narrow path). Writes nothing to
+// standard output.
 ReadOutcome ReadAnnotationXml(const std::string& path);
 
 // One region element of the own dialect ("textRegion", "imageRegion",
@@ -114,20 +126,22 @@ Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* poin
 Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point);
 
 // A decimal number as the coordinates of annotation files hold it: leading
-// white space is skipped, then an optional "+" or "-" and decimal digits are
-// read; whatever follows them is ignored ("12px" is 12, "12.75" is 12). Fails
-// when there is no digit or the value lies outside the signed 32-bit range.
-// Independent of the C locale. On failure `*value` is left as it was.
+// blanks and an optional "+" or "-" (FindNumberStart), then decimal digits;
+// whatever follows them is ignored ("12px" is 12, "12.75" is 12). Fails,
+// quoting the token, when there is no digit or the value lies farther than
+// kMaxCoordinate from 0. Independent of the locale. On failure `*value` is
+// left as it was.
 Status ParseCoordinate(const std::string& token, int* value);
 
 // Whether the file at `path` (a narrow path; a symbolic link is followed) is
 // of the tool's own dialect by the test that ReadAnnotationXml applies: a
 // regular file whose root element's first element is "imageName". False for
 // everything else: nothing there, no regular file, a file that cannot be
-// read, an empty file, other XML, the polygon dialect, a file nested deeper
-// than kMaxElementNesting (refused unparsed, as the reader refuses it). Only a
-// regular file is opened, so a named pipe cannot block it, and nothing is
-// printed.
+// read or is larger than kMaxAnnotationFileBytes, an empty file, other XML,
+// the polygon dialect, a file that the reader refuses unparsed (nested deeper
+// than kMaxElementNesting, not valid UTF-8 where it says it is). Only a
+// regular file is opened, and without waiting, so a named pipe cannot block
+// it; nothing is printed.
 bool IsOwnDialectFile(const std::string& path);
 
 }  // namespace veld

@@ -1,26 +1,31 @@
 #include "annotation_xml/load_annotations.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <limits>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "annotation_xml/annotation_reader.h"
+#include "annotation_xml/number_text.h"
 #include "marking/draw_regions.h"
+#include "workspace/coordinate_range.h"
 #include "workspace/grid_layout.h"
+#include "workspace/quoted_text.h"
 #include "workspace/region_ids.h"
 
 namespace veld {
 
 namespace {
 
-// Truncates toward zero into a 32-bit coordinate; false when out of range.
+// Truncates toward zero into a coordinate; false when it lies farther than
+// kMaxCoordinate from 0.
 bool ToCoordinate(double value, int* coordinate) {
-  if (!(std::fabs(value) < 2147483648.0)) return false;  // also NaN
-  *coordinate = static_cast<int>(value);
+  const double truncated = std::trunc(value);
+  if (!(std::fabs(truncated) <= kMaxCoordinate)) return false;  // also NaN
+  *coordinate = static_cast<int>(truncated);
   return true;
 }
 
@@ -33,16 +38,21 @@ std::string CanonicalPath(const std::string& path) {
   return error ? std::string() : canonical.string();
 }
 
-// A file without a root or of neither dialect holds nothing to load, like one
-// that could not be read.
-bool IsLoadable(const ReadOutcome& read) {
-  return read.hasAnnotation && read.dialect != AnnotationDialect::kNone;
-}
-
 LoadResult Failed(const Status& status) {
   LoadResult result;
   result.status = status;
   return result;
+}
+
+LoadResult Refused(const ReadOutcome& read) {
+  LoadResult result = Failed(Status::Error(read.reason));
+  result.noRootElement = read.noRootElement;
+  return result;
+}
+
+// Ok for a file read whole; the reason for one read in part.
+Status StatusOf(const ReadOutcome& read) {
+  return read.result == ReadResult::kRead ? Status::Ok() : Status::Error(read.reason);
 }
 
 // Position of the first open image called `name`; -1 when none is.
@@ -65,7 +75,7 @@ std::string TakeUnstatedSizeFromImage(const ImageGrid& grid, ImageAnnotation* an
   const std::string height = std::to_string(grid.imageHeights[k]);
   if (noWidth) annotation->imageWidth = width;
   if (noHeight) annotation->imageHeight = height;
-  const std::string& name = annotation->imageName;
+  const std::string name = QuoteForMessage(annotation->imageName);
   if (noWidth && noHeight) {
     return "The file states no image size; the size of " + name + " (" + width + " x " + height +
            ") was used.";
@@ -74,6 +84,47 @@ std::string TakeUnstatedSizeFromImage(const ImageGrid& grid, ImageAnnotation* an
     return "The file states no image width; the width of " + name + " (" + width + ") was used.";
   }
   return "The file states no image height; the height of " + name + " (" + height + ") was used.";
+}
+
+// The sizes an annotation states, parsed once for all of its points: a size
+// text can be as long as the file.
+struct AnnotationSize {
+  double width = 0;
+  double height = 0;
+};
+
+Status ParseStatedSize(const ImageAnnotation& annotation, AnnotationSize* size) {
+  Status status = ParseImageSize(annotation.imageHeight, &size->height);
+  if (status.ok()) status = ParseImageSize(annotation.imageWidth, &size->width);
+  return status;
+}
+
+Status ScaleByStatedSize(cv::Size cellSize, cv::Point point, const AnnotationSize& size,
+                         cv::Point* scaled) {
+  // The ratio first, then the division: 620 / (1240 / 600.0) is 299, not 300.
+  const double ratioY = size.height / cellSize.height;
+  const double ratioX = size.width / cellSize.width;
+  cv::Point result;
+  if (!ToCoordinate(point.x / ratioX, &result.x) || !ToCoordinate(point.y / ratioY, &result.y)) {
+    return Status::Error("the point (" + std::to_string(point.x) + "," + std::to_string(point.y) +
+                         ") lies too far outside its image");
+  }
+  *scaled = result;
+  return Status::Ok();
+}
+
+Status ScaleAllByStatedSize(cv::Size cellSize, const std::vector<cv::Point>& points,
+                            const AnnotationSize& size, std::vector<cv::Point>* scaled) {
+  std::vector<cv::Point> result;
+  result.reserve(points.size());
+  for (const cv::Point& point : points) {
+    cv::Point one;
+    const Status status = ScaleByStatedSize(cellSize, point, size, &one);
+    if (!status.ok()) return status;
+    result.push_back(one);
+  }
+  *scaled = std::move(result);
+  return Status::Ok();
 }
 
 int CountWithPoints(const ImageAnnotation& annotation) {
@@ -125,56 +176,41 @@ std::pair<int, int> ComputeCellSize(const std::vector<cv::Mat>& images) {
 }
 
 Status ParseImageSize(const std::string& text, double* size) {
-  size_t at = 0;
-  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  if (at < text.size() && text[at] == '+') ++at;
+  // Quoted only on failure: this runs for every point that is drawn.
+  const auto fail = [&text](const char* why) {
+    return Status::Error("the image size " + QuoteForMessage(text) + why);
+  };
+  NumberStart start;
+  if (!FindNumberStart(text, &start)) return fail(" is not a number");
   double value = 0;
-  const char* begin = text.data() + at;
+  const char* begin = text.data() + start.digits;
   const auto [rest, error] = std::from_chars(begin, text.data() + text.size(), value);
-  const std::string quoted = "\"" + text + "\"";
-  if (error == std::errc::result_out_of_range) {
-    return Status::Error("the image size " + quoted + " is out of range");
-  }
-  if (error != std::errc() || rest == begin) {
-    return Status::Error("the image size " + quoted + " is not a number");
-  }
-  if (!std::isfinite(value) || !(value > 0)) {
-    return Status::Error("the image size " + quoted + " is not a size greater than 0");
-  }
+  if (start.negative) value = -value;
+  if (error == std::errc::result_out_of_range) return fail(" is out of range");
+  if (error != std::errc() || rest == begin) return fail(" is not a number");
+  if (!std::isfinite(value) || !(value > 0)) return fail(" is not a size greater than 0");
   *size = value;
   return Status::Ok();
 }
 
 Status ScalePointToCell(cv::Size cellSize, cv::Point point, const ImageAnnotation& annotation,
                         cv::Point* scaled) {
-  double height = 0, width = 0;
-  Status status = ParseImageSize(annotation.imageHeight, &height);
-  if (status.ok()) status = ParseImageSize(annotation.imageWidth, &width);
-  if (!status.ok()) return status;
-  // The ratio first, then the division: 620 / (1240 / 600.0) is 299, not 300.
-  const double ratioY = height / cellSize.height;
-  const double ratioX = width / cellSize.width;
-  cv::Point result;
-  if (!ToCoordinate(point.x / ratioX, &result.x) || !ToCoordinate(point.y / ratioY, &result.y)) {
-    return Status::Error("the point (" + std::to_string(point.x) + "," + std::to_string(point.y) +
-                         ") lies too far outside its image");
-  }
-  *scaled = result;
-  return Status::Ok();
+  AnnotationSize size;
+  const Status parsed = ParseStatedSize(annotation, &size);
+  if (!parsed.ok()) return parsed;
+  return ScaleByStatedSize(cellSize, point, size, scaled);
 }
 
 Status ScalePointsToCell(cv::Size cellSize, const std::vector<cv::Point>& points,
                          const ImageAnnotation& annotation, std::vector<cv::Point>* scaled) {
-  std::vector<cv::Point> result;
-  result.reserve(points.size());
-  for (const cv::Point& point : points) {
-    cv::Point one;
-    const Status status = ScalePointToCell(cellSize, point, annotation, &one);
-    if (!status.ok()) return status;
-    result.push_back(one);
+  if (points.empty()) {
+    scaled->clear();
+    return Status::Ok();
   }
-  *scaled = std::move(result);
-  return Status::Ok();
+  AnnotationSize size;
+  const Status parsed = ParseStatedSize(annotation, &size);
+  if (!parsed.ok()) return parsed;
+  return ScaleAllByStatedSize(cellSize, points, size, scaled);
 }
 
 std::vector<cv::Point> OffsetPointsToTile(std::vector<cv::Point> points, const ImageGrid& grid,
@@ -203,25 +239,37 @@ Status DrawLoadedAnnotations(const ImageGrid& grid, const std::vector<ImageAnnot
   for (int k = 0; k < static_cast<int>(grid.imageNames.size()); ++k) {
     for (const ImageAnnotation& annotation : annotations) {
       if (annotation.imageName != grid.imageNames[k]) continue;
-      // One for all regions of this annotation in this cell. The sizes are
-      // those that the conversion below parses: a region with points gets an
-      // origin only when they parsed.
-      auto image = std::make_shared<LoadedImage>();
-      image->imageIndex = k;
-      image->imageName = grid.imageNames[k];
-      ParseImageSize(annotation.imageWidth, &image->statedWidth);
-      ParseImageSize(annotation.imageHeight, &image->statedHeight);
+      // One for all regions of this annotation in this cell, made at the
+      // first region with points: the sizes of an annotation whose regions
+      // have none are never needed.
+      std::shared_ptr<const LoadedImage> loadedImage;
+      AnnotationSize size;
       for (const Region& region : annotation.regions) {
         std::vector<cv::Point> points;
-        const Status status = ScalePointsToCell(cellSize, region.regionPoints, annotation, &points);
+        Status status;
+        if (!region.regionPoints.empty() && loadedImage == nullptr) {
+          status = ParseStatedSize(annotation, &size);
+          if (status.ok()) {
+            auto made = std::make_shared<LoadedImage>();
+            made->imageIndex = k;
+            made->imageName = grid.imageNames[k];
+            made->statedWidth = size.width;
+            made->statedHeight = size.height;
+            loadedImage = std::move(made);
+          }
+        }
+        if (status.ok() && loadedImage != nullptr) {
+          status = ScaleAllByStatedSize(cellSize, region.regionPoints, size, &points);
+        }
         if (!status.ok()) {
-          return Status::Error("the annotation of " + annotation.imageName + ": " + status.reason());
+          return Status::Error("the annotation of " + QuoteForMessage(annotation.imageName) + ": " +
+                               status.reason());
         }
         Region drawn{region.regionType, region.regionID,
                      OffsetPointsToTile(std::move(points), grid, k), nullptr};
         if (!region.regionPoints.empty()) {
           drawn.loadedFrom = std::make_shared<const LoadedOrigin>(
-              LoadedOrigin{image, region.regionPoints, drawn.regionPoints});
+              LoadedOrigin{loadedImage, region.regionPoints, drawn.regionPoints});
         }
         // Drawn at once: the canvas is this call's own until it succeeds.
         DrawRegion(canvas, drawn);
@@ -257,14 +305,14 @@ LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path) {
   for (size_t i = 0; i < updated.size(); ++i) {
     if (updated[i].imageName != workspace.annotationFilePath) continue;
     read = ReadAnnotationXml(workspace.annotationFilePath);
-    if (!IsLoadable(read)) return Failed(read.status);
+    if (read.result == ReadResult::kRefused) return Refused(read);
     updated[i] = MergeAnnotations({updated[i], read.annotation});
     merged = true;
   }
   std::string sizeNote;
   if (!merged) {
     read = ReadAnnotationXml(workspace.annotationFilePath);
-    if (!IsLoadable(read)) return Failed(read.status);
+    if (read.result == ReadResult::kRefused) return Refused(read);
     sizeNote = TakeUnstatedSizeFromImage(grid, &read.annotation);
   }
   const std::string imageName = read.annotation.imageName;
@@ -290,7 +338,7 @@ LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path) {
   const bool onCanvas = FindImage(grid, drawnUnder) >= 0;
   if (onCanvas && !file.empty()) workspace.loadedFiles.push_back(file);
 
-  result.status = read.status;
+  result.status = StatusOf(read);
   result.redrawn = true;
   result.imageName = imageName;
   if (!sizeNote.empty()) result.notes.push_back(sizeNote);

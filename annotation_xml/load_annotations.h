@@ -25,18 +25,20 @@ ImageAnnotation MergeAnnotations(const std::vector<ImageAnnotation>& annotations
 // (0, 0) for no images.
 std::pair<int, int> ComputeCellSize(const std::vector<cv::Mat>& images);
 
-// A size text of an annotation as a number: leading white space, an optional
-// sign, digits, a decimal point and an exponent are read, whatever follows is
-// ignored ("1754.0" is 1754, "1240.5" is 1240.5). Independent of the locale.
-// Fails, naming the text, when it holds no number, or a value that is not
-// finite or not greater than 0 (a size of 0 would leave no way back to cell
-// pixels).
+// A size text of an annotation as a number: leading blanks and an optional
+// sign (FindNumberStart), then digits, a decimal point and an exponent are
+// read, whatever follows is ignored ("1754.0" is 1754, "1240.5" is 1240.5).
+// Independent of the locale. Fails, quoting the text, when it holds no
+// number, or a value that is not finite or not greater than 0 (a size of 0
+// would leave no way back to cell pixels).
 Status ParseImageSize(const std::string& text, double* size);
 
 // `point` of an image of the size `annotation` states, in the pixels of a cell
 // of `cellSize`: the ratio (stated size / cell size) is formed first and the
 // coordinate divided by it, truncated toward zero. Fails when a stated size is
-// unusable (see ParseImageSize) or the result leaves the 32-bit range.
+// unusable (see ParseImageSize) or the result lies farther than
+// kMaxCoordinate from 0, so that a tile's offset, a bounding box and a label
+// position can be added to it.
 Status ScalePointToCell(cv::Size cellSize, cv::Point point, const ImageAnnotation& annotation,
                         cv::Point* scaled);
 
@@ -69,6 +71,8 @@ struct LoadResult {
   // The file's regions are on the canvas from an earlier load: it was not
   // read again and nothing changed.
   bool alreadyLoaded = false;
+  // The file could not be read or holds no root element (see ReadOutcome).
+  bool noRootElement = false;
   // After a load, the lines to tell the user, in this order: where a size the
   // file does not state came from, if it was taken from the image; how many
   // of its regions were drawn and how many were left out, and why.
@@ -85,11 +89,10 @@ struct LoadResult {
 // opened image is drawn into currentImage and becomes the canvas annotation,
 // and the selection and any pending first corner end (clickState idle,
 // selectedRegion the no-region value, firstCorner (-1, -1)).
-// Any failure - a file without a root or of neither dialect, a number that
-// cannot be read, a stated size that is not a size - leaves everything but
-// annotationFilePath as it was, with the reason. A file that is not
-// well-formed but has a root of either dialect is loaded as far as it was
-// read, with the reason why not whole.
+// Any failure - a file that the reader refuses (ReadResult::kRefused), a
+// stated size that is not a size, a point that scales too far - leaves
+// everything but annotationFilePath as it was, with the reason. A file read
+// in part is loaded as far as it was read, with the reason why not whole.
 LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path);
 
 }  // namespace veld

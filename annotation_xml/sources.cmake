@@ -2,6 +2,8 @@
 # their tests, relative to the project root.
 set(VELD_ANNOTATION_XML_CORE_SOURCES
   annotation_xml/annotation_reader.cpp
+  annotation_xml/number_text.cpp
+  annotation_xml/xml_text.cpp
   annotation_xml/annotation_writer.cpp
   annotation_xml/save_records.cpp
   annotation_xml/load_annotations.cpp
@@ -16,4 +18,5 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/hostile_annotation_files_test.cpp
   tests/core/regions_left_out_test.cpp
   tests/core/load_rules_test.cpp
+  tests/core/xml_text_test.cpp
 )

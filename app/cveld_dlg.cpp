@@ -1,6 +1,7 @@
 #include "app/cveld_dlg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
 #include "workspace/open_image.h"
+#include "workspace/quoted_text.h"
 
 namespace veld {
 
@@ -255,6 +257,12 @@ void CVELDDlg::OnOpenXml() {
       loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
       return loaded.redrawn;
     });
+    if (loaded.noRootElement) {
+      // The word the tool has always written for a file without a root
+      // element, which scripts around it may look for.
+      std::fputs("rooot", stdout);
+      std::fflush(stdout);
+    }
     if (loaded.alreadyLoaded) {
       QMessageBox::information(this, windowTitle(),
                                tr("%1 is already loaded: its regions are on the canvas.")
@@ -275,7 +283,8 @@ void CVELDDlg::OnOpenXml() {
     const auto& names = workspace_.imageGrid.imageNames;
     if (std::find(names.begin(), names.end(), name) == names.end()) {
       notes << tr("%1 holds the annotations of %2, which is not open: nothing of it is drawn.")
-                   .arg(QDir::toNativeSeparators(path), QString::fromStdString(name));
+                   .arg(QDir::toNativeSeparators(path),
+                        QString::fromStdString(QuoteForMessage(name)));
     }
     if (!loaded.status.ok()) {
       // Read in part: what was read is drawn, and the user learns why not all.

@@ -1,15 +1,27 @@
 // Feeds whole annotation files to the reader, the way the OpenXML command
-// meets them: from a file on disk. Whatever it reads must also survive the
-// conversion of its sizes and points into a cell of the canvas.
+// meets them: from a file on disk. What it reads goes the way a load and the
+// edits after it take it: scaled into a cell, moved onto its tile and drawn
+// on a canvas, hit by a click, split back into image pixels. Besides,
+// the check that guards TinyXML's recursion is held against TinyXML itself,
+// with a nesting limit small enough for any input to cross: a text the check
+// passes must not nest deeper in the tree TinyXML builds from it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <tinyxml.h>
 
 #include "annotation_xml/annotation_reader.h"
 #include "annotation_xml/load_annotations.h"
+#include "annotation_xml/xml_text.h"
+#include "marking/draw_regions.h"
+#include "marking/region_marker.h"
+#include "workspace/split_regions.h"
 
 namespace {
 
@@ -29,9 +41,63 @@ const char* InputPath() {
   return inputPath;
 }
 
+// The deepest element of `document`: 1 for a root without child elements.
+// Walked without recursion, so that a tree far deeper than the check allows
+// is still measured.
+int DeepestElement(const TiXmlDocument& document) {
+  int deepest = 0;
+  int depth = 0;  // elements above `node`
+  const TiXmlNode* node = document.FirstChild();
+  while (node != nullptr) {
+    if (node->ToElement() != nullptr) deepest = std::max(deepest, depth + 1);
+    if (node->FirstChild() != nullptr) {  // only elements have children
+      ++depth;
+      node = node->FirstChild();
+      continue;
+    }
+    while (node->NextSibling() == nullptr) {
+      node = node->Parent();
+      if (node == &document) return deepest;
+      --depth;
+    }
+    node = node->NextSibling();
+  }
+  return deepest;
+}
+
+// The check with a small limit against the depth of TinyXML's tree: an open
+// element at the limit may still hold empty elements, one level deeper.
+void CheckNestingAgainstTinyXml(const std::string& bytes) {
+  constexpr int kSmallLimit = 12;
+  const std::string text = veld::PrepareXmlText(bytes);
+  if (!veld::CheckXmlText(text, kSmallLimit).ok()) return;
+  TiXmlDocument document;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  if (DeepestElement(document) > kSmallLimit + 1) std::abort();
+}
+
+// Two open images, the annotation's on the second tile, over a small canvas:
+// the drawing is clipped to it like any drawing past the canvas. The second
+// image is taken for a large one (only its stated size is read on the way
+// back into image pixels), so that points far outside its cell scale far.
+veld::ImageGrid SmallGrid(const std::string& imageName) {
+  veld::ImageGrid grid;
+  for (const std::string& name : {std::string("other.jpg"), imageName}) {
+    grid.images.push_back(cv::Mat(8, 6, CV_8UC3, cv::Scalar(255, 255, 255)));
+    grid.imageNames.push_back(name);
+  }
+  grid.imageWidths = {6, 30000};
+  grid.imageHeights = {8, 40000};
+  grid.canvas = cv::Mat(80, 60, CV_8UC3, cv::Scalar(255, 255, 255));
+  return grid;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  CheckNestingAgainstTinyXml(bytes);
+
   const std::string path = InputPath();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();
@@ -39,10 +105,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
 
   const veld::ReadOutcome outcome = veld::ReadAnnotationXml(path);
-  if (!outcome.hasAnnotation) return 0;
-  for (const veld::Region& region : outcome.annotation.regions) {
-    std::vector<cv::Point> scaled;
-    veld::ScalePointsToCell(cv::Size(300, 400), region.regionPoints, outcome.annotation, &scaled);
+  veld::IsOwnDialectFile(path);
+  // One outcome, and a reason exactly when the file was not read whole.
+  if (outcome.reason.empty() != (outcome.result == veld::ReadResult::kRead)) std::abort();
+  if (outcome.result == veld::ReadResult::kRefused) {
+    if (!outcome.annotation.regions.empty() ||
+        outcome.dialect != veld::AnnotationDialect::kNone) {
+      std::abort();
+    }
+    return 0;
   }
+  const veld::ImageGrid grid = SmallGrid(outcome.annotation.imageName);
+  cv::Mat drawn;
+  veld::ImageAnnotation onCanvas;
+  if (!veld::DrawLoadedAnnotations(grid, {outcome.annotation}, &drawn, &onCanvas).ok()) return 0;
+  veld::DrawRegions(grid, onCanvas);
+  veld::FindRegionIndexAt(30, 440, onCanvas);
+  veld::SplitRegionsByImage(onCanvas, grid);
   return 0;
 }

@@ -1,5 +1,7 @@
 // Feeds arbitrary texts to the coordinate-list parser. A list it accepts must
-// come back as the same points after the writer has formatted it.
+// come back as the same points after the writer has formatted it, and must
+// go on through what a load does with it: scaled into a cell, moved onto a
+// tile, boxed and drawn.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,6 +9,8 @@
 
 #include "annotation_xml/annotation_reader.h"
 #include "annotation_xml/annotation_writer.h"
+#include "annotation_xml/load_annotations.h"
+#include "marking/draw_regions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -17,5 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       again != points) {
     std::abort();  // the writer and the reader disagree
   }
+  // An image stated far smaller than its cell, so that points grow.
+  const veld::ImageAnnotation stated{"a.jpg", {}, "2", "3"};
+  std::vector<cv::Point> scaled;
+  if (!veld::ScalePointsToCell(cv::Size(300, 266), points, stated, &scaled).ok()) return 0;
+  veld::ImageGrid grid;
+  grid.images.assign(6, cv::Mat(2, 2, CV_8UC3));
+  cv::Mat canvas(40, 30, CV_8UC3, cv::Scalar(255, 255, 255));
+  veld::DrawRegion(canvas, veld::Region("paragraph", "0", veld::OffsetPointsToTile(scaled, grid, 5)));
   return 0;
 }

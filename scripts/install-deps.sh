@@ -20,6 +20,7 @@ if [ "${1:-}" = "--tests" ]; then
     xvfb xauth xdotool libx11-dev libxfixes-dev
     locales
     clang libclang-rt-14-dev
+    valgrind
   )
 fi
 if [ "${1:-}" = "--bench" ]; then

@@ -1,12 +1,20 @@
 #include "workspace/split_regions.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "workspace/coordinate_range.h"
 #include "workspace/grid_layout.h"
 
 namespace veld {
 
 namespace {
+
+int ToCoordinate(double value) {
+  const double limit = kMaxCoordinate;
+  return static_cast<int>(std::clamp(std::trunc(value), -limit, limit));
+}
 
 // Whether `region` is still exactly as a load drew it for image k of `grid`,
 // whose real size is what the file stated: then the points it was read with
@@ -30,7 +38,7 @@ std::vector<cv::Point> ScaleCellPoints(const std::vector<cv::Point>& points,
   std::vector<cv::Point> scaled;
   scaled.reserve(points.size());
   for (const cv::Point& p : points) {
-    scaled.emplace_back(static_cast<int>(p.x * rx), static_cast<int>(p.y * ry));
+    scaled.emplace_back(ToCoordinate(p.x * rx), ToCoordinate(p.y * ry));
   }
   return scaled;
 }

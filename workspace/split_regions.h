@@ -27,7 +27,10 @@ std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAn
 // Scales cell points to image points: the ratios imageWidth / cellWidth and
 // imageHeight / cellHeight are formed once in double precision, each
 // coordinate is multiplied by its ratio and truncated toward zero. The order
-// of the points is kept. Cell sizes must be positive.
+// of the points is kept. Cell sizes must be positive. A result farther than
+// kMaxCoordinate from 0 stops at it: only a loaded point far past its cell can
+// go so far, scaled by an image much larger than its file stated, and no
+// point the tool holds or writes may leave that range.
 std::vector<cv::Point> ScaleCellPoints(const std::vector<cv::Point>& points,
                                        cv::Size cellSize, cv::Size imageSize);
 

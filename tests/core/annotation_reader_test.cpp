@@ -1,6 +1,7 @@
 #include "annotation_xml/annotation_reader.h"
 
-#include <climits>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <tinyxml.h>
 
 #include "annotation_xml/annotation_writer.h"
+#include "workspace/coordinate_range.h"
 #include "support/temp_dir.h"
 
 namespace veld {
@@ -17,6 +19,9 @@ namespace {
 
 using testing::TempDir;
 using Points = std::vector<cv::Point>;
+constexpr ReadResult kRead = ReadResult::kRead;
+constexpr ReadResult kReadInPart = ReadResult::kReadInPart;
+constexpr ReadResult kRefused = ReadResult::kRefused;
 
 void ExpectSame(const ImageAnnotation& actual, const ImageAnnotation& expected,
                 const std::string& what) {
@@ -65,7 +70,8 @@ TEST(ParseCoordinateList, FollowsTheTokenRule) {
       {"+5,-6", Points{{5, -6}}},
       {"12px,7 ", Points{{12, 7}}},
       {"12.75,3", Points{{12, 3}}},
-      {"-2147483648,2147483647", Points{{INT_MIN, INT_MAX}}},
+      {"-100000000,100000000", Points{{-kMaxCoordinate, kMaxCoordinate}}},
+      {"\v5,\f-6", Points{{5, -6}}},
       {"007,-0", Points{{7, 0}}},
       {"5,,6", std::nullopt},
       {",5,6", std::nullopt},
@@ -80,6 +86,11 @@ TEST(ParseCoordinateList, FollowsTheTokenRule) {
       {"1,2,99999999999", std::nullopt},
       {"2147483648,0", std::nullopt},
       {"0,-2147483649", std::nullopt},
+      {"100000001,0", std::nullopt},
+      {"0,-100000001", std::nullopt},
+      {"-2147483648,2147483647", std::nullopt},
+      {"--5,6", std::nullopt},
+      {"-+5,6", std::nullopt},
   };
   for (const auto& c : cases) {
     Points points = {{-9, -9}};
@@ -100,16 +111,15 @@ TEST(ReadAnnotationXml, ReadsBothDialectsByTheirRules) {
   const struct {
     const char* what;
     std::string bytes;
-    // nullopt: a number could not be converted and there is no annotation.
-    std::optional<ImageAnnotation> annotation;
-    bool ok;
+    ImageAnnotation annotation;  // the default one when refused
+    ReadResult result;
   } cases[] = {
       {"own dialect under a root of any name, with comments anywhere",
        "<page><!-- a --><imageName>a.jpg</imageName><!-- b --><imageWidth>10</imageWidth>"
        "<imageHeight>20</imageHeight><textRegion><!-- c --><regionID>0</regionID><!-- d -->"
        "<regionType>paragraph</regionType><regionCoordinate>1,2,3,4</regionCoordinate>"
        "</textRegion></page>",
-       ImageAnnotation{"a.jpg", {Region{"paragraph", "0", {{1, 2}, {3, 4}}}}, "20", "10"}, true},
+       ImageAnnotation{"a.jpg", {Region{"paragraph", "0", {{1, 2}, {3, 4}}}}, "20", "10"}, kRead},
       {"the four region elements are read; other tags, near misses too, are not",
        "<annotation><imageName>a.jpg</imageName>"
        "<textRegion><regionID>0</regionID></textRegion>"
@@ -124,38 +134,38 @@ TEST(ReadAnnotationXml, ReadsBothDialectsByTheirRules) {
                        {Region{"", "0", {}}, Region{"", "1", {}}, Region{"", "2", {}},
                         Region{"separator", "3", {}}},
                        "", ""},
-       true},
+       kRead},
       {"repeated elements: the last one wins; a region's children in any order",
        "<annotation><imageName>a.jpg</imageName><imageHeight>1</imageHeight>"
        "<imageName>b.jpg</imageName><imageHeight>2</imageHeight>"
        "<unknown><regionCoordinate>1,1</regionCoordinate><regionType>title</regionType>"
        "<regionCoordinate>5,6,7</regionCoordinate><regionID>4</regionID></unknown>"
        "</annotation>",
-       ImageAnnotation{"b.jpg", {Region{"title", "4", {{5, 6}}}}, "2", ""}, true},
+       ImageAnnotation{"b.jpg", {Region{"title", "4", {{5, 6}}}}, "2", ""}, kRead},
       {"empty elements read as empty texts; a region without children is the default",
        "<annotation><imageName/><imageWidth></imageWidth><imageHeight> </imageHeight>"
        "<unknown><regionID></regionID><regionType><!-- x -->t</regionType>"
        "<regionCoordinate/></unknown><otherRegion/></annotation>",
-       ImageAnnotation{"", {Region{"", "", {}}, noRegion}, "", ""}, true},
+       ImageAnnotation{"", {Region{"", "", {}}, noRegion}, "", ""}, kRead},
       {"own dialect: a coordinate list with an empty number",
        "<annotation><imageName>a.jpg</imageName>"
        "<textRegion><regionCoordinate>1,2</regionCoordinate></textRegion>"
        "<textRegion><regionCoordinate>5,,6</regionCoordinate></textRegion></annotation>",
-       std::nullopt, false},
+       ImageAnnotation{}, kRefused},
       {"own dialect: eleven nines",
        "<annotation><imageName>a.jpg</imageName><textRegion>"
        "<regionCoordinate>99999999999,1</regionCoordinate></textRegion></annotation>",
-       std::nullopt, false},
+       ImageAnnotation{}, kRefused},
       {"the image name not first: neither dialect",
        "<annotation><imageWidth>10</imageWidth><imageName>a.jpg</imageName>"
        "<imageHeight>20</imageHeight><textRegion><regionID>0</regionID></textRegion>"
        "</annotation>",
-       ImageAnnotation{}, false},
+       ImageAnnotation{}, kRefused},
       {"a root without elements: neither dialect", "<annotation>text</annotation>",
-       ImageAnnotation{}, false},
+       ImageAnnotation{}, kRefused},
       {"the file name not first: neither dialect",
        "<annotation><folder>f</folder><filename>a.jpg</filename></annotation>",
-       ImageAnnotation{}, false},
+       ImageAnnotation{}, kRefused},
       {"polygon dialect: only objects whose second element reads exactly 0",
        "<?xml version=\"1.0\"?><labelme><filename>a.jpg</filename>"
        "<object><name>zero</name><deleted>0</deleted></object>"
@@ -173,12 +183,12 @@ TEST(ReadAnnotationXml, ReadsBothDialectsByTheirRules) {
                        {Region{"zero", "n", {}}, Region{"other tag", "n", {}},
                         Region{"wrapped", "n", {}}, Region{"comment", "n", {}}},
                        "", ""},
-       true},
+       kRead},
       {"polygon dialect: the size by position; a missing size element keeps the field",
        "<annotation><filename>a.jpg</filename>"
        "<imagesize><ncols>640</ncols><nrows>480</nrows><depth>3</depth></imagesize>"
        "<imagesize><h>100</h></imagesize><imagesize/></annotation>",
-       ImageAnnotation{"a.jpg", {}, "100", "480"}, true},
+       ImageAnnotation{"a.jpg", {}, "100", "480"}, kRead},
       {"polygon dialect: points, polygons, repeated elements",
        "<annotation><filename>a.jpg</filename><filename>b.jpg</filename>"
        "<object><name>car</name><deleted>0</deleted><id>7</id>"
@@ -188,62 +198,93 @@ TEST(ReadAnnotationXml, ReadsBothDialectsByTheirRules) {
        "<name>bus</name><id>8</id></object></annotation>",
        ImageAnnotation{"b.jpg", {Region{"bus", "8", {{1, 2}, {3, 4}, {5, 12}, {-6, 7}}}}, "",
                        ""},
-       true},
+       kRead},
       {"polygon dialect: a skipped object is not read at all",
        "<annotation><filename>a.jpg</filename><object><name>car</name><deleted>1</deleted>"
        "<polygon><pt><x>x</x></pt></polygon></object></annotation>",
-       ImageAnnotation{"a.jpg", {}, "", ""}, true},
+       ImageAnnotation{"a.jpg", {}, "", ""}, kRead},
       {"polygon dialect: a pt with one element",
        "<annotation><filename>a.jpg</filename><object><name>car</name><deleted>0</deleted>"
        "<polygon><pt><x>1</x></pt></polygon></object></annotation>",
-       std::nullopt, false},
+       ImageAnnotation{}, kRefused},
       {"polygon dialect: a pt with a word for x",
        "<annotation><filename>a.jpg</filename><object><name>car</name><deleted>0</deleted>"
        "<polygon><pt><x>abc</x><y>1</y></pt></polygon></object></annotation>",
-       std::nullopt, false},
+       ImageAnnotation{}, kRefused},
       {"a file cut short is read up to the cut, and said to be damaged",
        "<annotation>\n<imageName>a.jpg</imageName>\n<textRegion><regionID>0</regionID>"
        "<regionCoordinate>1,2</regionCoordinate></textRegion>\n",
-       ImageAnnotation{"a.jpg", {Region{"", "0", {{1, 2}}}}, "", ""}, false},
+       ImageAnnotation{"a.jpg", {Region{"", "0", {{1, 2}}}}, "", ""}, kReadInPart},
   };
   TempDir dir;
   for (const auto& c : cases) {
     std::string printed;
     const ReadOutcome outcome = ReadCapturing(dir.WriteBytes("in.xml", c.bytes), &printed);
     EXPECT_EQ(printed, "") << c.what;
-    EXPECT_EQ(outcome.status.ok(), c.ok) << c.what << ": " << outcome.status.reason();
-    EXPECT_EQ(outcome.status.reason().empty(), c.ok) << c.what;
-    EXPECT_EQ(outcome.hasAnnotation, c.annotation.has_value()) << c.what;
-    if (c.annotation && outcome.hasAnnotation) ExpectSame(outcome.annotation, *c.annotation, c.what);
+    EXPECT_EQ(outcome.result, c.result) << c.what << ": " << outcome.reason;
+    EXPECT_EQ(outcome.reason.empty(), c.result == kRead) << c.what;
+    EXPECT_FALSE(outcome.noRootElement) << c.what;
+    ExpectSame(outcome.annotation, c.annotation, c.what);
   }
 }
 
-TEST(ReadAnnotationXml, AFileWithoutARootElementPrintsRoootAndGivesTheDefault) {
+// Files that give no root element, and files that are not read at all, are
+// refused with the reason in the user's terms; the caller learns that there
+// was no root (its command prints the word for it), and the reader itself
+// prints nothing.
+TEST(ReadAnnotationXml, AFileWithoutARootElementIsRefusedAndSaidSo) {
   TempDir dir;
+  const std::string utf16Le("\xFF\xFE<\0a\0n\0n\0o\0t\0>\0", 16);
+  const std::string utf16Be("\xFE\xFF\0<\0a\0n\0n\0o\0t\0>", 16);
+  const std::string utf16NoMark("<\0a\0>\0<\0/\0a\0>\0", 14);
+  const std::string own = "<annotation><imageName>a.jpg</imageName></annotation>";
   dir.WriteBytes("empty.xml", "");
   dir.WriteBytes("blank.xml", " \n\t\n");
   dir.WriteBytes("text.xml", "imageName a.jpg");
   dir.WriteBytes("comment.xml", "<!-- <annotation> -->\n");
+  dir.WriteBytes("utf16le.xml", utf16Le);
+  dir.WriteBytes("utf16be.xml", utf16Be);
+  dir.WriteBytes("utf16.xml", utf16NoMark);
+  dir.WriteBytes("doctype.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE annotation [\n"
+                                "  <!ENTITY page \"a.jpg\">\n]>\n" + own);
+  std::filesystem::create_directory(dir.File("folder.xml"));
+  ASSERT_EQ(mkfifo(dir.File("pipe.xml").c_str(), 0600), 0);
+  // A sparse file: its size is refused before a byte of it is read.
+  std::filesystem::resize_file(dir.WriteBytes("huge.xml", own), 3'000'000'000);
   const struct {
-    std::string file;
+    std::string path;
     std::string reason;  // a part of the reason
   } cases[] = {
-      {"missing.xml", "No such file or directory"},
-      {"empty.xml", "empty"},
-      {"blank.xml", "empty"},
-      {"text.xml", "no XML element"},
-      {"comment.xml", "no root element"},
+      {dir.File("missing.xml"), "the file does not exist"},
+      {dir.File("empty.xml"), "empty"},
+      {dir.File("blank.xml"), "empty"},
+      {dir.File("text.xml"), "no XML element"},
+      {dir.File("comment.xml"), "no root element"},
+      {dir.File("utf16le.xml"), "UTF-16 is not supported: save the file as UTF-8"},
+      {dir.File("utf16be.xml"), "UTF-16 is not supported: save the file as UTF-8"},
+      {dir.File("utf16.xml"), "UTF-16 is not supported: save the file as UTF-8"},
+      {dir.File("doctype.xml"), "document type declarations (<!DOCTYPE ...>) are not supported"},
+      {dir.File("folder.xml"), "it is a folder, not a file"},
+      {dir.File("pipe.xml"), "it is not a regular file but a pipe"},
+      {"/dev/zero", "it is not a regular file but a device"},
+      {dir.File("huge.xml"), "the file is 3.0 GB, more than the 256 MB the tool reads"},
   };
   for (const auto& c : cases) {
     std::string printed;
-    const ReadOutcome outcome = ReadCapturing(dir.File(c.file), &printed);
-    EXPECT_EQ(printed, "rooot") << c.file;
-    EXPECT_FALSE(outcome.status.ok()) << c.file;
-    EXPECT_NE(outcome.status.reason().find(c.reason), std::string::npos)
-        << c.file << ": " << outcome.status.reason();
-    EXPECT_TRUE(outcome.hasAnnotation) << c.file;
-    ExpectSame(outcome.annotation, ImageAnnotation{}, c.file);
+    const ReadOutcome outcome = ReadCapturing(c.path, &printed);
+    EXPECT_EQ(printed, "") << c.path;
+    EXPECT_EQ(outcome.result, kRefused) << c.path;
+    EXPECT_TRUE(outcome.noRootElement) << c.path;
+    EXPECT_NE(outcome.reason.find(c.reason), std::string::npos) << c.path << ": " << outcome.reason;
+    EXPECT_EQ(outcome.dialect, AnnotationDialect::kNone) << c.path;
+    ExpectSame(outcome.annotation, ImageAnnotation{}, c.path);
   }
+  // The same file without its internal declarations reads: a document type
+  // declaration alone does not stop TinyXML.
+  const ReadOutcome plain = ReadAnnotationXml(
+      dir.WriteBytes("plain.xml", "<!DOCTYPE annotation SYSTEM \"annotation.dtd\">\n" + own));
+  EXPECT_EQ(plain.result, kRead) << plain.reason;
+  EXPECT_EQ(plain.annotation.imageName, "a.jpg");
 }
 
 TEST(ReadAnnotationXml, ReadsBackWhatTheWriterWrote) {
@@ -254,13 +295,13 @@ TEST(ReadAnnotationXml, ReadsBackWhatTheWriterWrote) {
       {XmlRegion{"imageRegion", "0", "graphic", {{130, 702}, {1100, 702}, {1100, 1398}}},
        XmlRegion{"textRegion", "1", "paragraph", {{124, 210}, {1116, 210}, {1116, 640}, {124, 640}}},
        XmlRegion{"otherRegion", "2", "separator", {{-3, 15}}},
-       XmlRegion{"unknown", "3", "Title", {{INT_MIN, INT_MAX}, {0, 0}}}}};
+       XmlRegion{"unknown", "3", "Title", {{-kMaxCoordinate, kMaxCoordinate}, {0, 0}}}}};
   TempDir dir;
   const std::string path = dir.File("page.xml");
   ASSERT_TRUE(WriteAnnotationXml(written, path).ok());
 
   const ReadOutcome outcome = ReadAnnotationXml(path);
-  ASSERT_TRUE(outcome.status.ok()) << outcome.status.reason();
+  ASSERT_EQ(outcome.result, kRead) << outcome.reason;
   ImageAnnotation expected{written.imageName, {}, written.imageHeight, written.imageWidth};
   for (const XmlRegion& region : written.regions) {
     expected.regions.push_back(Region{region.regionType, region.regionID, region.regionPoints});
@@ -291,7 +332,7 @@ TEST(ReadAnnotationXml, ReadsCrLfAndCrLineEndsLikeLf) {
       const ReadOutcome outcome = ReadAnnotationXml(path);
       const std::string what = "file " + std::to_string(i) + " with " +
                                (lineEnd == "\n" ? "LF" : lineEnd == "\r" ? "CR" : "CR LF");
-      EXPECT_TRUE(outcome.status.ok()) << what << ": " << outcome.status.reason();
+      EXPECT_EQ(outcome.result, kRead) << what << ": " << outcome.reason;
       ExpectSame(outcome.annotation, expected[i], what);
     }
   }
@@ -326,8 +367,7 @@ TEST(ReadAnnotationXmlOnRealFiles, ReadsEveryLiveObjectOfEveryPolygonFile) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string path = entry.path().string();
     const ReadOutcome outcome = ReadAnnotationXml(path);
-    EXPECT_TRUE(outcome.status.ok()) << path << ": " << outcome.status.reason();
-    EXPECT_TRUE(outcome.hasAnnotation) << path;
+    EXPECT_EQ(outcome.result, kRead) << path << ": " << outcome.reason;
     EXPECT_FALSE(outcome.annotation.imageName.empty()) << path;
     EXPECT_EQ(static_cast<int>(outcome.annotation.regions.size()), CountLiveObjects(path))
         << path;
@@ -361,7 +401,7 @@ TEST(ReadAnnotationXmlOnRealFiles, MatchesValuesReadFromTheFilesByHand) {
   };
   for (const auto& c : cases) {
     const ReadOutcome outcome = ReadAnnotationXml(folder + "/" + c.file);
-    ASSERT_TRUE(outcome.status.ok()) << c.file << ": " << outcome.status.reason();
+    ASSERT_EQ(outcome.result, kRead) << c.file << ": " << outcome.reason;
     const ImageAnnotation& a = outcome.annotation;
     EXPECT_EQ(a.imageName, c.name) << c.file;
     EXPECT_EQ(a.imageHeight, c.height) << c.file;

@@ -7,6 +7,8 @@
 #include "marking/draw_regions.h"
 #include "support/regions.h"
 #include "support/temp_dir.h"
+#include "workspace/coordinate_range.h"
+#include "workspace/tiling.h"
 
 namespace veld {
 namespace {
@@ -56,10 +58,33 @@ TEST(ScalePointToCell, SizesThatAreNoSizesFail) {
     EXPECT_FALSE(status.ok()) << width;
     EXPECT_EQ(out, cv::Point(7, 7)) << width;
   }
-  cv::Point out;
-  EXPECT_FALSE(
-      ScalePointToCell({600, 800}, {2000000000, 0}, ImageAnnotation{"p", {}, "1", "1"}, &out).ok())
-      << "a result past the 32-bit range";
+}
+
+// A scaled point must stay where a tile's offset, a bounding box and a label
+// can still be added to it.
+TEST(ScalePointToCell, AResultBeyondTheCoordinateRangeFails) {
+  const struct {
+    std::string width;
+    cv::Point in;
+    bool ok;
+  } cases[] = {
+      {"600", {kMaxCoordinate, -kMaxCoordinate}, true},
+      {"300", {kMaxCoordinate / 2, 0}, true},
+      {"300", {kMaxCoordinate / 2 + 1, 0}, false},
+      {"300", {-kMaxCoordinate / 2 - 1, 0}, false},
+      {"1", {2000000000, 0}, false},
+      {"1e-300", {1, 0}, false},
+  };
+  for (const auto& c : cases) {
+    cv::Point out(7, 7);
+    const Status status =
+        ScalePointToCell({600, 800}, c.in, ImageAnnotation{"p", {}, "800", c.width}, &out);
+    EXPECT_EQ(status.ok(), c.ok) << c.width << " " << c.in << ": " << status.reason();
+    if (!c.ok) {
+      EXPECT_EQ(out, cv::Point(7, 7));
+      EXPECT_NE(status.reason().find("lies too far outside its image"), std::string::npos);
+    }
+  }
 }
 
 TEST(OffsetPointsToTile, MovesIntoTheCellOfTheImage) {

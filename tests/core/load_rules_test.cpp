@@ -81,12 +81,7 @@ class LoadRulesTest : public ::testing::Test {
  protected:
   void SetUp() override { ws_.imageGrid = TwoPages(); }
 
-  LoadResult Load(const std::string& path) {
-    ::testing::internal::CaptureStdout();  // "rooot" of files without a root
-    LoadResult result = LoadAnnotationFile(ws_, path);
-    ::testing::internal::GetCapturedStdout();
-    return result;
-  }
+  LoadResult Load(const std::string& path) { return LoadAnnotationFile(ws_, path); }
   LoadResult Load(const std::string& name, const std::string& bytes) {
     return Load(dir_.WriteBytes(name, bytes));
   }
@@ -168,7 +163,7 @@ TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
 
 TEST_F(LoadRulesTest, ASizeTheFileDoesNotStateIsThatOfTheOpenImage) {
   const std::string both =
-      "The file states no image size; the size of a.jpg (1200 x 900) was used.";
+      "The file states no image size; the size of \"a.jpg\" (1200 x 900) was used.";
   const struct {
     const char* what;
     std::string bytes;
@@ -183,10 +178,10 @@ TEST_F(LoadRulesTest, ASizeTheFileDoesNotStateIsThatOfTheOpenImage) {
        both},
       {"only the height stated",
        PolygonFile("a.jpg", "<imagesize><nrows>900</nrows></imagesize>", kLive),
-       "The file states no image width; the width of a.jpg (1200) was used."},
+       "The file states no image width; the width of \"a.jpg\" (1200) was used."},
       {"an own file without sizes", OwnFile("a.jpg", "", kTitle), both},
       {"an own file without its height", OwnFile("a.jpg", "<imageWidth>1200</imageWidth>", kTitle),
-       "The file states no image height; the height of a.jpg (900) was used."},
+       "The file states no image height; the height of \"a.jpg\" (900) was used."},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -218,7 +213,7 @@ TEST_F(LoadRulesTest, AnUnstatedSizeComesFromTheFirstImageOfThatNameOnly) {
   LoadResult result = Load("a.xml", PolygonFile("a.jpg", "", kLive));
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
   EXPECT_EQ(result.notes.at(0),
-            "The file states no image size; the size of a.jpg (1200 x 900) was used.");
+            "The file states no image size; the size of \"a.jpg\" (1200 x 900) was used.");
 
   // A file of an image that is not open keeps what it states: nothing.
   result = Load("c.xml", PolygonFile("c.jpg", "", kLive));
@@ -284,8 +279,8 @@ TEST_F(LoadRulesTest, PolygonFilesOfTheCorpusWithoutASize) {
     const LoadResult result = LoadAnnotationFile(ws, corpus + "/labelme/" + c.file);
     ASSERT_TRUE(result.status.ok()) << c.file << ": " << result.status.reason();
     EXPECT_EQ(result.notes,
-              (std::vector<std::string>{"The file states no image size; the size of " + c.image +
-                                            " (" + std::to_string(c.size.width) + " x " +
+              (std::vector<std::string>{"The file states no image size; the size of \"" +
+                                            c.image + "\" (" + std::to_string(c.size.width) + " x " +
                                             std::to_string(c.size.height) + ") was used.",
                                         c.summary}))
         << c.file;

@@ -112,7 +112,7 @@ TEST(RegionsLeftOut, NearMissObjectsOfThePolygonDialect) {
   TempDir dir;
   for (const auto& c : cases) {
     const ReadOutcome outcome = ReadAnnotationXml(dir.WriteBytes("in.xml", PolygonFile(c.object)));
-    ASSERT_TRUE(outcome.status.ok()) << c.what << ": " << outcome.status.reason();
+    ASSERT_EQ(outcome.result, ReadResult::kRead) << c.what << ": " << outcome.reason;
     EXPECT_EQ(outcome.dialect, AnnotationDialect::kPolygon) << c.what;
     ExpectCounts(outcome.leftOut, c.leftOut, c.what);
     ASSERT_EQ(outcome.annotation.regions.size(), c.points ? 1u : 0u) << c.what;
@@ -134,7 +134,7 @@ TEST(RegionsLeftOut, RegionElementsWithoutPointsOfTheOwnDialect) {
       "<otherRegion><regionID>3</regionID><regionCoordinate></regionCoordinate></otherRegion>"
       "<unknown><regionID>4</regionID><regionCoordinate>5,6,7</regionCoordinate></unknown>"
       "</annotation>"));
-  ASSERT_TRUE(outcome.status.ok()) << outcome.status.reason();
+  ASSERT_EQ(outcome.result, ReadResult::kRead) << outcome.reason;
   EXPECT_EQ(outcome.dialect, AnnotationDialect::kOwn);
   ExpectCounts(outcome.leftOut, {0, 0, 3}, "own dialect");
   EXPECT_EQ(outcome.annotation.regions.size(), 5u) << "still read, as regions without points";
@@ -143,11 +143,9 @@ TEST(RegionsLeftOut, RegionElementsWithoutPointsOfTheOwnDialect) {
 TEST(RegionsLeftOut, FilesOfNeitherDialectOrWithoutRootSaySo) {
   TempDir dir;
   for (const std::string bytes : {"", "words", "<annotation><folder>f</folder></annotation>"}) {
-    ::testing::internal::CaptureStdout();
     const ReadOutcome outcome = ReadAnnotationXml(dir.WriteBytes("in.xml", bytes));
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(outcome.dialect, AnnotationDialect::kNone) << bytes;
-    EXPECT_FALSE(outcome.status.ok()) << bytes;
+    EXPECT_EQ(outcome.result, ReadResult::kRefused) << bytes;
   }
 }
 
@@ -170,7 +168,7 @@ TEST(RegionsLeftOutOnRealFiles, AMaskWithABoxIsReadAsThatBox) {
                 "<mask>img1_mask_1.png</mask><scribbles><xmin>1456</xmin><ymin>1670.75</ymin>"
                 "<xmax>1570</xmax><ymax>1708.25</ymax></scribbles></segm></object></annotation>");
   const ReadOutcome outcome = ReadAnnotationXml(path);
-  ASSERT_TRUE(outcome.status.ok()) << outcome.status.reason();
+  ASSERT_EQ(outcome.result, ReadResult::kRead) << outcome.reason;
   ExpectCounts(outcome.leftOut, {0, 0, 0}, path);
   ASSERT_EQ(outcome.annotation.regions.size(), 2u);
   const Region& plate = outcome.annotation.regions[1];
@@ -198,7 +196,7 @@ TEST(RegionsLeftOutOnRealFiles, EveryObjectIsARegionOrCountedAsDeleted) {
   for (const auto& entry : std::filesystem::directory_iterator(corpus + "/labelme")) {
     const std::string path = entry.path().string();
     const ReadOutcome outcome = ReadAnnotationXml(path);
-    ASSERT_TRUE(outcome.status.ok()) << path << ": " << outcome.status.reason();
+    ASSERT_EQ(outcome.result, ReadResult::kRead) << path << ": " << outcome.reason;
     const RegionsLeftOut& left = outcome.leftOut;
     EXPECT_EQ(static_cast<int>(outcome.annotation.regions.size()) + left.markedDeleted,
               CountObjects(path))

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "support/regions.h"
+#include "support/temp_dir.h"
+#include "workspace/coordinate_range.h"
+#include "workspace/tiling.h"
 
 namespace veld {
 namespace {
@@ -23,6 +26,11 @@ TEST(ScaleCellPoints, FormsTheRatioFirstThenTruncates) {
       {{600, 400}, {800, 1000}, {{60, 100}, {540, 300}}, {{80, 250}, {720, 750}}},
       {{600, 800}, {600, 800}, {{-3, 15}}, {{-3, 15}}},
       {{600, 800}, {1240, 1754}, {}, {}},
+      // A loaded point far past its cell, of an image 150 times its cell:
+      // it stops at the range of coordinates instead of overflowing.
+      {{200, 266}, {30000, 39900}, {{kMaxCoordinate, -kMaxCoordinate}, {-700000, 1000000}},
+       {{kMaxCoordinate, -kMaxCoordinate}, {-kMaxCoordinate, kMaxCoordinate}}},
+      {{200, 266}, {30000, 39900}, {{kMaxCoordinate / 150, 0}}, {{99999900, 0}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ScaleCellPoints(c.in, c.cell, c.image), c.out) << c.image;

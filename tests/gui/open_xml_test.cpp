@@ -1,6 +1,8 @@
 // The OpenXML command through the real file dialog and message boxes: what it
 // tells the user after each file, and that the image window shows exactly the
 // regions held, also after a file that failed.
+#include <sys/stat.h>
+
 #include <QMessageBox>
 #include <memory>
 
@@ -109,7 +111,7 @@ TEST_F(OpenXmlTest, APolygonFileWithoutASizeIsDrawnInThePixelsOfItsImage) {
   const Message message = OpenXml(file);
   EXPECT_EQ(message.icon, QMessageBox::Information);
   EXPECT_EQ(message.text,
-            "The file states no image size; the size of a.jpg (1200 x 900) was used.\n"
+            "The file states no image size; the size of \"a.jpg\" (1200 x 900) was used.\n"
             "1 region drawn.");
   ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
   // 1200 x 900 into the one 600 x 800 cell.
@@ -165,7 +167,7 @@ TEST_F(OpenXmlTest, OneMessageSaysWhatWasDrawnAndWhatWasLeftOut) {
   EXPECT_EQ(notOpen.icon, QMessageBox::Information);
   EXPECT_TRUE(notOpen.text.startsWith("No regions drawn; 1 left out: 1 without points.\n"))
       << notOpen.text.toStdString();
-  EXPECT_TRUE(notOpen.text.contains("c.jpg, which is not open")) << notOpen.text.toStdString();
+  EXPECT_TRUE(notOpen.text.contains("\"c.jpg\", which is not open")) << notOpen.text.toStdString();
 }
 
 TEST_F(OpenXmlTest, AFileCutShortIsDrawnAsFarAsReadAndOneWarningSaysSo) {
@@ -197,6 +199,53 @@ TEST_F(OpenXmlTest, TheSameFileTwiceIsNotLoadedTwice) {
   ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
   EXPECT_EQ(cv::norm(ShownCanvas(), shown, cv::NORM_INF), 0.0);
   ExpectWindowShowsRegions();
+}
+
+// Files that the reader finds no root element in, or cannot read at all,
+// through the real dialog: a pipe (a plain open would wait for a writer for
+// ever), a device that never ends, words that are no XML. Each is reported by
+// name and reason and the window keeps its picture. For these, and only for
+// these, the command writes "rooot" to standard output, as the tool always has.
+TEST_F(OpenXmlTest, AFileWithoutARootIsReportedAndTheCommandPrintsRooot) {
+  ASSERT_EQ(OpenXml(OwnFile("a.xml", kSizeA, "title", "120,90,600,90,600,450,120,450")).text,
+            "1 region drawn.");
+  const cv::Mat shown = ShownCanvas();
+  ASSERT_EQ(mkfifo(dir_.File("pipe.xml").c_str(), 0600), 0);
+  const struct {
+    std::string path, reason;
+    bool noRoot;
+  } cases[] = {
+      {dir_.File("pipe.xml"), "it is not a regular file but a pipe", true},
+      {"/dev/zero", "it is not a regular file but a device", true},
+      {dir_.WriteBytes("words.xml", "these are words"), "no XML element", true},
+      {OwnFile("x9.xml", kSizeA, "title", "1,2,x9,4"), "\"x9\" is not a number", false},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStdout();
+    const Message message = OpenXml(c.path);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, c.noRoot ? "rooot" : "") << c.path;
+    EXPECT_EQ(message.icon, QMessageBox::Warning) << c.path;
+    EXPECT_TRUE(message.text.contains(QString::fromStdString(c.path)))
+        << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(QString::fromStdString(c.reason)))
+        << message.text.toStdString();
+    EXPECT_EQ(workspace_.annotations.size(), 1u) << c.path;
+    EXPECT_EQ(cv::norm(ShownCanvas(), shown, cv::NORM_INF), 0.0) << c.path;
+  }
+}
+
+// A name of ten million characters is quoted as a line in the message, which
+// then comes up at once.
+TEST_F(OpenXmlTest, AHugeImageNameIsQuotedShort) {
+  const std::string name(10'000'000, 'n');
+  const Message message = OpenXml(dir_.WriteBytes(
+      "huge.xml", "<annotation><imageName>" + name + "</imageName><imageWidth>10</imageWidth>"
+                  "<imageHeight>10</imageHeight><unknown/></annotation>"));
+  EXPECT_EQ(message.icon, QMessageBox::Information);
+  EXPECT_LT(message.text.size(), 400) << message.text.left(400).toStdString();
+  EXPECT_TRUE(message.text.contains(QString::fromUtf8("nnn\u2026\", which is not open")))
+      << message.text.left(400).toStdString();
 }
 
 }  // namespace
