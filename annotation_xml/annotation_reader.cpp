@@ -27,8 +27,9 @@ std::string TextOf(const TiXmlElement& element) {
   return text != nullptr ? text : "";
 }
 
-std::string Where(const TiXmlElement& element) {
-  return QuoteForMessage(element.Value()) + " on line " + std::to_string(element.Row());
+std::string Where(const TiXmlElement& element, int linesBefore) {
+  return QuoteForMessage(element.Value()) + " on line " +
+         std::to_string(linesBefore + element.Row());
 }
 
 bool IsRegionElement(const TiXmlElement& element) {
@@ -72,55 +73,59 @@ bool ReadMaskBox(const TiXmlElement& box, std::vector<cv::Point>* corners) {
   return true;
 }
 
-Status ReadOwnDialect(const TiXmlElement& first, ImageAnnotation* annotation,
+// One element inside the root of the tool's own dialect.
+Status ReadOwnElement(const TiXmlElement& element, int linesBefore, ImageAnnotation* annotation,
                       RegionsLeftOut* leftOut) {
-  for (const TiXmlElement* element = &first; element != nullptr;
-       element = element->NextSiblingElement()) {
-    if (HasTag(*element, "imageName")) {
-      annotation->imageName = TextOf(*element);
-    } else if (HasTag(*element, "imageWidth")) {
-      annotation->imageWidth = TextOf(*element);
-    } else if (HasTag(*element, "imageHeight")) {
-      annotation->imageHeight = TextOf(*element);
-    } else if (IsRegionElement(*element)) {
-      // The tag (the region class) is not kept: a save derives it anew from
-      // the type name.
-      Region region;
-      const Status status = ReadRegionElement(*element, &region);
-      if (!status.ok()) return status;
-      if (region.regionPoints.empty()) ++leftOut->withoutPoints;
-      annotation->regions.push_back(std::move(region));
-    }
+  if (HasTag(element, "imageName")) {
+    annotation->imageName = TextOf(element);
+  } else if (HasTag(element, "imageWidth")) {
+    annotation->imageWidth = TextOf(element);
+  } else if (HasTag(element, "imageHeight")) {
+    annotation->imageHeight = TextOf(element);
+  } else if (IsRegionElement(element)) {
+    // The tag (the region class) is not kept: a save derives it anew from
+    // the type name.
+    Region region;
+    const Status status = ReadRegionElement(element, &region, linesBefore);
+    if (!status.ok()) return status;
+    if (region.regionPoints.empty()) ++leftOut->withoutPoints;
+    annotation->regions.push_back(std::move(region));
   }
   return Status::Ok();
 }
 
-Status ReadPolygonDialect(const TiXmlElement& first, ImageAnnotation* annotation,
-                          RegionsLeftOut* leftOut) {
-  for (const TiXmlElement* element = &first; element != nullptr;
-       element = element->NextSiblingElement()) {
-    if (HasTag(*element, "filename")) {
-      annotation->imageName = TextOf(*element);
-    } else if (HasTag(*element, "imagesize")) {
-      // Rows (the height) come first in this dialect. A size element missing
-      // from "imagesize" leaves that field as it was.
-      const TiXmlElement* height = element->FirstChildElement();
-      const TiXmlElement* width = height != nullptr ? height->NextSiblingElement() : nullptr;
-      if (height != nullptr) annotation->imageHeight = TextOf(*height);
-      if (width != nullptr) annotation->imageWidth = TextOf(*width);
-    } else if (HasTag(*element, "object") && !IsLiveObject(*element)) {
-      ++leftOut->markedDeleted;
-    } else if (HasTag(*element, "object")) {
-      Region region;
-      const Status status = ReadObjectElement(*element, &region);
-      if (!status.ok()) return status;
-      if (region.regionPoints.empty()) {
-        ++(HasChild(*element, "segm") ? leftOut->maskOnly : leftOut->withoutPoints);
-      }
-      annotation->regions.push_back(region);
+// One element inside the root of the polygon dialect.
+Status ReadPolygonElement(const TiXmlElement& element, int linesBefore,
+                          ImageAnnotation* annotation, RegionsLeftOut* leftOut) {
+  if (HasTag(element, "filename")) {
+    annotation->imageName = TextOf(element);
+  } else if (HasTag(element, "imagesize")) {
+    // Rows (the height) come first in this dialect. A size element missing
+    // from "imagesize" leaves that field as it was.
+    const TiXmlElement* height = element.FirstChildElement();
+    const TiXmlElement* width = height != nullptr ? height->NextSiblingElement() : nullptr;
+    if (height != nullptr) annotation->imageHeight = TextOf(*height);
+    if (width != nullptr) annotation->imageWidth = TextOf(*width);
+  } else if (HasTag(element, "object") && !IsLiveObject(element)) {
+    ++leftOut->markedDeleted;
+  } else if (HasTag(element, "object")) {
+    Region region;
+    const Status status = ReadObjectElement(element, &region, linesBefore);
+    if (!status.ok()) return status;
+    if (region.regionPoints.empty()) {
+      ++(HasChild(element, "segm") ? leftOut->maskOnly : leftOut->withoutPoints);
     }
+    annotation->regions.push_back(std::move(region));
   }
   return Status::Ok();
+}
+
+// The dialect whose first element inside the root is `first`; kNone for
+// neither.
+AnnotationDialect DialectOf(const TiXmlElement& first) {
+  if (HasTag(first, "filename")) return AnnotationDialect::kPolygon;
+  if (HasTag(first, "imageName")) return AnnotationDialect::kOwn;
+  return AnnotationDialect::kNone;
 }
 
 // A UTF-16 file, with or without a byte-order mark, begins with bytes that
@@ -177,50 +182,58 @@ ReadOutcome Refused(std::string reason, bool noRootElement = false) {
   return outcome;
 }
 
-// The file at `path` parsed into `document`, as ReadAnnotationXml and
+// The file at `path` parsed into `stream`, as ReadAnnotationXml and
 // IsOwnDialectFile both take it; on failure why not, and whether that means
 // no root element.
-Status LoadDocument(const std::string& path, TiXmlDocument* document, bool* noRootElement,
+Status LoadDocument(const std::string& path, RootElementStream* stream, bool* noRootElement,
                     bool* utf16) {
   std::string bytes;
   const Status read = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
   *noRootElement = !read.ok();
   if (!read.ok()) return read;
   *utf16 = LooksLikeUtf16(bytes);
-  return ParseXmlDocument(std::move(bytes), document);
+  return stream->Parse(std::move(bytes));
 }
 
 }  // namespace
 
 ReadOutcome ReadAnnotationXml(const std::string& path) {
-  TiXmlDocument document;
+  // The file's elements are read one region at a time: the tree of a whole
+  // file of a million regions would take gigabytes.
+  RootElementStream stream;
   bool noRootElement = false;
   bool utf16 = false;
-  const Status loaded = LoadDocument(path, &document, &noRootElement, &utf16);
+  const Status loaded = LoadDocument(path, &stream, &noRootElement, &utf16);
   if (!loaded.ok()) return Refused(loaded.reason(), noRootElement);
 
+  const TiXmlDocument& document = stream.document();
   const TiXmlElement* root = document.RootElement();
   if (root == nullptr) return Refused(WhyNoRoot(document, utf16), true);
 
-  const TiXmlElement* first = root->FirstChildElement();
   ReadOutcome outcome;
-  Status read;
-  if (first != nullptr && HasTag(*first, "filename")) {
-    outcome.dialect = AnnotationDialect::kPolygon;
-    read = ReadPolygonDialect(*first, &outcome.annotation, &outcome.leftOut);
-  } else if (first != nullptr && HasTag(*first, "imageName")) {
-    outcome.dialect = AnnotationDialect::kOwn;
-    read = ReadOwnDialect(*first, &outcome.annotation, &outcome.leftOut);
-  } else {
-    std::string reason =
-        first == nullptr
-            ? "the root element " + QuoteForMessage(root->Value()) + " holds no elements"
-            : "the file is of neither annotation dialect: its first element inside the root "
-              "is " + QuoteForMessage(first->Value()) + ", not \"imageName\" or \"filename\"";
+  const Status read = stream.ForEachElementInRoot(
+      [&](const TiXmlElement& element, int linesBefore) {
+        if (outcome.dialect == AnnotationDialect::kNone) {
+          outcome.dialect = DialectOf(element);
+          if (outcome.dialect == AnnotationDialect::kNone) {
+            std::string reason =
+                "the file is of neither annotation dialect: its first element inside the root "
+                "is " + QuoteForMessage(element.Value()) + ", not \"imageName\" or \"filename\"";
+            if (document.Error()) reason += "; " + WhyNotWellFormed(document);
+            return Status::Error(std::move(reason));
+          }
+        }
+        return outcome.dialect == AnnotationDialect::kOwn
+                   ? ReadOwnElement(element, linesBefore, &outcome.annotation, &outcome.leftOut)
+                   : ReadPolygonElement(element, linesBefore, &outcome.annotation,
+                                        &outcome.leftOut);
+      });
+  if (!read.ok()) return Refused(read.reason());
+  if (outcome.dialect == AnnotationDialect::kNone) {
+    std::string reason = "the root element " + QuoteForMessage(root->Value()) + " holds no elements";
     if (document.Error()) reason += "; " + WhyNotWellFormed(document);
     return Refused(std::move(reason));
   }
-  if (!read.ok()) return Refused(read.reason());
   // A truncated or damaged file still has the tree up to its fault; that part
   // is given, but the caller learns that the file was not read whole.
   if (document.Error()) {
@@ -232,7 +245,7 @@ ReadOutcome ReadAnnotationXml(const std::string& path) {
   return outcome;
 }
 
-Status ReadRegionElement(const TiXmlElement& element, Region* region) {
+Status ReadRegionElement(const TiXmlElement& element, Region* region, int linesBefore) {
   Region read;
   for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement()) {
@@ -243,7 +256,7 @@ Status ReadRegionElement(const TiXmlElement& element, Region* region) {
     } else if (HasTag(*child, "regionCoordinate")) {
       std::vector<cv::Point> points;
       const Status status = ParseCoordinateList(TextOf(*child), &points);
-      if (!status.ok()) return Status::Error(Where(*child) + ": " + status.reason());
+      if (!status.ok()) return Status::Error(Where(*child, linesBefore) + ": " + status.reason());
       read.regionPoints = std::move(points);
     }
   }
@@ -253,7 +266,7 @@ Status ReadRegionElement(const TiXmlElement& element, Region* region) {
   return Status::Ok();
 }
 
-Status ReadObjectElement(const TiXmlElement& object, Region* region) {
+Status ReadObjectElement(const TiXmlElement& object, Region* region, int linesBefore) {
   Region read;
   std::vector<cv::Point> maskBox;
   for (const TiXmlElement* child = object.FirstChildElement(); child != nullptr;
@@ -272,7 +285,7 @@ Status ReadObjectElement(const TiXmlElement& object, Region* region) {
            pt = pt->NextSiblingElement()) {
         if (!HasTag(*pt, "pt")) continue;  // such as "username"
         cv::Point point;
-        const Status status = ReadPolygonPoint(*pt, &point);
+        const Status status = ReadPolygonPoint(*pt, &point, linesBefore);
         if (!status.ok()) return status;
         read.regionPoints.push_back(point);
       }
@@ -281,7 +294,7 @@ Status ReadObjectElement(const TiXmlElement& object, Region* region) {
   // The mask itself is an image of its own, which the tool cannot read; its
   // box is the region's extent.
   if (read.regionPoints.empty()) read.regionPoints = std::move(maskBox);
-  *region = read;
+  *region = std::move(read);
   return Status::Ok();
 }
 
@@ -318,16 +331,16 @@ Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* poin
   return Status::Ok();
 }
 
-Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point) {
+Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point, int linesBefore) {
   const TiXmlElement* xElement = pt.FirstChildElement();
-  if (xElement == nullptr) return Status::Error(Where(pt) + " has no element for x, so no number");
+  if (xElement == nullptr) return Status::Error(Where(pt, linesBefore) + " has no element for x, so no number");
   const TiXmlElement* yElement = xElement->NextSiblingElement();
-  if (yElement == nullptr) return Status::Error(Where(pt) + " has no element for y, so no number");
+  if (yElement == nullptr) return Status::Error(Where(pt, linesBefore) + " has no element for y, so no number");
   int x = 0;
   int y = 0;
   Status status = ParseCoordinate(TextOf(*xElement), &x);
   if (status.ok()) status = ParseCoordinate(TextOf(*yElement), &y);
-  if (!status.ok()) return Status::Error(Where(pt) + ": " + status.reason());
+  if (!status.ok()) return Status::Error(Where(pt, linesBefore) + ": " + status.reason());
   *point = cv::Point(x, y);
   return Status::Ok();
 }
@@ -355,13 +368,17 @@ Status ParseCoordinate(const std::string& token, int* value) {
 }
 
 bool IsOwnDialectFile(const std::string& path) {
-  TiXmlDocument document;
+  RootElementStream stream;
   bool noRootElement = false;
   bool utf16 = false;
-  if (!LoadDocument(path, &document, &noRootElement, &utf16).ok()) return false;
-  const TiXmlElement* root = document.RootElement();
-  const TiXmlElement* first = root != nullptr ? root->FirstChildElement() : nullptr;
-  return first != nullptr && HasTag(*first, "imageName");
+  if (!LoadDocument(path, &stream, &noRootElement, &utf16).ok()) return false;
+  AnnotationDialect dialect = AnnotationDialect::kNone;
+  // Only the first element counts; a failure is how the stream is stopped.
+  stream.ForEachElementInRoot([&dialect](const TiXmlElement& first, int) {
+    dialect = DialectOf(first);
+    return Status::Error("the first element is all that counts");
+  });
+  return dialect == AnnotationDialect::kOwn;
 }
 
 }  // namespace veld

@@ -97,8 +97,9 @@ ReadOutcome ReadAnnotationXml(const std::string& path);
 // "regionType" and "regionCoordinate" in any order, the last of each winning,
 // other elements ignored. A missing element leaves the default value ("" type,
 // "n" id, no points). On failure (a coordinate that is no number) `*region` is
-// left as it was.
-Status ReadRegionElement(const TiXmlElement& element, Region* region);
+// left as it was. Messages give lines in the file as `linesBefore` plus the
+// element's Row() (see RootElementStream); so do those of the two below.
+Status ReadRegionElement(const TiXmlElement& element, Region* region, int linesBefore = 0);
 
 // One accepted "object" element of the polygon dialect (the caller checks that
 // its second element reads "0"). "name" and "id" set type and id, the last one
@@ -109,7 +110,7 @@ Status ReadRegionElement(const TiXmlElement& element, Region* region);
 // (xmin, ymin); a box lacking one of them, or with one that is no number, is
 // not used. On failure (a "pt" without two numbers) `*region` is left as it
 // was.
-Status ReadObjectElement(const TiXmlElement& object, Region* region);
+Status ReadObjectElement(const TiXmlElement& object, Region* region, int linesBefore = 0);
 
 // The points of a coordinate list "x1,y1,x2,y2,...". Each comma ends a number;
 // the last character always belongs to the last number, so a trailing comma is
@@ -123,7 +124,7 @@ Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* poin
 // next element is y, whatever their tag names. A "pt" with fewer than two
 // elements fails like a number without digits. On failure `*point` is left as
 // it was.
-Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point);
+Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point, int linesBefore = 0);
 
 // A decimal number as the coordinates of annotation files hold it: leading
 // blanks and an optional "+" or "-" (FindNumberStart), then decimal digits;

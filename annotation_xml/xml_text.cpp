@@ -18,6 +18,7 @@ namespace {
 class TinyXmlRules : public TiXmlBase {
  public:
   using TiXmlBase::IsAlpha;
+  using TiXmlBase::IsWhiteSpace;
   using TiXmlBase::ReadName;
   using TiXmlBase::SkipWhiteSpace;
   using TiXmlBase::StringEqual;
@@ -27,6 +28,12 @@ using Rules = TinyXmlRules;
 
 bool StartsWithUtf8Mark(const char* p) {
   return std::strncmp(p, "\xEF\xBB\xBF", 3) == 0;
+}
+
+// The three-byte marks that TinyXML skips like white space in UTF-8 mode.
+bool IsSkippedMark(const char* p) {
+  return StartsWithUtf8Mark(p) || std::strncmp(p, "\xEF\xBF\xBE", 3) == 0 ||
+         std::strncmp(p, "\xEF\xBF\xBF", 3) == 0;
 }
 
 bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
@@ -80,6 +87,8 @@ TiXmlEncoding EncodingNamed(const char* encoding) {
   return utf8 ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_LEGACY;
 }
 
+using TextSpan = RootElementStream::Span;
+
 enum class Node { kDeclaration, kComment, kCdata, kUnknown, kElement };
 
 // What TinyXML takes the node at `p` (a '<') for, as TiXmlNode::Identify does.
@@ -100,10 +109,16 @@ Node Identify(const char* p, TiXmlEncoding encoding) {
 // parsers of them, whose results are thrown away.
 class TinyXmlWalk {
  public:
-  TinyXmlWalk(const std::string& text, int maxNesting)
-      : start_(text.c_str()), maxNesting_(maxNesting) {
+  // With `rootElements`, the walk also lists the elements inside the root
+  // that TinyXML reads whole, by their place in `text`.
+  TinyXmlWalk(const std::string& text, int maxNesting,
+              std::vector<TextSpan>* rootElements = nullptr)
+      : start_(text.c_str()), maxNesting_(maxNesting), rootElements_(rootElements) {
     cdata_.SetCDATA(true);
   }
+
+  // The character mode TinyXML reads the root in: that of the text before it.
+  TiXmlEncoding RootEncoding() const { return rootEncoding_; }
 
   Status Run() {
     if (StartsWithUtf8Mark(start_)) {
@@ -120,10 +135,13 @@ class TinyXmlWalk {
         p = text_.Parse(Condensed() ? p : withWhiteSpace, nullptr, encoding_);
       } else if (!open_.empty() && Rules::StringEqual(p, "</", false, encoding_)) {
         p = EndTag(p);
+        if (p != nullptr && InRoot() && open_.size() == 1) ListRootElement(elementBegin_, p);
       } else {
         const Node node = Identify(p, encoding_);
         if (node == Node::kElement) {
           const char* const tag = p;
+          const std::size_t depth = open_.size();
+          if (depth == 0 && ++topLevelElements_ == 1) rootEncoding_ = encoding_;
           p = StartTag(p);
           if (static_cast<int>(attributeNames_.size()) > kMaxAttributesPerElement) {
             return Refuse("an element with more than " +
@@ -133,6 +151,13 @@ class TinyXmlWalk {
           if (static_cast<int>(open_.size()) > maxNesting_) {
             return Refuse("elements nested deeper than " + std::to_string(maxNesting_) + " levels",
                           tag);
+          }
+          if (p != nullptr && InRoot() && depth == 1) {
+            if (open_.size() == 1) {
+              ListRootElement(tag, p);  // an empty element, "<tag/>"
+            } else {
+              elementBegin_ = tag;
+            }
           }
         } else {
           const bool inDocument = open_.empty();
@@ -209,6 +234,20 @@ class TinyXmlWalk {
 
   static bool Condensed() { return TiXmlBase::IsWhiteSpaceCondensed(); }
 
+  // Inside the first element of the document, which TinyXML takes for the
+  // root.
+  bool InRoot() const { return !open_.empty() && topLevelElements_ == 1; }
+
+  void ListRootElement(const char* begin, const char* end) {
+    if (rootElements_ == nullptr) return;
+    // Lines are counted on from the last element listed, so that the whole
+    // text is counted once.
+    linesBeforeCursor_ += static_cast<int>(std::count(lineCursor_, begin, '\n'));
+    lineCursor_ = begin;
+    rootElements_->push_back({static_cast<std::size_t>(begin - start_),
+                              static_cast<std::size_t>(end - start_), linesBeforeCursor_});
+  }
+
   Status NotUtf8(const char* at, const char* claim) const {
     return Status::Error("the file is not valid UTF-8 (on line " +
                          std::to_string(LineAt(start_, at)) + "), which " + claim +
@@ -223,7 +262,14 @@ class TinyXmlWalk {
 
   const char* const start_;
   const int maxNesting_;
+  std::vector<TextSpan>* const rootElements_;
   TiXmlEncoding encoding_ = TIXML_ENCODING_UNKNOWN;
+  TiXmlEncoding rootEncoding_ = TIXML_ENCODING_UNKNOWN;
+  int topLevelElements_ = 0;
+  // Where the element inside the root that is open now begins.
+  const char* elementBegin_ = nullptr;
+  const char* lineCursor_ = start_;
+  int linesBeforeCursor_ = 0;
   // The names of the open elements, innermost last, inside the text.
   std::vector<std::string_view> open_;
   // TinyXML's parsers of single nodes, used over and over.
@@ -239,21 +285,22 @@ class TinyXmlWalk {
 
 }  // namespace
 
-std::string PrepareXmlText(const std::string& bytes) {
-  const std::size_t end = std::min(bytes.size(), bytes.find('\0'));
-  std::string text;
-  text.reserve(end + kXmlTextPadding);
-  std::size_t at = 0;
-  while (at < end) {
-    const std::size_t cr = std::min(end, bytes.find('\r', at));
-    text.append(bytes, at, cr - at);
-    if (cr == end) break;
-    text += '\n';
-    at = cr + 1;
-    if (at < end && bytes[at] == '\n') ++at;
+std::string PrepareXmlText(std::string bytes) {
+  bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+  // Line ends only ever shrink, so the text is written over the bytes it is
+  // made from.
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < bytes.size(); ++from) {
+    if (bytes[from] != '\r') {
+      bytes[to++] = bytes[from];
+      continue;
+    }
+    bytes[to++] = '\n';
+    if (from + 1 < bytes.size() && bytes[from + 1] == '\n') ++from;
   }
-  text.append(kXmlTextPadding, '\0');
-  return text;
+  bytes.resize(to);
+  bytes.append(kXmlTextPadding, '\0');
+  return bytes;
 }
 
 Status CheckXmlText(const std::string& text, int maxNesting) {
@@ -261,11 +308,94 @@ Status CheckXmlText(const std::string& text, int maxNesting) {
 }
 
 Status ParseXmlDocument(std::string bytes, TiXmlDocument* document) {
-  const std::string text = PrepareXmlText(bytes);
-  bytes = std::string();  // only the text is needed from here on
+  const std::string text = PrepareXmlText(std::move(bytes));
   const Status checked = CheckXmlText(text, kMaxElementNesting);
   if (!checked.ok()) return checked;
   document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  return Status::Ok();
+}
+
+std::size_t RootElementStream::EndOfOutline(const std::vector<Span>& spans) const {
+  const std::size_t end = text_.size() - kXmlTextPadding;
+  if (spans.empty() || spans.back().end != end) return end;
+  // The text ends right after an element, where TinyXML finds its end at
+  // once rather than after blanks, and reports it so. The outline then ends
+  // before the elements that end the text, and before the blanks before
+  // them, which TinyXML would skip.
+  std::size_t first = spans.size() - 1;
+  while (first > 0 && Rules::SkipWhiteSpace(text_.c_str() + spans[first - 1].end, encoding_) ==
+                          text_.c_str() + spans[first].begin) {
+    --first;
+  }
+  std::size_t cut = spans[first].begin;
+  while (cut > 0) {
+    if (Rules::IsWhiteSpace(text_[cut - 1])) {
+      --cut;
+    } else if (encoding_ == TIXML_ENCODING_UTF8 && cut >= 3 && IsSkippedMark(&text_[cut - 3])) {
+      cut -= 3;
+    } else {
+      break;
+    }
+  }
+  return cut;
+}
+
+Status RootElementStream::Parse(std::string bytes) {
+  text_ = PrepareXmlText(std::move(bytes));
+  std::vector<TextSpan> spans;
+  TinyXmlWalk walk(text_, kMaxElementNesting, &spans);
+  const Status checked = walk.Run();
+  if (!checked.ok()) {
+    text_ = std::string();
+    return checked;
+  }
+  encoding_ = walk.RootEncoding();
+  // The outline is the text with each listed element put out of it, a blank
+  // in its place (so that no two nodes around it run together) and its line
+  // ends kept (so that every line after it is still counted right).
+  std::string outline;
+  std::size_t at = 0;
+  const std::size_t end = EndOfOutline(spans);
+  for (const TextSpan& span : spans) {
+    if (span.begin >= end) break;
+    outline.append(text_, at, span.begin - at);
+    outline += ' ';
+    outline.append(static_cast<std::size_t>(std::count(text_.begin() + span.begin,
+                                                        text_.begin() + span.end, '\n')),
+                   '\n');
+    at = span.end;
+  }
+  outline.append(text_, at, end - std::min(at, end));
+  outline.append(kXmlTextPadding, '\0');
+  outline_.Parse(outline.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  spans_ = std::move(spans);
+  return Status::Ok();
+}
+
+Status RootElementStream::ForEachElementInRoot(const Visit& visit) {
+  for (const Span& span : spans_) {
+    // The element alone is parsed as a document of its own, its end marked
+    // for the time of the parse.
+    const char after = text_[span.end];
+    text_[span.end] = '\0';
+    TiXmlDocument alone;
+    alone.Parse(text_.c_str() + span.begin, nullptr, encoding_);
+    text_[span.end] = after;
+    const TiXmlElement* element = alone.RootElement();
+    if (element == nullptr || alone.Error()) {
+      return Status::Error("the element on line " + std::to_string(span.linesBefore + 1) +
+                           " could not be read on its own (" +
+                           (alone.Error() ? alone.ErrorDesc() : "no element") + ")");
+    }
+    const Status status = visit(*element, span.linesBefore);
+    if (!status.ok()) return status;
+  }
+  const TiXmlElement* root = outline_.RootElement();
+  for (const TiXmlElement* element = root != nullptr ? root->FirstChildElement() : nullptr;
+       element != nullptr; element = element->NextSiblingElement()) {
+    const Status status = visit(*element, 0);
+    if (!status.ok()) return status;
+  }
   return Status::Ok();
 }
 

@@ -9,11 +9,13 @@
 #define VELD_ANNOTATION_XML_XML_TEXT_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include <tinyxml.h>
 
 #include "workspace/status.h"
-
-class TiXmlDocument;
 
 namespace veld {
 
@@ -38,8 +40,9 @@ inline constexpr std::size_t kXmlTextPadding = 16;
 // file makes it: the bytes up to the first zero byte (TinyXML reads no
 // further), with CR LF and lone CR turned into LF, so that line numbers count
 // as TinyXML counts them. kXmlTextPadding zero bytes follow as part of the
-// string; TinyXML reads the text up to the first of them.
-std::string PrepareXmlText(const std::string& bytes);
+// string; TinyXML reads the text up to the first of them. Made in the memory
+// of `bytes`: a large file is never held twice.
+std::string PrepareXmlText(std::string bytes);
 
 // Ok when TinyXML can parse `text` (as PrepareXmlText made it) without harm.
 // The text is followed the way TinyXML's parser goes through it, construct by
@@ -64,6 +67,57 @@ Status CheckXmlText(const std::string& text, int maxNesting);
 // parse itself may still find the file not well-formed (see
 // TiXmlDocument::Error).
 Status ParseXmlDocument(std::string bytes, TiXmlDocument* document);
+
+// A file parsed as ParseXmlDocument parses it, but with the elements inside
+// its root handed out one at a time: TinyXML builds a tree of the whole file,
+// about 1.5 KB per region of an annotation file, where a reader needs one
+// region at a time. Each element is parsed by TinyXML on its own, from the
+// same text and in the same character mode as in the whole file, so it is the
+// element the whole tree would hold.
+class RootElementStream {
+ public:
+  // Called with each element inside the root, and the number of lines in
+  // the file before the text it was parsed from: the element's line in the
+  // file is its Row() plus that number. A failure stops the stream.
+  using Visit = std::function<Status(const TiXmlElement& element, int linesBefore)>;
+
+  // An element inside the root, by its place in the text, in bytes, and the
+  // line ends before it.
+  struct Span {
+    std::size_t begin;
+    std::size_t end;
+    int linesBefore;
+  };
+
+  RootElementStream() = default;
+  RootElementStream(const RootElementStream&) = delete;
+  RootElementStream& operator=(const RootElementStream&) = delete;
+
+  // As ParseXmlDocument: fails, with nothing parsed, where CheckXmlText
+  // with kMaxElementNesting fails.
+  Status Parse(std::string bytes);
+
+  // The file as TinyXML parses it, but without the elements inside the root
+  // that TinyXML reads whole: the root itself and its attributes, every node
+  // outside it, and, when the file is not well-formed, the error and its
+  // line as TinyXML reports them for the whole file. The element that
+  // TinyXML stops in, if any, is the root's only child element here.
+  const TiXmlDocument& document() const { return outline_; }
+
+  // Calls `visit` with every element inside the root, in the file's order:
+  // those TinyXML reads whole, then the one it stops in. Returns the first
+  // failure of `visit`, or Ok.
+  Status ForEachElementInRoot(const Visit& visit);
+
+ private:
+  // Where the outline of the text ends, given the listed elements.
+  std::size_t EndOfOutline(const std::vector<Span>& spans) const;
+
+  std::string text_;
+  std::vector<Span> spans_;
+  TiXmlEncoding encoding_ = TIXML_ENCODING_UNKNOWN;
+  TiXmlDocument outline_;
+};
 
 }  // namespace veld
 

@@ -1,8 +1,9 @@
 // Feeds whole annotation files to the reader, the way the OpenXML command
 // meets them: from a file on disk. What it reads goes the way a load and the
 // edits after it take it: scaled into a cell, moved onto its tile and drawn
-// on a canvas, hit by a click, split back into image pixels. Besides,
-// the check that guards TinyXML's recursion is held against TinyXML itself,
+// on a canvas, hit by a click, split back into image pixels. Besides, the
+// parse of one element at a time is held against TinyXML's tree of the whole
+// file, and the check that guards TinyXML's recursion against TinyXML itself,
 // with a nesting limit small enough for any input to cross: a text the check
 // passes must not nest deeper in the tree TinyXML builds from it.
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "annotation_xml/load_annotations.h"
 #include "annotation_xml/xml_text.h"
 #include "marking/draw_regions.h"
+#include "tests/support/xml_tree_checks.h"
 #include "marking/region_marker.h"
 #include "workspace/split_regions.h"
 
@@ -41,30 +43,6 @@ const char* InputPath() {
   return inputPath;
 }
 
-// The deepest element of `document`: 1 for a root without child elements.
-// Walked without recursion, so that a tree far deeper than the check allows
-// is still measured.
-int DeepestElement(const TiXmlDocument& document) {
-  int deepest = 0;
-  int depth = 0;  // elements above `node`
-  const TiXmlNode* node = document.FirstChild();
-  while (node != nullptr) {
-    if (node->ToElement() != nullptr) deepest = std::max(deepest, depth + 1);
-    if (node->FirstChild() != nullptr) {  // only elements have children
-      ++depth;
-      node = node->FirstChild();
-      continue;
-    }
-    while (node->NextSibling() == nullptr) {
-      node = node->Parent();
-      if (node == &document) return deepest;
-      --depth;
-    }
-    node = node->NextSibling();
-  }
-  return deepest;
-}
-
 // The check with a small limit against the depth of TinyXML's tree: an open
 // element at the limit may still hold empty elements, one level deeper.
 void CheckNestingAgainstTinyXml(const std::string& bytes) {
@@ -73,7 +51,7 @@ void CheckNestingAgainstTinyXml(const std::string& bytes) {
   if (!veld::CheckXmlText(text, kSmallLimit).ok()) return;
   TiXmlDocument document;
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-  if (DeepestElement(document) > kSmallLimit + 1) std::abort();
+  if (veld::testing::DeepestElement(document) > kSmallLimit + 1) std::abort();
 }
 
 // Two open images, the annotation's on the second tile, over a small canvas:
@@ -97,6 +75,9 @@ veld::ImageGrid SmallGrid(const std::string& imageName) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   CheckNestingAgainstTinyXml(bytes);
+  // The reader takes a file one element of its root at a time; every one
+  // must be the element TinyXML's tree of the whole file holds.
+  if (!veld::testing::StreamDiffersFromTree(bytes).empty()) std::abort();
 
   const std::string path = InputPath();
   std::FILE* file = std::fopen(path.c_str(), "wb");

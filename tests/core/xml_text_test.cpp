@@ -5,40 +5,22 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "tests/support/xml_tree_checks.h"
+
 namespace veld {
 namespace {
+
+using testing::DeepestElement;
 
 std::string Repeat(const std::string& text, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += text;
   return all;
-}
-
-// The deepest element of TinyXML's tree (1 for a root alone), walked without
-// recursion.
-int DeepestElement(const TiXmlDocument& document) {
-  int deepest = 0;
-  int depth = 0;
-  const TiXmlNode* node = document.FirstChild();
-  while (node != nullptr) {
-    if (node->ToElement() != nullptr) deepest = std::max(deepest, depth + 1);
-    if (node->FirstChild() != nullptr) {
-      ++depth;
-      node = node->FirstChild();
-      continue;
-    }
-    while (node->NextSibling() == nullptr) {
-      node = node->Parent();
-      if (node == &document) return deepest;
-      --depth;
-    }
-    node = node->NextSibling();
-  }
-  return deepest;
 }
 
 TEST(PrepareXmlText, EndsLinesAndTheTextAsTinyXmlDoes) {
@@ -63,12 +45,10 @@ TEST(PrepareXmlText, EndsLinesAndTheTextAsTinyXmlDoes) {
 }
 
 // Texts that lead TinyXML to nest elements in ways a plain look at the tags
-// does not see. For each, and for small limits, the check must pass exactly
-// the texts that TinyXML nests no deeper than the limit: an open element at
-// the limit may still hold empty ones.
-TEST(CheckXmlText, CountsTheNestingOfTinyXmlsOwnTree) {
+// does not see.
+std::vector<std::string> NestingTexts() {
   const std::string bom = "\xEF\xBB\xBF";
-  const std::string texts[] = {
+  return {
       Repeat("<a>", 8),
       Repeat("<a>", 8) + Repeat("</a>", 8),
       Repeat("<a/>", 8),
@@ -109,7 +89,13 @@ TEST(CheckXmlText, CountsTheNestingOfTinyXmlsOwnTree) {
       "<r>" + Repeat("<a>\xF0</a>", 8),
       "<?xml version='1.0' encoding='ISO-8859-1'?><r>" + Repeat("<a x=\"\xE2\"></a>", 8),
   };
-  for (const std::string& bytes : texts) {
+}
+
+// For each text, and for small limits, the check must pass exactly the texts
+// that TinyXML nests no deeper than the limit: an open element at the limit
+// may still hold empty ones.
+TEST(CheckXmlText, CountsTheNestingOfTinyXmlsOwnTree) {
+  for (const std::string& bytes : NestingTexts()) {
     const std::string text = PrepareXmlText(bytes);
     TiXmlDocument document;
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
@@ -206,6 +192,47 @@ TEST(ParseXmlDocument, ParsesWhatPassesAndNothingElse) {
   EXPECT_NE(status.reason().find("nested deeper than 1000 levels (on line 2)"), std::string::npos)
       << status.reason();
   EXPECT_EQ(refused.FirstChild(), nullptr);
+}
+
+// One element of the root at a time, each must be what TinyXML's tree of the
+// whole file holds, with the lines of its elements; the rest of the file (the
+// root, the nodes around it, a fault and its line) must read as in the whole
+// tree. The texts are those above, where TinyXML's walk is hard to follow,
+// and files as users have them: whole, cut off, damaged after some regions.
+TEST(RootElementStream, GivesTheElementsOfTinyXmlsWholeTree) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string region =
+      "  <textRegion>\n    <regionID>3</regionID>\n    <regionType>paragraph</regionType>\n"
+      "    <regionCoordinate>1,2,3,4</regionCoordinate>\n  </textRegion>\n";
+  const std::string file = "<annotation>\n  <imageName>a.jpg</imageName>\n" +
+                           Repeat(region, 3) + "</annotation>\n";
+  std::vector<std::string> texts = NestingTexts();
+  const std::vector<std::string> more = {
+      file,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + file,
+      bom + file,
+      file.substr(0, file.size() / 2),                                      // cut off in a region
+      file.substr(0, file.rfind("</annotation>")),                          // without the end tag
+      file.substr(0, file.rfind("</annotation>")) + "</annotatio>",         // a wrong end tag
+      "<annotation><imageName>a</imageName><!-- x -- y -->" + region + "</annotation>",
+      "<annotation><imageName>a</imageName>" + region + "<!-- not ended",
+      "<annotation>text &am<imageName>a</imageName>p; more" + region + "</annotation>",
+      "<annotation>&#x<imageName>a</imageName>41;</annotation>",
+      "<annotation><imageName/><a/><b></b>" + region + "<c x='1'/>\n</annotation>",
+      "<annotation a=\"1\" b='2'>\n\n<imageName>a</imageName>\n</annotation><second><x/></second>",
+      "<first/><annotation><imageName>a</imageName></annotation>",
+      "<annotation><![CDATA[<imageName>]]><imageName>a</imageName></annotation>",
+      "<annotation>\n<imageName>a</imageName>\n<textRegion>\n<regionID>1</regionID>\n"
+      "<regionCoordinate>1,2</regionCoordinate>\n</textRegion>\n<textRegion>\n<regionID>",
+      "<annotation>\n\n\n<imageName>\n\na</imageName x></annotation>",
+      "<annotation><imageName>\xC3\xA9</imageName>\n" + region + "</annotation>",
+      "",
+      "no xml",
+  };
+  texts.insert(texts.end(), more.begin(), more.end());
+  for (const std::string& bytes : texts) {
+    EXPECT_EQ(testing::StreamDiffersFromTree(bytes), "") << bytes;
+  }
 }
 
 }  // namespace
