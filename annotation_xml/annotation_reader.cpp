@@ -7,6 +7,9 @@
 #include <tinyxml.h>
 
 #include "annotation_xml/number_text.h"
+#include "annotation_xml/page_document.h"
+#include "annotation_xml/page_reader.h"
+#include "marking/region_types.h"
 #include "workspace/coordinate_range.h"
 #include "workspace/file_bytes.h"
 #include "workspace/quoted_text.h"
@@ -32,8 +35,10 @@ std::string Where(const TiXmlElement& element) {
 }
 
 bool IsRegionElement(const TiXmlElement& element) {
-  return HasTag(element, "textRegion") || HasTag(element, "imageRegion") ||
-         HasTag(element, "otherRegion") || HasTag(element, "unknown");
+  for (const char* regionClass : kRegionClasses) {
+    if (HasTag(element, regionClass)) return true;
+  }
+  return false;
 }
 
 // The polygon dialect marks deleted objects by its second element ("deleted"
@@ -177,27 +182,36 @@ ReadOutcome Refused(std::string reason, bool noRootElement = false) {
   return outcome;
 }
 
-// The file at `path` parsed into `document`, as ReadAnnotationXml and
-// IsOwnDialectFile both take it; on failure why not, and whether that means
-// no root element.
+// The bytes of a file, parsed into `document`, as ReadAnnotationXml and
+// IsOwnDialectFile both take them.
+Status ParseDocument(std::string bytes, TiXmlDocument* document, bool* utf16) {
+  *utf16 = LooksLikeUtf16(bytes);
+  return ParseXmlDocument(std::move(bytes), document);
+}
+
+// The file at `path` parsed into `document`; on failure why not, and whether
+// that means no root element.
 Status LoadDocument(const std::string& path, TiXmlDocument* document, bool* noRootElement,
                     bool* utf16) {
   std::string bytes;
   const Status read = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
   *noRootElement = !read.ok();
   if (!read.ok()) return read;
-  *utf16 = LooksLikeUtf16(bytes);
-  return ParseXmlDocument(std::move(bytes), document);
+  return ParseDocument(std::move(bytes), document, utf16);
 }
 
 }  // namespace
 
 ReadOutcome ReadAnnotationXml(const std::string& path) {
+  std::string bytes;
+  const Status fileRead = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
+  if (!fileRead.ok()) return Refused(fileRead.reason(), true);
+  // A page-content file is told by its root alone, before TinyXML sees it.
+  if (IsPageXml(bytes)) return ReadPageXml(bytes, path);
   TiXmlDocument document;
-  bool noRootElement = false;
   bool utf16 = false;
-  const Status loaded = LoadDocument(path, &document, &noRootElement, &utf16);
-  if (!loaded.ok()) return Refused(loaded.reason(), noRootElement);
+  const Status loaded = ParseDocument(std::move(bytes), &document, &utf16);
+  if (!loaded.ok()) return Refused(loaded.reason());
 
   const TiXmlElement* root = document.RootElement();
   if (root == nullptr) return Refused(WhyNoRoot(document, utf16), true);

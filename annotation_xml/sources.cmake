@@ -8,6 +8,9 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   annotation_xml/save_records.cpp
   annotation_xml/load_annotations.cpp
   annotation_xml/save_command.cpp
+  annotation_xml/page_types.cpp
+  annotation_xml/page_document.cpp
+  annotation_xml/page_reader.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/annotation_reader_test.cpp
