@@ -11,6 +11,9 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   annotation_xml/page_types.cpp
   annotation_xml/page_document.cpp
   annotation_xml/page_reader.cpp
+  annotation_xml/page_writer.cpp
+  annotation_xml/coco_writer.cpp
+  annotation_xml/convert_command.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/annotation_reader_test.cpp
