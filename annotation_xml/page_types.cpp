@@ -1,6 +1,8 @@
 #include "annotation_xml/page_types.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 #include "marking/region_types.h"
 
@@ -22,12 +24,45 @@ bool IsOtherTextType(const std::string& text) {
   return false;
 }
 
+// A type text as a value of custom: the characters that end or separate
+// its parts, and blanks, as "\u" and four hex digits, as other writers of
+// custom values do ("Times\u0020New\u0020Roman").
+std::string EscapeForCustom(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == ' ' || c == ';' || c == '{' || c == '}' || c == ':' || c == '\\') {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
+      escaped += code;
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string UnescapeCustom(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\\u") == 0 && i + 6 <= text.size()) {
+      const std::string hex = text.substr(i + 2, 4);
+      char* end = nullptr;
+      const long code = std::strtol(hex.c_str(), &end, 16);
+      if (end == hex.c_str() + 4 && code > 0 && code < 0x80) {
+        plain += static_cast<char>(code);
+        i += 5;
+        continue;
+      }
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
 bool CanStandInCustom(const std::string& text) {
   if (text.empty()) return false;
   for (const char c : text) {
-    const bool plain = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' ||
-                       c == '.' || c == '$';
-    if (!plain) return false;
+    if (static_cast<unsigned char>(c) < 0x20) return false;
   }
   return true;
 }
@@ -89,7 +124,7 @@ std::string StructureTypeOf(std::string_view custom) {
     const std::string_view pair = keys.substr(0, semicolon);
     const std::size_t colon = pair.find(':');
     if (colon != std::string_view::npos && Trim(pair.substr(0, colon)) == "type") {
-      return Trim(pair.substr(colon + 1));
+      return UnescapeCustom(Trim(pair.substr(colon + 1)));
     }
     if (semicolon == std::string_view::npos) break;
     keys.remove_prefix(semicolon + 1);
@@ -117,7 +152,7 @@ std::string WithStructureType(const std::string& custom, const std::string& type
       rest.remove_prefix(semicolon + 1);
     }
   }
-  if (!type.empty()) keys = "type:" + type + ";" + keys;
+  if (!type.empty()) keys = "type:" + EscapeForCustom(type) + ";" + keys;
   const std::string entry = keys.empty() ? "" : "structure {" + keys + "}";
   if (!found) {
     if (entry.empty()) return custom;

@@ -160,8 +160,7 @@ pugi::xml_node AddRegion(pugi::xml_node page, const Region& region, const std::s
   element.append_attribute("id").set_value(id.c_str());
   if (!kind.type.empty()) element.append_attribute("type").set_value(kind.type.c_str());
   if (!kind.structure.empty()) {
-    element.append_attribute("custom").set_value(
-        ("structure {type:" + kind.structure + ";}").c_str());
+    element.append_attribute("custom").set_value(WithStructureType("", kind.structure).c_str());
   }
   SetCoords(element, region.regionPoints, name);
   return element;

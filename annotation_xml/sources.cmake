@@ -25,4 +25,5 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/regions_left_out_test.cpp
   tests/core/load_rules_test.cpp
   tests/core/xml_text_test.cpp
+  tests/core/page_xml_test.cpp
 )

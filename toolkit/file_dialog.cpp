@@ -1,11 +1,11 @@
 #include "toolkit/file_dialog.h"
 
-#include <utility>
-
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <algorithm>
+#include <utility>
 
 #include "toolkit/dialog.h"
 
@@ -71,9 +71,9 @@ class TypedNameDialog : public QFileDialog {
 
   void UpdateSuffix() {
     const QString typed = TypedPath();
-    const QString suffix =
-        !typed.isEmpty() && WithDefaultExtension(typed, extension_) != typed ? extension_
-                                                                              : QString();
+    const QString suffix = !typed.isEmpty() && WithDefaultExtension(typed, extension_) != typed
+                               ? extension_
+                               : QString();
     if (suffix == defaultSuffix()) return;
     setDefaultSuffix(suffix);
     // Qt has looked at the text with the old suffix; it looks again.
@@ -110,8 +110,8 @@ QString WithDefaultExtension(const QString& path, const QString& extension) {
   return path + QLatin1Char('.') + extension;
 }
 
-FileDialog::FileDialog(bool open, QString defaultExtension, QString fileName,
-                       QString filter, QWidget* parent)
+FileDialog::FileDialog(bool open, QString defaultExtension, QString fileName, QString filter,
+                       QWidget* parent)
     : open_(open),
       defaultExtension_(std::move(defaultExtension)),
       fileName_(std::move(fileName)),
@@ -120,8 +120,7 @@ FileDialog::FileDialog(bool open, QString defaultExtension, QString fileName,
 
 int FileDialog::DoModal() {
   TypedNameDialog dialog(parent_, defaultExtension_);
-  dialog.setObjectName(open_ ? QStringLiteral("openFileDialog")
-                             : QStringLiteral("saveFileDialog"));
+  dialog.setObjectName(open_ ? QStringLiteral("openFileDialog") : QStringLiteral("saveFileDialog"));
   // The widget-based dialog behaves the same on every desktop and under test.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -135,13 +134,18 @@ int FileDialog::DoModal() {
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.FollowTypedName();
   if (!title_.isEmpty()) dialog.setWindowTitle(title_);
-  dialog.setNameFilters(NameFiltersFromFilterString(filter_));
+  const QStringList filters = NameFiltersFromFilterString(filter_);
+  dialog.setNameFilters(filters);
+  if (selectedFilter_ > 0 && selectedFilter_ < filters.size()) {
+    dialog.selectNameFilter(filters[selectedFilter_]);
+  }
   if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
   QString chosen;
   QObject::connect(&dialog, &QFileDialog::fileSelected,
                    [&chosen](const QString& file) { chosen = file; });
   if (dialog.exec() != QDialog::Accepted || chosen.isEmpty()) return IDCANCEL;
   pathName_ = chosen;
+  selectedFilter_ = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
   return IDOK;
 }
 
