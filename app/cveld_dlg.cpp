@@ -1,25 +1,26 @@
 #include "app/cveld_dlg.h"
 
-#include <QDir>
-#include <QFile>
-#include <QKeySequence>
-#include <QMessageBox>
-#include <QShortcut>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <utility>
 
-#include "annotation_xml/annotation_writer.h"
-#include "annotation_xml/load_annotations.h"
-#include "annotation_xml/page_writer.h"
-#include "annotation_xml/save_command.h"
-#include "annotation_xml/save_records.h"
+#include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QShortcut>
+
 #include "app/app_icon.h"
 #include "app/cabout_dlg.h"
 #include "app/on_image_mouse.h"
 #include "app/select_type.h"
+#include "annotation_xml/annotation_writer.h"
+#include "annotation_xml/load_annotations.h"
+#include "annotation_xml/save_command.h"
+#include "annotation_xml/page_writer.h"
+#include "annotation_xml/save_records.h"
 #include "toolkit/busy_cursor.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
@@ -31,7 +32,9 @@ namespace veld {
 namespace {
 
 // Paths are handed to the core in the native narrow encoding of file names.
-std::string NarrowPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string NarrowPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
 
 // Asks before a save replaces a file that is not one of the tool's own: what
 // such a file holds beyond regions (masks, metadata, deleted objects of the
@@ -59,7 +62,7 @@ bool MayReplaceOtherFile(QWidget* parent, const QString& path) {
 }
 
 // The position of "PAGE XML" among the save dialog's filter entries.
-constexpr int kPageFilter = 1;
+constexpr int kPageFilter = 2;
 
 // Runs `work` under the busy cursor. Whatever ends it, also an exception, is a
 // Status, so that the steps a command runs after it are never skipped and the
@@ -87,7 +90,8 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
       regions_(workspace_),
       marker_(workspace_, regions_, typeChooser_, imageWindow_) {
   ui_.setupUi(this);
-  connect(ui_.openImageFileButton, &QPushButton::clicked, this, &CVELDDlg::OnOpenImageFile);
+  connect(ui_.openImageFileButton, &QPushButton::clicked, this,
+          &CVELDDlg::OnOpenImageFile);
   connect(ui_.openXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnOpenXml);
   connect(ui_.saveXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnSaveXml);
   connect(ui_.exitButton, &QPushButton::clicked, this, &CVELDDlg::OnExit);
@@ -140,7 +144,8 @@ void CVELDDlg::RunCommand(Command command) {
   }
 }
 
-void CVELDDlg::ShowFileError(const QString& path, const std::string& reason, const QString& more) {
+void CVELDDlg::ShowFileError(const QString& path, const std::string& reason,
+                             const QString& more) {
   QString text = tr("Cannot open %1:\n%2.")
                      .arg(QDir::toNativeSeparators(path), QString::fromStdString(reason));
   if (!more.isEmpty()) text += "\n\n" + more;
@@ -178,11 +183,11 @@ void CVELDDlg::OnOpenImageFile() {
     ui_.openXmlButton->setEnabled(true);
     if (!damage.empty()) {
       // Shown over the opened page, so that the user can look at it at once.
-      QMessageBox::warning(
-          this, windowTitle(),
-          tr("%1 opened, but the decoder reported damage: %2.\n\n"
-             "Parts of the page may be missing or wrong.")
-              .arg(QDir::toNativeSeparators(path), QString::fromStdString(damage)));
+      QMessageBox::warning(this, windowTitle(),
+                           tr("%1 opened, but the decoder reported damage: %2.\n\n"
+                              "Parts of the page may be missing or wrong.")
+                               .arg(QDir::toNativeSeparators(path),
+                                    QString::fromStdString(damage)));
     }
   });
 }
@@ -231,13 +236,9 @@ void CVELDDlg::OnImageWindowClose() {
       question.setDefaultButton(QMessageBox::Save);
       question.setEscapeButton(QMessageBox::Cancel);
       switch (question.exec()) {
-        case QMessageBox::Save:
-          OnSaveXml();
-          return;
-        case QMessageBox::Discard:
-          break;
-        default:
-          return;  // the window stays, with everything in it
+        case QMessageBox::Save: OnSaveXml(); return;
+        case QMessageBox::Discard: break;
+        default: return;  // the window stays, with everything in it
       }
     }
     CloseImagesUnsaved();
@@ -335,11 +336,11 @@ void CVELDDlg::OnSaveXml() {
 void CVELDDlg::SaveAnnotation(ImageAnnotation annotation) {
   const QString image = QString::fromStdString(annotation.imageName);
   for (;;) {
-    // The second entry writes a page-content file; regions read from one are
+    // The third entry writes a page-content file; regions read from one are
     // offered it first, so that saving goes back into that document.
     FileDialog dialog(false, QStringLiteral("xml"), QStringLiteral("*.xml"),
-                      QStringLiteral("MyType Files (*.xml)|*.xml|PAGE XML (*.xml)|*.xml|"
-                                     "All Files (*.*)|*.*||"),
+                      QStringLiteral("MyType Files (*.xml)|*.xml|All Files (*.*)|*.*|"
+                                     "PAGE XML (*.xml)|*.xml||"),
                       this);
     dialog.SetTitle(tr("Save the annotations of %1").arg(image));
     const std::string pageBase = PageBaseFile(annotation);
@@ -369,10 +370,11 @@ void CVELDDlg::SaveAnnotation(ImageAnnotation annotation) {
     }
     if (annotation.regions.empty()) return;
     const int count = static_cast<int>(annotation.regions.size());
-    if (QMessageBox::question(
-            this, windowTitle(),
-            tr("The %n region(s) of %1 will not be saved. Drop them?", "", count).arg(image),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
+    if (QMessageBox::question(this, windowTitle(),
+                              tr("The %n region(s) of %1 will not be saved. Drop them?", "", count)
+                                  .arg(image),
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) == QMessageBox::Yes) {
       return;
     }
   }

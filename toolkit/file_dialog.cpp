@@ -1,11 +1,12 @@
 #include "toolkit/file_dialog.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <algorithm>
-#include <utility>
 
 #include "toolkit/dialog.h"
 
@@ -71,9 +72,9 @@ class TypedNameDialog : public QFileDialog {
 
   void UpdateSuffix() {
     const QString typed = TypedPath();
-    const QString suffix = !typed.isEmpty() && WithDefaultExtension(typed, extension_) != typed
-                               ? extension_
-                               : QString();
+    const QString suffix =
+        !typed.isEmpty() && WithDefaultExtension(typed, extension_) != typed ? extension_
+                                                                              : QString();
     if (suffix == defaultSuffix()) return;
     setDefaultSuffix(suffix);
     // Qt has looked at the text with the old suffix; it looks again.
@@ -110,8 +111,8 @@ QString WithDefaultExtension(const QString& path, const QString& extension) {
   return path + QLatin1Char('.') + extension;
 }
 
-FileDialog::FileDialog(bool open, QString defaultExtension, QString fileName, QString filter,
-                       QWidget* parent)
+FileDialog::FileDialog(bool open, QString defaultExtension, QString fileName,
+                       QString filter, QWidget* parent)
     : open_(open),
       defaultExtension_(std::move(defaultExtension)),
       fileName_(std::move(fileName)),
@@ -120,7 +121,8 @@ FileDialog::FileDialog(bool open, QString defaultExtension, QString fileName, QS
 
 int FileDialog::DoModal() {
   TypedNameDialog dialog(parent_, defaultExtension_);
-  dialog.setObjectName(open_ ? QStringLiteral("openFileDialog") : QStringLiteral("saveFileDialog"));
+  dialog.setObjectName(open_ ? QStringLiteral("openFileDialog")
+                             : QStringLiteral("saveFileDialog"));
   // The widget-based dialog behaves the same on every desktop and under test.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
