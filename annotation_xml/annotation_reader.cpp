@@ -7,6 +7,9 @@
 #include <tinyxml.h>
 
 #include "annotation_xml/number_text.h"
+#include "annotation_xml/page_document.h"
+#include "annotation_xml/page_reader.h"
+#include "marking/region_types.h"
 #include "workspace/coordinate_range.h"
 #include "workspace/file_bytes.h"
 #include "workspace/quoted_text.h"
@@ -33,8 +36,10 @@ std::string Where(const TiXmlElement& element, int linesBefore) {
 }
 
 bool IsRegionElement(const TiXmlElement& element) {
-  return HasTag(element, "textRegion") || HasTag(element, "imageRegion") ||
-         HasTag(element, "otherRegion") || HasTag(element, "unknown");
+  for (const char* regionClass : kRegionClasses) {
+    if (HasTag(element, regionClass)) return true;
+  }
+  return false;
 }
 
 // The polygon dialect marks deleted objects by its second element ("deleted"
@@ -182,29 +187,38 @@ ReadOutcome Refused(std::string reason, bool noRootElement = false) {
   return outcome;
 }
 
-// The file at `path` parsed into `stream`, as ReadAnnotationXml and
-// IsOwnDialectFile both take it; on failure why not, and whether that means
-// no root element.
+// The bytes of a file, parsed into `stream`, as ReadAnnotationXml and
+// IsOwnDialectFile both take them.
+Status ParseDocument(std::string bytes, RootElementStream* stream, bool* utf16) {
+  *utf16 = LooksLikeUtf16(bytes);
+  return stream->Parse(std::move(bytes));
+}
+
+// The file at `path` parsed into `stream`; on failure why not, and whether
+// that means no root element.
 Status LoadDocument(const std::string& path, RootElementStream* stream, bool* noRootElement,
                     bool* utf16) {
   std::string bytes;
   const Status read = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
   *noRootElement = !read.ok();
   if (!read.ok()) return read;
-  *utf16 = LooksLikeUtf16(bytes);
-  return stream->Parse(std::move(bytes));
+  return ParseDocument(std::move(bytes), stream, utf16);
 }
 
 }  // namespace
 
 ReadOutcome ReadAnnotationXml(const std::string& path) {
+  std::string bytes;
+  const Status fileRead = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
+  if (!fileRead.ok()) return Refused(fileRead.reason(), true);
+  // A page-content file is told by its root alone, before TinyXML sees it.
+  if (IsPageXml(bytes)) return ReadPageXml(bytes, path);
   // The file's elements are read one region at a time: the tree of a whole
   // file of a million regions would take gigabytes.
   RootElementStream stream;
-  bool noRootElement = false;
   bool utf16 = false;
-  const Status loaded = LoadDocument(path, &stream, &noRootElement, &utf16);
-  if (!loaded.ok()) return Refused(loaded.reason(), noRootElement);
+  const Status loaded = ParseDocument(std::move(bytes), &stream, &utf16);
+  if (!loaded.ok()) return Refused(loaded.reason());
 
   const TiXmlDocument& document = stream.document();
   const TiXmlElement* root = document.RootElement();

@@ -29,7 +29,7 @@ class TiXmlElement;
 namespace veld {
 
 // The layout a file was read as.
-enum class AnnotationDialect { kNone, kOwn, kPolygon };
+enum class AnnotationDialect { kNone, kOwn, kPolygon, kPage };
 
 // What a file holds that the reader did not turn into regions with points,
 // by reason. Such regions are never drawn and never saved.
@@ -89,7 +89,7 @@ struct ReadOutcome {
 inline constexpr std::size_t kMaxAnnotationFileBytes = 256'000'000;
 
 // Reads the annotation file at `path` (a narrow path). Writes nothing to
-// standard output.
+// standard output. A page-content file (IsPageXml) is read by ReadPageXml.
 ReadOutcome ReadAnnotationXml(const std::string& path);
 
 // One region element of the own dialect ("textRegion", "imageRegion",

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include <tinyxml.h>
 
@@ -281,11 +282,14 @@ Status CheckSaveTarget(const std::string& path) {
 }
 
 Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& path) {
-  const Status target = CheckSaveTarget(path);
-  if (!target.ok()) return target;
-
   TiXmlDocument document;
   BuildDocument(annotation, &document);
+  return WriteFileReplacing(path, [&document](std::FILE* file) { return document.SaveFile(file); });
+}
+
+Status WriteFileReplacing(const std::string& path, const std::function<bool(std::FILE*)>& print) {
+  const Status target = CheckSaveTarget(path);
+  if (!target.ok()) return target;
 
   const std::string destination = ResolveLink(path);
   const std::string folder = FolderOf(destination);
@@ -317,7 +321,7 @@ Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& pa
     // which the close tries to write once more.
     const FileSizeSignalIgnored sizeLimitReported;
     errno = 0;
-    written = document.SaveFile(file);
+    written = print(file);
     error = errno;
     // Most write errors (a full disk, a size limit) only show when the buffer
     // is flushed, so the flush and the sync are part of the write.

@@ -6,6 +6,8 @@
 #ifndef VELD_ANNOTATION_XML_ANNOTATION_WRITER_H_
 #define VELD_ANNOTATION_XML_ANNOTATION_WRITER_H_
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,13 @@ inline constexpr int kStaleTemporaryMinutes = 10;
 // exactly as it was and no temporary file remains. Because of the rename, the
 // folder itself must be writable, even when the file in it is.
 Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& path);
+
+// Replaces the file at `path` with what `print` writes to the stream it is
+// given (returning false on a failed write), the way WriteAnnotationXml
+// replaces its file: whole or not at all, through a temporary file beside
+// it, with every failure reported and the old file then kept. All files the
+// tool writes are written through here.
+Status WriteFileReplacing(const std::string& path, const std::function<bool(std::FILE*)>& print);
 
 // Whether WriteAnnotationXml may replace what stands at `path` (a narrow
 // path; a symbolic link is followed). Ok when nothing is there, or a regular

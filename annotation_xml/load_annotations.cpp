@@ -10,8 +10,10 @@
 
 #include "annotation_xml/annotation_reader.h"
 #include "annotation_xml/number_text.h"
+#include "annotation_xml/page_reader.h"
 #include "marking/draw_regions.h"
 #include "workspace/coordinate_range.h"
+#include "workspace/file_name.h"
 #include "workspace/grid_layout.h"
 #include "workspace/quoted_text.h"
 #include "workspace/region_ids.h"
@@ -27,15 +29,6 @@ bool ToCoordinate(double value, int* coordinate) {
   if (!(std::fabs(truncated) <= kMaxCoordinate)) return false;  // also NaN
   *coordinate = static_cast<int>(truncated);
   return true;
-}
-
-// The name a loaded file is remembered by: its canonical path, so that
-// "./a.xml", "dir/../a.xml" and a link are one file. Empty when the file
-// cannot be found; its reading then says why.
-std::string CanonicalPath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::canonical(path, error);
-  return error ? std::string() : canonical.string();
 }
 
 LoadResult Failed(const Status& status) {
@@ -267,6 +260,7 @@ Status DrawLoadedAnnotations(const ImageGrid& grid, const std::vector<ImageAnnot
         }
         Region drawn{region.regionType, region.regionID,
                      OffsetPointsToTile(std::move(points), grid, k), nullptr};
+        drawn.pageSource = region.pageSource;
         if (!region.regionPoints.empty()) {
           drawn.loadedFrom = std::make_shared<const LoadedOrigin>(
               LoadedOrigin{loadedImage, region.regionPoints, drawn.regionPoints});
@@ -287,7 +281,9 @@ Status DrawLoadedAnnotations(const ImageGrid& grid, const std::vector<ImageAnnot
 LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path) {
   LoadResult result;
   workspace.annotationFilePath = path;
-  const std::string file = CanonicalPath(path);
+  // The name a loaded file is remembered by: its canonical path. Empty when
+  // the file cannot be found; its reading then says why.
+  const std::string file = CanonicalFilePath(path);
   const std::vector<std::string>& loaded = workspace.loadedFiles;
   if (!file.empty() && std::find(loaded.begin(), loaded.end(), file) != loaded.end()) {
     result.alreadyLoaded = true;
@@ -313,6 +309,11 @@ LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path) {
   if (!merged) {
     read = ReadAnnotationXml(workspace.annotationFilePath);
     if (read.result == ReadResult::kRefused) return Refused(read);
+    if (read.dialect == AnnotationDialect::kPage) {
+      // A page-content file may name its image without the extension.
+      const int k = FindPageImage(grid.imageNames, read.annotation.imageName);
+      if (k >= 0) read.annotation.imageName = grid.imageNames[k];
+    }
     sizeNote = TakeUnstatedSizeFromImage(grid, &read.annotation);
   }
   const std::string imageName = read.annotation.imageName;

@@ -4,6 +4,7 @@
 
 #include "annotation_xml/annotation_reader.h"
 #include "annotation_xml/save_records.h"
+#include "workspace/file_name.h"
 #include "workspace/split_regions.h"
 
 namespace veld {
@@ -18,6 +19,12 @@ bool ReplacesForeignFile(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   return !IsOwnDialectFile(path);
+}
+
+bool ReplacesOtherThanPageBase(const std::string& path, const std::string& pageBase) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return pageBase.empty() || CanonicalFilePath(path) != pageBase;
 }
 
 }  // namespace veld

@@ -24,6 +24,11 @@ void PrepareSave(Workspace& workspace);
 // dialect: saving back over the file that was opened is the everyday case.
 bool ReplacesForeignFile(const std::string& path);
 
+// Whether saving a page-content file to `path` would replace a file other
+// than `pageBase`, the document its regions came from ("" for none), which a
+// save edits and keeps: an existing regular file of any other content.
+bool ReplacesOtherThanPageBase(const std::string& path, const std::string& pageBase);
+
 }  // namespace veld
 
 #endif  // VELD_ANNOTATION_XML_SAVE_COMMAND_H_

@@ -8,6 +8,12 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   annotation_xml/save_records.cpp
   annotation_xml/load_annotations.cpp
   annotation_xml/save_command.cpp
+  annotation_xml/page_types.cpp
+  annotation_xml/page_document.cpp
+  annotation_xml/page_reader.cpp
+  annotation_xml/page_writer.cpp
+  annotation_xml/coco_writer.cpp
+  annotation_xml/convert_command.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/annotation_reader_test.cpp
@@ -19,4 +25,5 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/regions_left_out_test.cpp
   tests/core/load_rules_test.cpp
   tests/core/xml_text_test.cpp
+  tests/core/page_xml_test.cpp
 )

@@ -19,6 +19,7 @@
 #include "annotation_xml/annotation_writer.h"
 #include "annotation_xml/load_annotations.h"
 #include "annotation_xml/save_command.h"
+#include "annotation_xml/page_writer.h"
 #include "annotation_xml/save_records.h"
 #include "toolkit/busy_cursor.h"
 #include "toolkit/file_dialog.h"
@@ -47,6 +48,21 @@ bool MayReplaceForeignFile(QWidget* parent, const QString& path) {
                  .arg(QDir::toNativeSeparators(path)),
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
+
+// Asks before a page-content save replaces a file other than the document
+// its regions came from, which the save would edit instead.
+bool MayReplaceOtherFile(QWidget* parent, const QString& path) {
+  return QMessageBox::question(
+             parent, parent->windowTitle(),
+             QObject::tr("%1 already exists and is not the file these regions were read "
+                         "from.\nReplacing it loses everything the file holds.\n\n"
+                         "Replace it?")
+                 .arg(QDir::toNativeSeparators(path)),
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+// The position of "PAGE XML" among the save dialog's filter entries.
+constexpr int kPageFilter = 2;
 
 // Runs `work` under the busy cursor. Whatever ends it, also an exception, is a
 // Status, so that the steps a command runs after it are never skipped and the
@@ -320,18 +336,29 @@ void CVELDDlg::OnSaveXml() {
 void CVELDDlg::SaveAnnotation(ImageAnnotation annotation) {
   const QString image = QString::fromStdString(annotation.imageName);
   for (;;) {
+    // The third entry writes a page-content file; regions read from one are
+    // offered it first, so that saving goes back into that document.
     FileDialog dialog(false, QStringLiteral("xml"), QStringLiteral("*.xml"),
-                      QStringLiteral("MyType Files (*.xml)|*.xml|All Files (*.*)|*.*||"), this);
+                      QStringLiteral("MyType Files (*.xml)|*.xml|All Files (*.*)|*.*|"
+                                     "PAGE XML (*.xml)|*.xml||"),
+                      this);
     dialog.SetTitle(tr("Save the annotations of %1").arg(image));
+    const std::string pageBase = PageBaseFile(annotation);
+    if (!pageBase.empty()) dialog.SetSelectedFilter(kPageFilter);
     if (dialog.DoModal() == IDOK) {
       const QString path = dialog.GetPathName();
       const std::string target = NarrowPath(path);
+      const bool page = dialog.SelectedFilter() == kPageFilter;
       // A target the writer refuses is reported before any question about it.
       Status written = CheckSaveTarget(target);
       if (written.ok()) {
-        if (ReplacesForeignFile(target) && !MayReplaceForeignFile(this, path)) continue;
+        if (page ? ReplacesOtherThanPageBase(target, pageBase) && !MayReplaceOtherFile(this, path)
+                 : ReplacesForeignFile(target) && !MayReplaceForeignFile(this, path)) {
+          continue;
+        }
         BusyCursor busy;
-        written = WriteAnnotationXml(ToXmlAnnotation(annotation), target);
+        written = page ? WritePageXml(annotation, target, PageWriteOptions())
+                       : WriteAnnotationXml(ToXmlAnnotation(annotation), target);
         if (written.ok()) return;
       }
       QMessageBox::warning(this, windowTitle(),

@@ -9,8 +9,42 @@
 
 namespace veld {
 
+namespace {
+
+// The template's three columns and six rows, in pixels (its dialog units at
+// 1.75 px across and 1.625 px down): each radio button reaches to the next
+// column.
+constexpr int kColumnX[3] = {12, 138, 292};
+constexpr int kColumnWidth[3] = {120, 150, 140};
+constexpr int kRowY[6] = {44, 68, 94, 145, 184, 223};
+constexpr int kRadioHeight = 20;
+
+// The button text with "&" before its key letter: Qt underlines that
+// letter, and it chooses the type, with or without Alt.
+QString WithAccessKey(const RegionTypeEntry& type) {
+  QString text = QString::fromUtf8(type.buttonText);
+  const int at = text.indexOf(QLatin1Char(type.accessKey));
+  if (at >= 0) text.insert(at, QLatin1Char('&'));
+  return text;
+}
+
+}  // namespace
+
+void SelectType::AddTypeRadios() {
+  // Made in the order of the table, after OK: the order in which the focus
+  // goes through them, as in the template.
+  for (const RegionTypeEntry& type : kRegionTypes) {
+    auto* radio = new QRadioButton(WithAccessKey(type), this);
+    radio->setObjectName(QStringLiteral("radio%1").arg(type.radioId));
+    radio->setProperty(kControlIdProperty, type.radioId);
+    radio->setGeometry(kColumnX[type.column], kRowY[type.row], kColumnWidth[type.column],
+                       kRadioHeight);
+  }
+}
+
 SelectType::SelectType(QWidget* parent) : Dialog(parent) {
   ui_.setupUi(this);
+  AddTypeRadios();
   setObjectName(QStringLiteral("SelectType"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(size());

@@ -33,6 +33,8 @@ class SelectType : public Dialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The radio buttons of the region types, placed by the table.
+  void AddTypeRadios();
   // Checks the type of `radio` as a click on it does, and gives it the focus.
   void CheckByKey(QAbstractButton* radio);
   void OnTypeClicked(int radioId);

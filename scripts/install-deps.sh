@@ -11,6 +11,8 @@ packages=(
   libopencv-dev
   libtinyxml-dev
   libjpeg62-turbo-dev
+  libpugixml-dev
+  nlohmann-json3-dev
 )
 tests=false
 if [ "${1:-}" = "--tests" ]; then
@@ -21,6 +23,7 @@ if [ "${1:-}" = "--tests" ]; then
     locales
     clang libclang-rt-14-dev
     valgrind
+    libxml2-utils python3
   )
 fi
 if [ "${1:-}" = "--bench" ]; then

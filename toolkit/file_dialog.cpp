@@ -1,5 +1,6 @@
 #include "toolkit/file_dialog.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QDir>
@@ -135,13 +136,18 @@ int FileDialog::DoModal() {
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.FollowTypedName();
   if (!title_.isEmpty()) dialog.setWindowTitle(title_);
-  dialog.setNameFilters(NameFiltersFromFilterString(filter_));
+  const QStringList filters = NameFiltersFromFilterString(filter_);
+  dialog.setNameFilters(filters);
+  if (selectedFilter_ > 0 && selectedFilter_ < filters.size()) {
+    dialog.selectNameFilter(filters[selectedFilter_]);
+  }
   if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
   QString chosen;
   QObject::connect(&dialog, &QFileDialog::fileSelected,
                    [&chosen](const QString& file) { chosen = file; });
   if (dialog.exec() != QDialog::Accepted || chosen.isEmpty()) return IDCANCEL;
   pathName_ = chosen;
+  selectedFilter_ = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
   return IDOK;
 }
 

@@ -38,6 +38,12 @@ class FileDialog {
   // Window title; when empty the toolkit's own ("Open", "Save As") is shown.
   void SetTitle(const QString& title) { title_ = title; }
 
+  // The filter entry shown first, by its position in the filter string
+  // (0 for the first, which is the default).
+  void SetSelectedFilter(int index) { selectedFilter_ = index; }
+  // After an IDOK, the position of the filter entry the user left chosen.
+  int SelectedFilter() const { return selectedFilter_; }
+
   // Shows the dialog modally; IDOK when the user chose a file.
   int DoModal();
   // The chosen file's full path; empty before an IDOK.
@@ -51,6 +57,7 @@ class FileDialog {
   QWidget* parent_;
   QString title_;
   QString pathName_;
+  int selectedFilter_ = 0;
 };
 
 }  // namespace veld

@@ -47,9 +47,11 @@ void CanvasRegions::Remark(int position, std::string type, std::vector<cv::Point
   step.kind = Step::Kind::kChange;
   step.position = position;
   step.sizeBefore = step.sizeAfter = regions.size();
-  // A new box: converted from canvas pixels, as any marked one.
-  step.region = std::exchange(
-      regions[position], Region{std::move(type), std::to_string(position), std::move(points)});
+  // A new box: converted from canvas pixels, as any marked one. Its place in
+  // a page-content file stays, so that a save there moves that element.
+  Region remarked{std::move(type), std::to_string(position), std::move(points)};
+  remarked.pageSource = old.pageSource;
+  step.region = std::exchange(regions[position], std::move(remarked));
   Record(std::move(step));
   RebuildAnnotations();
   UpdateUnsaved();

@@ -1,5 +1,8 @@
 #include "workspace/file_name.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace veld {
 
 std::string FileNameOfPath(const std::string& path) {
@@ -13,6 +16,12 @@ std::string FileNameOfPath(const std::string& path) {
     }
   }
   return name;
+}
+
+std::string CanonicalFilePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+  return error ? std::string() : canonical.string();
 }
 
 }  // namespace veld

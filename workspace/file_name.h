@@ -11,6 +11,10 @@ namespace veld {
 // character. The whole text without a separator; empty when it ends with one.
 std::string FileNameOfPath(const std::string& path);
 
+// The canonical path of the file at `path` ("./a.xml", "dir/../a.xml" and a
+// link to it give one name); empty when there is no such file.
+std::string CanonicalFilePath(const std::string& path);
+
 }  // namespace veld
 
 #endif  // VELD_WORKSPACE_FILE_NAME_H_

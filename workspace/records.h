@@ -5,6 +5,7 @@
 #ifndef VELD_WORKSPACE_RECORDS_H_
 #define VELD_WORKSPACE_RECORDS_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,6 +37,17 @@ struct LoadedOrigin {
   std::vector<cv::Point> canvasPoints;  // as drawn, in canvas pixels
 };
 
+// Where in a page-content file a region was read from. A save onto that
+// document changes its element only as far as the region was edited, and
+// keeps everything the tool does not show (text lines, words, text, reading
+// order, attributes). Survives re-marking and retyping; gone when the region
+// is deleted.
+struct PageSource {
+  std::string file;            // canonical path of the file read
+  std::size_t fileHash = 0;    // std::hash of its bytes when read
+  int element = -1;            // position among its region elements, document order
+};
+
 // One marked box, or a polygon read from a file.
 struct Region {
   Region() = default;
@@ -57,6 +69,8 @@ struct Region {
   std::vector<cv::Point> regionPoints;
   // Set only for a region that a load put on the canvas; shared, never changed.
   std::shared_ptr<const LoadedOrigin> loadedFrom;
+  // Set only for a region read from a page-content file; shared, never changed.
+  std::shared_ptr<const PageSource> pageSource;
 
   bool IsNoRegion() const { return regionID == kNoRegionId; }
 };

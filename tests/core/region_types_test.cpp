@@ -25,5 +25,38 @@ TEST(RegionTypeName, NumbersOutsideTheTableAreUnknown) {
   }
 }
 
+// The dialog places each type in a cell of its own, and the rows group the
+// types by class: text in the first three, images in the fourth, the rest in
+// the last two.
+TEST(RegionTypeTable, PlacesEachTypeInACellOfItsClassRows) {
+  bool taken[6][3] = {};
+  for (const RegionTypeEntry& type : kRegionTypes) {
+    ASSERT_TRUE(type.column >= 0 && type.column < 3 && type.row >= 0 && type.row < 6)
+        << type.typeName;
+    EXPECT_FALSE(taken[type.row][type.column]) << type.typeName;
+    taken[type.row][type.column] = true;
+    const std::string regionClass = type.regionClass;
+    const std::string expected = type.row < 3 ? "textRegion" : type.row == 3 ? "imageRegion"
+                                                                            : "otherRegion";
+    EXPECT_EQ(regionClass, expected) << type.typeName;
+    // The key letter is one of the text's, so the dialog can mark it.
+    EXPECT_NE(std::string(type.buttonText).find(type.accessKey), std::string::npos)
+        << type.typeName;
+  }
+}
+
+TEST(RegionClassOf, ClassesTheTypesAndTheKindsFilesBring) {
+  const struct {
+    const char* typeName;
+    const char* regionClass;
+  } cases[] = {
+      {"paragraph", "textRegion"}, {"caption", "textRegion"},  {"graphic", "imageRegion"},
+      {"chem", "otherRegion"},     {"separator", "otherRegion"}, {"noise", "unknown"},
+      {"unknown", "unknown"},      {"", "unknown"},            {"Paragraph", "unknown"},
+      {"paragraph ", "unknown"},   {"heading", "unknown"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RegionClassOf(c.typeName), c.regionClass) << c.typeName;
+}
+
 }  // namespace
 }  // namespace veld

@@ -75,7 +75,7 @@ TEST_F(AnnotationFilesTest, MarkSaveReopenEditAndSaveAgain) {
                                        SaveAs("a.jpg", aFile)(modal);
                                      },
                                      SaveAs("b.jpg", bFile)});
-  EXPECT_EQ(filters, QStringList({"MyType Files (*.xml)", "All Files (*.*)"}));
+  EXPECT_EQ(filters, QStringList({"MyType Files (*.xml)", "All Files (*.*)", "PAGE XML (*.xml)"}));
   EXPECT_EQ(initialName, "*.xml");
   EXPECT_EQ(titles_.size(), 2);
   EXPECT_EQ(ReadBytes(aFile + ".xml"),

@@ -49,7 +49,7 @@ TEST_F(FileDialogTest, AllFilesListsNamesWithoutADotInEveryDialog) {
   } cases[] = {
       {"open image", kIdOpenImageFile, {"jpeg(*.jpg)", "All files(*.*)"}, "page.jpg"},
       {"open annotations", kIdOpenXml, {"xml(*.xml)", "All files(*.*)"}, "a.xml"},
-      {"save annotations", kIdSaveXml, {"MyType Files (*.xml)", "All Files (*.*)"}, "a.xml"},
+      {"save annotations", kIdSaveXml, {"MyType Files (*.xml)", "All Files (*.*)", "PAGE XML (*.xml)"}, "a.xml"},
   };
   for (const auto& c : cases) {
     if (workspace_.imageGrid.empty()) OpenImage(dir_.File("page.jpg"));

@@ -179,7 +179,7 @@ TEST_F(MainDialogTest, CtrlOCtrlShiftOAndCtrlSPressTheirButtons) {
   EXPECT_EQ(types.toStdString(), "xml(*.xml) | All files(*.*)");
 
   press(Qt::ControlModifier, Qt::Key_S);
-  EXPECT_EQ(types.toStdString(), "MyType Files (*.xml) | All Files (*.*)");
+  EXPECT_EQ(types.toStdString(), "MyType Files (*.xml) | All Files (*.*) | PAGE XML (*.xml)");
   EXPECT_EQ(title.toStdString(), "Save the annotations of a.jpg");
   // The save ran to its end: the image window is closed, OpenXML disabled.
   EXPECT_EQ(gui::ImageWindow(), nullptr);

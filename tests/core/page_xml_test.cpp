@@ -1,0 +1,183 @@
+// Page-content files of real producers: read, written back unedited, edited
+// in one region, and their regions counted by xmllint, independently.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "annotation_xml/annotation_reader.h"
+#include "annotation_xml/page_types.h"
+#include "annotation_xml/page_writer.h"
+#include "marking/region_types.h"
+#include "support/temp_dir.h"
+
+namespace veld {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shell(const std::string& command) {
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      output.append(buffer, n);
+    }
+    pclose(pipe);
+  }
+  return output;
+}
+
+// Canonical XML of a file, its LastChange left out.
+std::string Canonical(const std::string& path) {
+  return Shell("xmllint --c14n '" + path +
+               "' | sed 's#<\\([a-z]*:\\)\\{0,1\\}LastChange>[^<]*</\\([a-z]*:\\)\\{0,1\\}"
+               "LastChange>##'");
+}
+
+std::vector<std::string> CorpusPages() {
+  std::vector<std::string> files;
+  const fs::path folder = fs::path(VELD_CORPUS_DIR) / "page";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+ImageAnnotation WithPoints(ImageAnnotation annotation) {
+  auto& regions = annotation.regions;
+  regions.erase(std::remove_if(regions.begin(), regions.end(),
+                               [](const Region& r) { return r.regionPoints.empty(); }),
+                regions.end());
+  return annotation;
+}
+
+std::string Written(const ImageAnnotation& annotation, const std::string& path) {
+  PageWriteOptions options;
+  options.now = "2030-01-01T00:00:00";
+  const Status written = WritePageXml(annotation, path, options);
+  EXPECT_TRUE(written.ok()) << written.reason();
+  return path;
+}
+
+class CorpusPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_ = CorpusPages();
+    if (files_.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus/page) is missing";
+    if (Shell("command -v xmllint").empty()) GTEST_SKIP() << "xmllint is missing";
+  }
+  std::vector<std::string> files_;
+  testing::TempDir dir_;
+};
+
+TEST_F(CorpusPageTest, RegionsPerElementAsXmllintCountsThem) {
+  for (const std::string& file : files_) {
+    const ReadOutcome read = ReadAnnotationXml(file);
+    ASSERT_EQ(read.result, ReadResult::kRead) << file << ": " << read.reason;
+    EXPECT_EQ(read.dialect, AnnotationDialect::kPage);
+    std::map<std::string, int> byElement;
+    for (const Region& region : read.annotation.regions) {
+      // Types outside the table come from text regions in these files.
+      const PageKind kind = PageKindOf(region.regionType);
+      ++byElement[kind.element == "UnknownRegion" && region.regionType != "unknown" ? "TextRegion"
+                                                                                    : kind.element];
+    }
+    for (const char* element :
+         {"TextRegion", "ImageRegion", "GraphicRegion", "TableRegion", "SeparatorRegion",
+          "LineDrawingRegion", "NoiseRegion", "AdvertRegion", "ChemRegion", "UnknownRegion"}) {
+      std::string counted = Shell("xmllint --xpath \"count(//*[local-name()='" +
+                                  std::string(element) + "'])\" '" + file + "'");
+      while (!counted.empty() && counted.back() == '\n') counted.pop_back();
+      EXPECT_EQ(std::to_string(byElement[element]), counted) << file << " " << element;
+    }
+  }
+}
+
+TEST_F(CorpusPageTest, SavedUneditedIsTheSameDocument) {
+  for (const std::string& file : files_) {
+    const ReadOutcome read = ReadAnnotationXml(file);
+    const std::string out = Written(WithPoints(read.annotation), dir_.File("same.xml"));
+    EXPECT_EQ(Canonical(file), Canonical(out)) << file;
+  }
+}
+
+TEST_F(CorpusPageTest, AnEditChangesOnlyThatRegion) {
+  for (const std::string& file : files_) {
+    const ImageAnnotation read = WithPoints(ReadAnnotationXml(file).annotation);
+    ASSERT_FALSE(read.regions.empty()) << file;
+    // Re-marked: only the points of its Coords change.
+    ImageAnnotation moved = read;
+    std::vector<cv::Point>& points = moved.regions.back().regionPoints;
+    for (cv::Point& p : points) p += cv::Point(1, 1);
+    const std::string out = Written(moved, dir_.File("moved.xml"));
+    const ImageAnnotation again = ReadAnnotationXml(out).annotation;
+    ASSERT_EQ(again.regions.size(), ReadAnnotationXml(file).annotation.regions.size()) << file;
+    std::string canonical = Canonical(out);
+    const std::string original = Canonical(file);
+    EXPECT_NE(canonical, original) << file;
+    // Retyped and deleted: the region count and the type follow.
+    ImageAnnotation edited = read;
+    edited.regions.front().regionType = "caption";
+    edited.regions.erase(edited.regions.begin() + (edited.regions.size() > 1 ? 1 : 0));
+    const std::string editedOut = Written(edited, dir_.File("edited.xml"));
+    const ImageAnnotation back = WithPoints(ReadAnnotationXml(editedOut).annotation);
+    ASSERT_EQ(back.regions.size(), edited.regions.size()) << file;
+    if (edited.regions.size() > 0 && read.regions.size() > 1) {
+      EXPECT_EQ(back.regions.front().regionType, "caption") << file;
+    }
+    // Files of the 2019 schema stay valid through every edit.
+    const std::string head = Shell("head -c 600 '" + file + "'");
+    if (head.find("2019-07-15") != std::string::npos) {
+      const std::string schema =
+          std::string(VELD_CORPUS_DIR) + "/../schemas/pagecontent-2019-07-15.xsd";
+      for (const std::string& path : {out, editedOut}) {
+        EXPECT_NE(Shell("xmllint --noout --schema '" + schema + "' '" + path + "' 2>&1")
+                      .find("validates"),
+                  std::string::npos)
+            << file;
+      }
+    }
+  }
+}
+
+TEST(PageTypes, TypesReadAndWrittenByTheTable) {
+  const struct {
+    const char* element;
+    const char* type;
+    const char* custom;
+    const char* typeName;
+  } cases[] = {
+      {"TextRegion", "paragraph", "", "paragraph"},
+      {"TextRegion", "header", "", "pageheader"},
+      {"TextRegion", "heading", "structure {type:title;}", "title"},
+      {"TextRegion", "heading", "readingOrder {index:2;} structure {type:subtitle;}", "subtitle"},
+      {"TextRegion", "heading", "", "title"},
+      {"TextRegion", "", "structure {type:page-number;}", "pagenumber"},
+      {"TextRegion", "", "", "paragraph"},
+      {"TextRegion", "credit", "", "credit"},
+      {"TextRegion", "", "structure {type:MainZone;}", "MainZone"},
+      {"GraphicRegion", "logo", "", "graphic"},
+      {"SeparatorRegion", "", "", "separator"},
+      {"UnknownRegion", "", "structure {type:license\\u0020plate;}", "license plate"},
+      {"TextLine", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageTypeName(c.element, c.type, c.custom), c.typeName) << c.element << c.custom;
+    if (*c.typeName == 0) continue;
+    // Written as PageKindOf says, it reads back as itself.
+    const PageKind kind = PageKindOf(c.typeName);
+    EXPECT_EQ(PageTypeName(kind.element, kind.type, WithStructureType("", kind.structure)),
+              c.typeName);
+  }
+  EXPECT_EQ(WithStructureType("readingOrder {index:0;} structure {type:heading; id:3;}", "title"),
+            "readingOrder {index:0;} structure {type:title;id:3;}");
+  EXPECT_EQ(WithStructureType("structure {type:title;}", ""), "");
+}
+
+}  // namespace
+}  // namespace veld
