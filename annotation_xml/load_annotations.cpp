@@ -15,21 +15,13 @@
 #include "workspace/coordinate_range.h"
 #include "workspace/file_name.h"
 #include "workspace/grid_layout.h"
+#include "workspace/image_to_canvas.h"
 #include "workspace/quoted_text.h"
 #include "workspace/region_ids.h"
 
 namespace veld {
 
 namespace {
-
-// Truncates toward zero into a coordinate; false when it lies farther than
-// kMaxCoordinate from 0.
-bool ToCoordinate(double value, int* coordinate) {
-  const double truncated = std::trunc(value);
-  if (!(std::fabs(truncated) <= kMaxCoordinate)) return false;  // also NaN
-  *coordinate = static_cast<int>(truncated);
-  return true;
-}
 
 LoadResult Failed(const Status& status) {
   LoadResult result;
@@ -94,11 +86,8 @@ Status ParseStatedSize(const ImageAnnotation& annotation, AnnotationSize* size) 
 
 Status ScaleByStatedSize(cv::Size cellSize, cv::Point point, const AnnotationSize& size,
                          cv::Point* scaled) {
-  // The ratio first, then the division: 620 / (1240 / 600.0) is 299, not 300.
-  const double ratioY = size.height / cellSize.height;
-  const double ratioX = size.width / cellSize.width;
   cv::Point result;
-  if (!ToCoordinate(point.x / ratioX, &result.x) || !ToCoordinate(point.y / ratioY, &result.y)) {
+  if (!ImagePointToCell(point, cellSize, size.width, size.height, &result)) {
     return Status::Error("the point (" + std::to_string(point.x) + "," + std::to_string(point.y) +
                          ") lies too far outside its image");
   }

@@ -24,6 +24,7 @@
 #include "toolkit/busy_cursor.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
+#include "toolkit/screen_area.h"
 #include "workspace/open_image.h"
 #include "workspace/quoted_text.h"
 
@@ -114,7 +115,10 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
   qApp->installEventFilter(new ImageWindowRequests(
       QString::fromStdString(workspace_.windowName),
       [this](int key, Qt::KeyboardModifiers modifiers) { return OnImageKey(key, modifiers); },
-      [this] { OnImageWindowClose(); }, this));
+      [this] { OnImageWindowClose(); }, this,
+      [this](QPoint turn, Qt::KeyboardModifiers modifiers, QPoint at) {
+        return OnImageWheel(turn, modifiers, at);
+      }));
   OnInitDialog();
 }
 
@@ -199,7 +203,14 @@ void CVELDDlg::OnImageMouse(int event, int x, int y) {
 
 bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
   if (key == Qt::Key_Escape) {
-    RunCommand([this] { marker_.EndMark(); });
+    // A pending corner or a selection first; then out of the page view.
+    RunCommand([this] {
+      if (!marker_.EndMark()) marker_.LeavePageView();
+    });
+    return true;
+  }
+  if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+      OnViewKey(key)) {
     return true;
   }
   if (key == Qt::Key_Delete) {
@@ -215,6 +226,72 @@ bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
     }
   }
   return false;
+}
+
+bool CVELDDlg::OnViewKey(int key) {
+  switch (key) {
+    case Qt::Key_Z:
+      RunCommand([this] {
+        if (marker_.pageView() != nullptr) {
+          marker_.LeavePageView();
+        } else {
+          marker_.EnterPageView(marker_.PageUnderPointer(),
+                                FreeScreenArea(QString::fromStdString(workspace_.windowName)));
+        }
+      });
+      return true;
+    case Qt::Key_S:
+      RunCommand([this] { marker_.SnapSelection(); });
+      return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      RunCommand([this] { marker_.Zoom(1); });
+      return true;
+    case Qt::Key_Minus:
+      RunCommand([this] { marker_.Zoom(-1); });
+      return true;
+    default: break;
+  }
+  const PageView* view = marker_.pageView();
+  if (view == nullptr) return false;
+  // An arrow moves an eighth of the window.
+  const cv::Size size = view->viewSize();
+  const int across = std::max(1, size.width / 8), down = std::max(1, size.height / 8);
+  cv::Point delta;
+  switch (key) {
+    case Qt::Key_Left: delta = cv::Point(-across, 0); break;
+    case Qt::Key_Right: delta = cv::Point(across, 0); break;
+    case Qt::Key_Up: delta = cv::Point(0, -down); break;
+    case Qt::Key_Down: delta = cv::Point(0, down); break;
+    default: return false;
+  }
+  RunCommand([&] { marker_.Pan(delta); });
+  return true;
+}
+
+bool CVELDDlg::OnImageWheel(QPoint turn, Qt::KeyboardModifiers modifiers, QPoint at) {
+  // On the tiled canvas the wheel changes nothing (it is not taken, and the
+  // window's own zoom is held back).
+  if (marker_.pageView() == nullptr) {
+    wheelTurned_ = QPoint();
+    return false;
+  }
+  constexpr int kNotch = 120;
+  if (modifiers & Qt::ControlModifier) {
+    wheelTurned_ += QPoint(0, turn.y() != 0 ? turn.y() : turn.x());
+    const int steps = wheelTurned_.y() / kNotch;
+    wheelTurned_.setY(wheelTurned_.y() % kNotch);
+    if (steps != 0) RunCommand([&] { marker_.ZoomAt(steps, cv::Point(at.x(), at.y())); });
+    return true;
+  }
+  // Two thirds of a view pixel per unit: 80 pixels a notch. Turning away
+  // from oneself moves the page down into view, as in any document.
+  QPoint move = (modifiers & Qt::ShiftModifier)
+                    ? QPoint(turn.y() != 0 ? turn.y() : turn.x(), 0)
+                    : turn;
+  move = -move * 2 / 3;
+  if (!move.isNull()) RunCommand([&] { marker_.Pan(cv::Point(move.x(), move.y())); });
+  return true;
 }
 
 void CVELDDlg::OnUndo() {

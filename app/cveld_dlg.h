@@ -46,6 +46,10 @@ class CVELDDlg : public Dialog {
   // A key pressed in the image window; true when it means something there
   // (see the README's table of keys).
   bool OnImageKey(int key, Qt::KeyboardModifiers modifiers);
+  // A turn of the wheel over the image window (Qt's angle delta, 120 a
+  // notch) at picture pixel `at`; true when it means something there: in
+  // the page view it moves the page, and with Ctrl zooms it.
+  bool OnImageWheel(QPoint turn, Qt::KeyboardModifiers modifiers, QPoint at);
   // The image window's close box: closes the images, after asking whether
   // to save, drop or keep regions that are not saved.
   void OnImageWindowClose();
@@ -83,6 +87,9 @@ class CVELDDlg : public Dialog {
   // written or the user agrees to drop the image's regions.
   void SaveAnnotation(ImageAnnotation annotation);
 
+  // The keys of the page view and of snapping (see the README).
+  bool OnViewKey(int key);
+
   Ui::MainDialog ui_;
   // Each command key and what it does, in this dialog and the image window.
   std::vector<std::pair<QKeySequence, std::function<void()>>> commandKeys_;
@@ -92,6 +99,7 @@ class CVELDDlg : public Dialog {
   TypeDialogChooser typeChooser_;
   CanvasRegions regions_;
   RegionMarker marker_;
+  QPoint wheelTurned_;  // the part of a notch turned so far, for fine wheels
 };
 
 }  // namespace veld

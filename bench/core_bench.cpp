@@ -17,7 +17,9 @@
 #include "annotation_xml/save_records.h"
 #include "bench/bench_pages.h"
 #include "marking/draw_regions.h"
+#include "marking/page_view_picture.h"
 #include "marking/region_marker.h"
+#include "workspace/ink_box.h"
 #include "workspace/open_image.h"
 #include "workspace/split_regions.h"
 #include "workspace/tiling.h"
@@ -280,6 +282,153 @@ void BM_TinyXmlSaveFileDurable(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TinyXmlSaveFileDurable)->Unit(benchmark::kMillisecond);
+
+// --- The page view -------------------------------------------------------
+
+// The free area of a 1600 x 1200 screen less a window frame: an A4 page at
+// 300 dpi fits it at 0.33 (820 x 1160 view pixels).
+const cv::Size kScreenArea(1584, 1160);
+
+// Three A4 pages, the second in the page view with 100 regions on it (a
+// 10 x 10 grid of boxes over its cell), marked as the mouse marks them.
+struct PageViewScene {
+  PageViewScene() : regions(workspace), marker(workspace, regions, chooser, window) {
+    workspace.imageGrid = GridOf(3);
+    for (int i = 0; i < 100; ++i) {
+      const int x = 5 + (i % 10) * 59, y = 270 + (i / 10) * 26;
+      workspace.canvasAnnotation.regions.push_back(
+          Region{"paragraph", std::to_string(i), {{x, y}, {x + 50, y}, {x + 50, y + 20}, {x, y + 20}}});
+    }
+    regions.StartHistory();
+    marker.EnterPageView(1, kScreenArea);
+  }
+  Workspace workspace;
+  FixedChooser chooser;
+  KeepingWindow window;
+  CanvasRegions regions;
+  RegionMarker marker;
+};
+
+// One zoom step and its redraw, in and out in turn between zoom step
+// range(0) and the next (0: the fit and 0.47, smoothed; 3: 1 and 2, pixels).
+void BM_PageViewZoomStep(benchmark::State& state) {
+  PageViewScene scene;
+  const int from = static_cast<int>(state.range(0));
+  const cv::Point middle(410, 580);
+  scene.marker.ZoomAt(from, middle);
+  int direction = 1;
+  for (auto _ : state) {
+    scene.marker.ZoomAt(direction, middle);
+    direction = -direction;
+  }
+}
+BENCHMARK(BM_PageViewZoomStep)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// One pan step (an arrow key: an eighth of the window) and its redraw, at
+// zoom step range(0) (1: 0.47; 4: x2).
+void BM_PageViewPanStep(benchmark::State& state) {
+  PageViewScene scene;
+  scene.marker.ZoomAt(static_cast<int>(state.range(0)), cv::Point(410, 580));
+  int direction = 1;
+  for (auto _ : state) {
+    scene.marker.Pan(cv::Point(0, direction * 145));
+    direction = -direction;
+  }
+}
+BENCHMARK(BM_PageViewPanStep)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// A left click that selects a region in the page view at x2: the mapping,
+// the page's regions in its pixels, hit test, picture, marker, show.
+void BM_PageViewMouseEvent(benchmark::State& state) {
+  PageViewScene scene;
+  scene.marker.ZoomAt(4, cv::Point(410, 580));
+  const PageView& view = *scene.marker.pageView();
+  const auto onPage =
+      RegionsOnPage(scene.workspace.canvasAnnotation, scene.workspace.imageGrid, 1);
+  cv::Point target(-1, -1);
+  for (const PageRegion& each : onPage) {
+    cv::Rect box;
+    BoundingBox(each.region.regionPoints, &box);
+    const cv::Rect inView = BoxInView(view, box);
+    const cv::Point inside(inView.x + 4, inView.y + 4);
+    if (cv::Rect(cv::Point(0, 0), view.viewSize()).contains(inside)) target = inside;
+  }
+  if (target.x < 0) state.SkipWithError("no region in view");
+  for (auto _ : state) {
+    scene.workspace.clickState = kIdle;
+    scene.marker.OnMouse(kLeftButtonDown, target.x, target.y);
+  }
+}
+BENCHMARK(BM_PageViewMouseEvent)->Unit(benchmark::kMicrosecond);
+
+// The bare floor of that event: the visible part of the page scaled into the
+// window by one OpenCV resize, and the boxes and labels in view, prepared
+// beforehand, drawn with the same calls.
+void BM_BarePageViewDraw(benchmark::State& state) {
+  PageViewScene scene;
+  scene.marker.ZoomAt(4, cv::Point(410, 580));
+  const PageView& view = *scene.marker.pageView();
+  const cv::Mat& page = scene.workspace.imageGrid.images[1];
+  const cv::Rect visible = view.VisibleImageRect();
+  std::vector<cv::Rect> boxes;
+  std::vector<std::string> labels;
+  for (const PageRegion& each :
+       RegionsOnPage(scene.workspace.canvasAnnotation, scene.workspace.imageGrid, 1)) {
+    cv::Rect box;
+    BoundingBox(each.region.regionPoints, &box);
+    boxes.push_back(BoxInView(view, box));
+    labels.push_back(each.region.regionType);
+  }
+  KeepingWindow window;
+  for (auto _ : state) {
+    cv::Mat picture;
+    cv::resize(page(visible), picture, view.viewSize(), 0, 0, cv::INTER_NEAREST);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      cv::rectangle(picture, boxes[i], kBoxColour, 2, cv::LINE_8, 0);
+      cv::putText(picture, labels[i], boxes[i].tl() + cv::Point(8, 20), cv::FONT_HERSHEY_SIMPLEX,
+                  0.6, kLabelColour, 1, cv::LINE_AA, false);
+    }
+    window.Show("image", picture);
+  }
+}
+BENCHMARK(BM_BarePageViewDraw)->Unit(benchmark::kMicrosecond);
+
+// Into the page view (its first picture shown); the way back to the canvas
+// is not measured.
+void BM_EnterPageView(benchmark::State& state) {
+  PageViewScene scene;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.marker.LeavePageView();
+    state.ResumeTiming();
+    scene.marker.EnterPageView(1, kScreenArea);
+  }
+}
+BENCHMARK(BM_EnterPageView)->Unit(benchmark::kMicrosecond);
+
+// The floor of that switch: one resize of the page to the size the page view
+// shows it at, with the area interpolation a good downscale needs.
+void BM_ResizePageToScreen(benchmark::State& state) {
+  const cv::Mat& page = DecodedPages()[1];
+  const PageView view(1, page.size(), kScreenArea);
+  for (auto _ : state) {
+    cv::Mat picture;
+    cv::resize(page, picture, view.viewSize(), 0, 0, cv::INTER_AREA);
+    benchmark::DoNotOptimize(picture.data);
+  }
+}
+BENCHMARK(BM_ResizePageToScreen)->Unit(benchmark::kMicrosecond);
+
+// S on a box of a quarter page (1240 x 1754 pixels of print) of an A4 page.
+void BM_SnapToInkQuarterPage(benchmark::State& state) {
+  const cv::Mat& page = DecodedPages()[1];
+  const cv::Rect box(600, 900, 1240, 1754);
+  for (auto _ : state) {
+    cv::Rect snapped;
+    benchmark::DoNotOptimize(SnapToInk(page, box, &snapped));
+  }
+}
+BENCHMARK(BM_SnapToInkQuarterPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace veld::bench

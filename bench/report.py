@@ -49,6 +49,21 @@ def main(folder):
           "BM_MouseEventAddRegion/100", "BM_BareDrawLoop/100", 3)
     ratio("mouse event selecting a region, 100 regions / bare loop of 100",
           "BM_MouseEventSelect/100", "BM_BareDrawLoop/100", 3)
+    ratio("page-view mouse event (select), 100 regions / bare draw of the visible part",
+          "BM_PageViewMouseEvent", "BM_BarePageViewDraw", 3)
+    ratio("into the page view / one resize of the page to the screen size",
+          "BM_EnterPageView", "BM_ResizePageToScreen", 2)
+    for name, what in (("BM_PageViewZoomStep/0", "page-view zoom step, fit <-> 0.47"),
+                       ("BM_PageViewZoomStep/3", "page-view zoom step, x1 <-> x2"),
+                       ("BM_PageViewPanStep/1", "page-view pan step at 0.47"),
+                       ("BM_PageViewPanStep/4", "page-view pan step at x2")):
+        if name in t:
+            rows.append((f"{what} / 16 ms", f"{t[name] / 16:.2f}", "<= 1",
+                         "met" if t[name] <= 16 else "MISSED"))
+    if "BM_SnapToInkQuarterPage" in t:
+        r = t["BM_SnapToInkQuarterPage"] / 20
+        rows.append(("snap to ink, a quarter of an A4 page / 20 ms", f"{r:.2f}", "<= 1",
+                     "met" if r <= 1 else "MISSED"))
     ratio("ReadAnnotationXml, 10,000 regions / TiXmlDocument::LoadFile",
           "BM_ReadAnnotationXml", "BM_TinyXmlLoadFile", 1.3)
     ratio("WriteAnnotationXml, 10,000 regions / TinyXML's own SaveFile",

@@ -20,6 +20,12 @@ bool BoundingBox(const std::vector<cv::Point>& points, cv::Rect* box) {
   return true;
 }
 
+std::vector<cv::Point> BoxCorners(cv::Point a, cv::Point b) {
+  const int minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
+  const int minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
+  return {{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}};
+}
+
 void DrawRegion(cv::Mat& image, const Region& region) {
   cv::Rect box;
   if (!BoundingBox(region.regionPoints, &box)) return;

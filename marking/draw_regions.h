@@ -23,6 +23,10 @@ inline const cv::Scalar kRetypeColour(0, 0, 255, 0);     // red
 // *box alone when there are no points.
 bool BoundingBox(const std::vector<cv::Point>& points, cv::Rect* box);
 
+// The four corners of the box spanned by pixels `a` and `b`, clockwise from
+// the top-left: the points of every box the mouse marks.
+std::vector<cv::Point> BoxCorners(cv::Point a, cv::Point b);
+
 // Draws one region onto `image` (CV_8UC3): its box (thickness 3; nothing for a
 // zero width or height) and then its type name with the left end of its base
 // line at (minX + 15, minY + 15). A region without points is not drawn.

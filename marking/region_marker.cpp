@@ -11,21 +11,11 @@
 #include "marking/region_types.h"
 #include "marking/window_title.h"
 #include "workspace/grid_layout.h"
+#include "workspace/ink_box.h"
 #include "workspace/region_ids.h"
 #include "workspace/split_regions.h"
 
 namespace veld {
-
-namespace {
-
-// The four corners of the box spanned by two clicks, clockwise from top-left.
-std::vector<cv::Point> BoxCorners(cv::Point a, cv::Point b) {
-  const int minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
-  const int minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
-  return {{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}};
-}
-
-}  // namespace
 
 int FindRegionIndexAt(int x, int y, const ImageAnnotation& annotation) {
   const auto& regions = annotation.regions;
@@ -71,16 +61,19 @@ RegionMarker::RegionMarker(Workspace& workspace, CanvasRegions& regions, TypeCho
     : workspace_(workspace), regions_(regions), chooser_(chooser), window_(window) {}
 
 void RegionMarker::OnMouse(int event, int x, int y) {
+  if (event == kMouseMove) pointer_ = cv::Point(x, y);
   if (choosing_) return;  // a type dialog of an earlier event is still open
   if (event != kLeftButtonDown && event != kRightButtonDown && event != kMiddleButtonDown) {
     return;
   }
   if (workspace_.imageGrid.empty()) return;  // nothing is shown to click on
+  pointer_ = cv::Point(x, y);
+  DropStaleView();
   int& state = workspace_.clickState;
   if ((state == kSelected || state == kRemarkPending) && !SelectionIsCurrent()) {
     state = kIdle;
   }
-  const cv::Point at(x, y);
+  const cv::Point at = ToSurface(x, y);
   switch (state) {
     case kIdle: OnIdle(event, at); break;
     case kSelected: OnSelected(event, at); break;
@@ -94,14 +87,14 @@ void RegionMarker::OnIdle(int event, cv::Point at) {
   auto& regions = workspace_.canvasAnnotation.regions;
   if (event == kLeftButtonDown) {
     if (regions.empty()) return;
-    const int hit = FindRegionIndexAt(at.x, at.y, workspace_.canvasAnnotation);
+    const int hit = RegionAt(at);
     if (hit < 0) return;
     workspace_.clickState = kSelected;
     workspace_.selectedRegion = regions[hit];
     Redraw(Marker::kSelection, at, regions[hit]);
   } else if (event == kRightButtonDown) {
     // A box begun off every page would belong to no image and be saved nowhere.
-    if (PageAt(at, workspace_.imageGrid.size()) < 0) return;
+    if (!StartsBox(at)) return;
     workspace_.clickState = kNewRegionPending;
     workspace_.firstCorner = at;
     Redraw(Marker::kCornerDot, at);
@@ -110,13 +103,13 @@ void RegionMarker::OnIdle(int event, cv::Point at) {
 
 void RegionMarker::OnSelected(int event, cv::Point at) {
   if (event == kLeftButtonDown) {
-    if (PageAt(at, workspace_.imageGrid.size()) < 0) return;  // the selection stays
+    if (!StartsBox(at)) return;  // the selection stays
     workspace_.firstCorner = at;
     Redraw(Marker::kCornerDot, at);
     workspace_.clickState = kRemarkPending;
   } else if (event == kRightButtonDown) {
     // Any region under the click is deleted, not only the selected one.
-    const int hit = FindRegionIndexAt(at.x, at.y, workspace_.canvasAnnotation);
+    const int hit = RegionAt(at);
     if (hit >= 0) regions_.Erase(hit);
     workspace_.clickState = kIdle;
     Redraw(Marker::kNone);
@@ -137,12 +130,11 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
 void RegionMarker::OnRemarkPending(int event, cv::Point at) {
   if (event != kLeftButtonDown) return;  // the pending corner stays
   std::vector<cv::Point> corners;
-  if (!MarkBox(workspace_.firstCorner, at, workspace_.imageGrid.size(), &corners)) return;
+  if (!Box(workspace_.firstCorner, at, &corners)) return;
   const bool confirmed = ChooseType();
   workspace_.clickState = kIdle;
   if (confirmed && SelectionIsCurrent()) {
-    regions_.Remark(SelectedPosition(), RegionTypeName(workspace_.lastRegionType),
-                    std::move(corners));
+    RemarkBox(SelectedPosition(), RegionTypeName(workspace_.lastRegionType), std::move(corners));
   }
   Redraw(Marker::kNone);
 }
@@ -150,10 +142,10 @@ void RegionMarker::OnRemarkPending(int event, cv::Point at) {
 void RegionMarker::OnNewRegionPending(int event, cv::Point at) {
   if (event != kRightButtonDown) return;  // the pending corner stays
   std::vector<cv::Point> corners;
-  if (!MarkBox(workspace_.firstCorner, at, workspace_.imageGrid.size(), &corners)) return;
+  if (!Box(workspace_.firstCorner, at, &corners)) return;
   const bool confirmed = ChooseType();
   workspace_.clickState = kIdle;
-  if (confirmed) regions_.Add(RegionTypeName(workspace_.lastRegionType), std::move(corners));
+  if (confirmed) AddBox(RegionTypeName(workspace_.lastRegionType), std::move(corners));
   Redraw(Marker::kNone);
 }
 
@@ -216,9 +208,10 @@ bool RegionMarker::SelectionIsCurrent() const {
 
 Status RegionMarker::ShowRegions() {
   if (workspace_.imageGrid.empty()) return Status::Ok();
-  const Status shown = window_.Show(workspace_.windowName,
-                                    DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation));
-  window_.SetTitle(workspace_.windowName, ImageWindowTitle(workspace_));
+  DropStaleView();
+  const Status shown = window_.Show(workspace_.windowName, Picture());
+  window_.SetTitle(workspace_.windowName,
+                   ImageWindowTitle(workspace_, view_ ? &*view_ : nullptr));
   return shown;
 }
 
@@ -227,24 +220,221 @@ void RegionMarker::Redraw(Marker marker, cv::Point at, const Region& region) {
     ShowRegions();
     return;
   }
-  cv::Mat image = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
+  DropStaleView();
+  cv::Mat image = Picture();
   if (image.empty()) return;
-  switch (marker) {
-    case Marker::kNone: break;  // shown above
-    case Marker::kCornerDot:
-      cv::circle(image, at, 1, kCornerDotColour, 2, cv::LINE_8, 0);
-      break;
-    case Marker::kSelection:
-      cv::rectangle(image, MarkerRectangle(region), kSelectionColour, 3, cv::LINE_8, 0);
-      break;
-    case Marker::kRetype:
-      cv::rectangle(image, MarkerRectangle(region), kRetypeColour, 3, cv::LINE_8, 0);
-      break;
-  }
+  DrawMarker(image, marker, at, region);
   // A window that cannot show the picture leaves nothing to tell the user
   // about the edit itself, which is kept.
-  window_.Show(workspace_.windowName, image);
-  window_.SetTitle(workspace_.windowName, ImageWindowTitle(workspace_));
+  ShowPicture(image);
+}
+
+void RegionMarker::ShowPicture(const cv::Mat& picture) {
+  window_.Show(workspace_.windowName, picture);
+  window_.SetTitle(workspace_.windowName,
+                   ImageWindowTitle(workspace_, view_ ? &*view_ : nullptr));
+}
+
+cv::Mat RegionMarker::Picture() {
+  if (!view_) return DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
+  return picture_.Draw(workspace_.imageGrid.images[view_->page()], *view_,
+                       RegionsOnPage(workspace_.canvasAnnotation, workspace_.imageGrid,
+                                     view_->page()));
+}
+
+void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const Region& region) {
+  if (!view_) {
+    switch (marker) {
+      case Marker::kNone: break;
+      case Marker::kCornerDot:
+        cv::circle(image, at, 1, kCornerDotColour, 2, cv::LINE_8, 0);
+        break;
+      case Marker::kSelection:
+        cv::rectangle(image, MarkerRectangle(region), kSelectionColour, 3, cv::LINE_8, 0);
+        break;
+      case Marker::kRetype:
+        cv::rectangle(image, MarkerRectangle(region), kRetypeColour, 3, cv::LINE_8, 0);
+        break;
+    }
+    return;
+  }
+  // The page view: `at` is an image pixel, and the region's box is taken in
+  // that page's pixels.
+  const auto boxInView = [&] {
+    const int page = view_->page();
+    Region inImage = region;
+    if (PageOfRegion(region, workspace_.imageGrid) == page) {
+      inImage.regionPoints = RegionPointsInImage(region, workspace_.imageGrid, page);
+    }
+    return BoxInView(*view_, MarkerRectangle(inImage));
+  };
+  switch (marker) {
+    case Marker::kNone: break;
+    case Marker::kCornerDot:
+      cv::circle(image, view_->PixelCentreInView(at), 2, kCornerDotColour, 2, cv::LINE_8, 0);
+      break;
+    case Marker::kSelection:
+      cv::rectangle(image, boxInView(), kSelectionColour, 3, cv::LINE_8, 0);
+      break;
+    case Marker::kRetype:
+      cv::rectangle(image, boxInView(), kRetypeColour, 3, cv::LINE_8, 0);
+      break;
+  }
+}
+
+cv::Point RegionMarker::ToSurface(int x, int y) const {
+  return view_ ? view_->ViewToImage(cv::Point(x, y)) : cv::Point(x, y);
+}
+
+int RegionMarker::RegionAt(cv::Point at) const {
+  if (!view_) return FindRegionIndexAt(at.x, at.y, workspace_.canvasAnnotation);
+  return FindPageRegionAt(
+      at, RegionsOnPage(workspace_.canvasAnnotation, workspace_.imageGrid, view_->page()));
+}
+
+bool RegionMarker::StartsBox(cv::Point at) const {
+  if (!view_) return PageAt(at, workspace_.imageGrid.size()) >= 0;
+  return cv::Rect(cv::Point(0, 0), view_->imageSize()).contains(at);
+}
+
+bool RegionMarker::Box(cv::Point first, cv::Point second, std::vector<cv::Point>* corners) const {
+  if (!view_) return MarkBox(first, second, workspace_.imageGrid.size(), corners);
+  return MarkPageBox(first, second, view_->imageSize(), corners);
+}
+
+void RegionMarker::AddBox(std::string type, std::vector<cv::Point> corners) {
+  if (!view_) {
+    regions_.Add(std::move(type), std::move(corners));
+  } else {
+    regions_.AddExact(std::move(type), view_->page(), std::move(corners));
+  }
+}
+
+void RegionMarker::RemarkBox(int position, std::string type, std::vector<cv::Point> corners) {
+  if (!view_) {
+    regions_.Remark(position, std::move(type), std::move(corners));
+  } else {
+    regions_.RemarkExact(position, std::move(type), view_->page(), std::move(corners));
+  }
+}
+
+void RegionMarker::EndAnyMark() {
+  // A corner or a selection of one surface means nothing on the other.
+  workspace_.clickState = kIdle;
+  workspace_.firstCorner = cv::Point(-1, -1);
+}
+
+void RegionMarker::DropStaleView() {
+  if (!view_) return;
+  const ImageGrid& grid = workspace_.imageGrid;
+  if (grid.size() == viewGridSize_ && view_->page() < grid.size() &&
+      grid.images[view_->page()].data == viewPageData_) {
+    return;
+  }
+  view_.reset();
+  picture_.Clear();
+  EndAnyMark();
+}
+
+int RegionMarker::PageUnderPointer() const {
+  if (view_) return -1;
+  return PageAt(pointer_, workspace_.imageGrid.size());
+}
+
+bool RegionMarker::EnterPageView(int page, cv::Size screenArea) {
+  DropStaleView();
+  const ImageGrid& grid = workspace_.imageGrid;
+  if (choosing_ || view_ || page < 0 || page >= grid.size() || screenArea.width <= 0 ||
+      screenArea.height <= 0) {
+    return false;
+  }
+  view_.emplace(page, grid.images[page].size(), screenArea);
+  viewGridSize_ = grid.size();
+  viewPageData_ = grid.images[page].data;
+  pointer_ = cv::Point(-1, -1);
+  EndAnyMark();
+  ShowRegions();
+  return true;
+}
+
+bool RegionMarker::LeavePageView() {
+  DropStaleView();
+  if (choosing_ || !view_) return false;
+  view_.reset();
+  picture_.Clear();
+  pointer_ = cv::Point(-1, -1);
+  EndAnyMark();
+  ShowRegions();
+  return true;
+}
+
+const PageView* RegionMarker::pageView() {
+  DropStaleView();
+  return view_ ? &*view_ : nullptr;
+}
+
+bool RegionMarker::ZoomAt(int steps, cv::Point around) {
+  DropStaleView();
+  if (!view_ || !view_->Zoom(steps, around)) return false;
+  RedrawKeepingMarker();
+  return true;
+}
+
+bool RegionMarker::Zoom(int steps) {
+  DropStaleView();
+  if (!view_) return false;
+  const cv::Size size = view_->viewSize();
+  const bool inWindow = cv::Rect(cv::Point(0, 0), size).contains(pointer_);
+  return ZoomAt(steps, inWindow ? pointer_ : cv::Point(size.width / 2, size.height / 2));
+}
+
+bool RegionMarker::Pan(cv::Point delta) {
+  DropStaleView();
+  if (!view_ || !view_->Pan(delta)) return false;
+  RedrawKeepingMarker();
+  return true;
+}
+
+void RegionMarker::RedrawKeepingMarker() {
+  // Zooming and moving change what is seen, not the state: a pending corner
+  // or a selection stays, and so does its marker.
+  switch (workspace_.clickState) {
+    case kSelected:
+      if (SelectionIsCurrent()) {
+        Redraw(Marker::kSelection, cv::Point(), workspace_.selectedRegion);
+        return;
+      }
+      break;
+    case kNewRegionPending:
+    case kRemarkPending:
+      Redraw(Marker::kCornerDot, workspace_.firstCorner);
+      return;
+    default: break;
+  }
+  Redraw(Marker::kNone);
+}
+
+bool RegionMarker::SnapSelection() {
+  DropStaleView();
+  if (choosing_ || workspace_.imageGrid.empty() || workspace_.clickState != kSelected ||
+      !SelectionIsCurrent()) {
+    return false;
+  }
+  const int position = SelectedPosition();
+  const ImageGrid& grid = workspace_.imageGrid;
+  const Region& region = workspace_.canvasAnnotation.regions[position];
+  const int page = PageOfRegion(region, grid);
+  cv::Rect box, ink;
+  if (page < 0 || !BoundingBox(RegionPointsInImage(region, grid, page), &box) ||
+      !SnapToInk(grid.images[page], box, &ink)) {
+    return false;
+  }
+  regions_.RemarkExact(position, region.regionType, page, BoxCorners(ink.tl(), ink.br()));
+  // Undo and redo end a selection; a change made here keeps it on the region.
+  workspace_.clickState = kSelected;
+  workspace_.selectedRegion = workspace_.canvasAnnotation.regions[position];
+  Redraw(Marker::kSelection, cv::Point(), workspace_.selectedRegion);
+  return true;
 }
 
 }  // namespace veld

@@ -5,8 +5,13 @@
 #ifndef VELD_MARKING_REGION_MARKER_H_
 #define VELD_MARKING_REGION_MARKER_H_
 
+#include <optional>
+
 #include <opencv2/core.hpp>
 
+#include "marking/page_regions.h"
+#include "marking/page_view.h"
+#include "marking/page_view_picture.h"
 #include "marking/type_chooser.h"
 #include "workspace/canvas_regions.h"
 #include "workspace/image_window.h"
@@ -15,6 +20,7 @@
 namespace veld {
 
 // Mouse event kinds, with the values of the image window's callback.
+inline constexpr int kMouseMove = 0;
 inline constexpr int kLeftButtonDown = 1;
 inline constexpr int kRightButtonDown = 2;
 inline constexpr int kMiddleButtonDown = 3;
@@ -50,7 +56,11 @@ class RegionMarker {
   RegionMarker(Workspace& workspace, CanvasRegions& regions, TypeChooser& chooser,
                ImageWindow& window);
 
-  // Handles one mouse event at canvas point (x, y). Left, right and middle
+  // Handles one mouse event at window pixel (x, y): a canvas pixel on the
+  // tiled canvas; in the page view a view pixel, taken to the image pixel it
+  // shows, on which the state machine then works exactly as on the canvas,
+  // with that page's regions only. A movement is remembered as where the
+  // pointer is. Left, right and middle
   // button presses drive the state machine; every other event is ignored, as
   // is every event while a type choice of an earlier event is still open and
   // every event while no image is open. A selection that no longer names the
@@ -78,8 +88,37 @@ class RegionMarker {
 
   // Shows the canvas with exactly the regions the workspace holds and no
   // marker, as after any finished edit, and the state in the window's title;
-  // does nothing while no image is open. Fails with the window's reason.
+  // in the page view, that page's part as the view shows it. Does nothing
+  // while no image is open. Fails with the window's reason.
   Status ShowRegions();
+
+  // The page under the pointer on the tiled canvas (the last movement the
+  // window reported); -1 off every page, and in the page view.
+  int PageUnderPointer() const;
+  // Shows page `page` alone, fitted into `screenArea` (view pixels), ending
+  // a pending corner or a selection. False, changing nothing, for no page of
+  // the grid, while a type choice is open, or in the page view already.
+  bool EnterPageView(int page, cv::Size screenArea);
+  // Back to the tiled canvas, ending a pending corner or a selection. False
+  // when the page view was not shown, or a type choice is open.
+  bool LeavePageView();
+  // The page view shown, or null on the tiled canvas. A page view whose page
+  // is no longer open (the images were opened anew or closed) ends by itself.
+  const PageView* pageView();
+  // Zooms the page view by `steps` around view pixel `around`, or around the
+  // pointer when it is in the window and else the window's centre; moves it
+  // by `delta` view pixels. Redrawn; false when nothing changed or no page
+  // view is shown.
+  bool ZoomAt(int steps, cv::Point around);
+  bool Zoom(int steps);
+  bool Pan(cv::Point delta);
+
+  // Shrinks the selected region to the box of the ink inside it on its page
+  // at full resolution (SnapToInk), as one step that undo takes back: the
+  // region keeps its type, id and place and gets exact image points. It
+  // stays selected. False when nothing is selected, a type choice is open,
+  // or the box holds no ink (it then stays as it is).
+  bool SnapSelection();
 
  private:
   enum class Marker { kNone, kCornerDot, kSelection, kRetype };
@@ -96,12 +135,38 @@ class RegionMarker {
   // Position that the selection's id names; only valid when it is current.
   int SelectedPosition() const;
   void Redraw(Marker marker, cv::Point at = cv::Point(), const Region& region = Region());
+  // The picture with the regions and no marker: the canvas, or the page view.
+  cv::Mat Picture();
+  // Redraws with the marker of the click state (a zoom or a pan).
+  void RedrawKeepingMarker();
+  // Draws `marker` onto `picture` in the window's pixels: `at` is a point and
+  // `region` a region of the surface the clicks work on.
+  void DrawMarker(cv::Mat& picture, Marker marker, cv::Point at, const Region& region);
+  void ShowPicture(const cv::Mat& picture);
+
+  // The surface clicks work on: canvas pixels, or the page view's image
+  // pixels. These answer for either.
+  bool InPageView() const { return view_.has_value(); }
+  cv::Point ToSurface(int x, int y) const;
+  int RegionAt(cv::Point at) const;
+  bool StartsBox(cv::Point at) const;
+  bool Box(cv::Point first, cv::Point second, std::vector<cv::Point>* corners) const;
+  void AddBox(std::string type, std::vector<cv::Point> corners);
+  void RemarkBox(int position, std::string type, std::vector<cv::Point> corners);
+  void EndAnyMark();
+  void DropStaleView();
 
   Workspace& workspace_;
   CanvasRegions& regions_;
   TypeChooser& chooser_;
   ImageWindow& window_;
   bool choosing_ = false;
+  std::optional<PageView> view_;
+  PageViewPicture picture_;
+  // What the page view was entered on: it ends when they change.
+  int viewGridSize_ = 0;
+  const unsigned char* viewPageData_ = nullptr;
+  cv::Point pointer_{-1, -1};  // window pixels, from the last movement
 };
 
 }  // namespace veld

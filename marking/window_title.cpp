@@ -1,6 +1,7 @@
 #include "marking/window_title.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veld {
 
@@ -15,7 +16,7 @@ std::string NextClickHint(int clickState) {
   }
 }
 
-std::string ImageWindowTitle(const Workspace& workspace) {
+std::string ImageWindowTitle(const Workspace& workspace, const PageView* view) {
   const auto& names = workspace.imageGrid.imageNames;
   constexpr std::size_t kNamed = 3;
   std::string title = workspace.windowName + ": ";
@@ -26,6 +27,10 @@ std::string ImageWindowTitle(const Workspace& workspace) {
   const std::size_t count = workspace.canvasAnnotation.regions.size();
   title += " - " + std::to_string(count) + (count == 1 ? " region" : " regions");
   if (workspace.unsavedChanges) title += ", not saved";
+  if (view != nullptr && view->page() < static_cast<int>(names.size())) {
+    title += " - page " + names[view->page()] + " at " +
+             std::to_string(std::lround(view->scale() * 100)) + "%";
+  }
   return title + " - " + NextClickHint(workspace.clickState);
 }
 

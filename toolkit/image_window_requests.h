@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 namespace veld {
@@ -24,9 +25,15 @@ class ImageWindowRequests : public QObject {
   // system asks the window to close (its close box, Alt+F4); the window
   // stays open unless `onClose` closes it. A close that the program itself
   // asks for (cv::destroyWindow) goes through untouched.
+  // `onWheel`, when given, runs for every turn of the wheel over the window
+  // with the turn (Qt's angle delta, 120 a notch), the keys held and the
+  // pointer's position in the pixels of the picture shown, and says whether
+  // it took the turn; one it does not take goes on to the window.
   using KeyHandler = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
+  using WheelHandler =
+      std::function<bool(QPoint turn, Qt::KeyboardModifiers modifiers, QPoint at)>;
   ImageWindowRequests(QString windowName, KeyHandler onKey, std::function<void()> onClose,
-                      QObject* parent = nullptr);
+                      QObject* parent = nullptr, WheelHandler onWheel = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +44,7 @@ class ImageWindowRequests : public QObject {
   QString windowName_;
   KeyHandler onKey_;
   std::function<void()> onClose_;
+  WheelHandler onWheel_;
 };
 
 }  // namespace veld

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "workspace/image_to_canvas.h"
 #include "workspace/region_ids.h"
 #include "workspace/split_regions.h"
 
@@ -26,12 +27,17 @@ bool Fits(int position, std::size_t size) {
 CanvasRegions::CanvasRegions(Workspace& workspace) : workspace_(workspace) { StartHistory(); }
 
 void CanvasRegions::Add(std::string type, std::vector<cv::Point> points) {
+  const std::string id = std::to_string(workspace_.canvasAnnotation.regions.size());
+  Append(Region{std::move(type), id, std::move(points)});
+}
+
+void CanvasRegions::Append(Region region) {
   auto& regions = workspace_.canvasAnnotation.regions;
   Step step;
   step.kind = Step::Kind::kAdd;
   step.position = static_cast<int>(regions.size());
   step.sizeBefore = regions.size();
-  regions.push_back(Region{std::move(type), std::to_string(regions.size()), std::move(points)});
+  regions.push_back(std::move(region));
   step.sizeAfter = regions.size();
   Record(std::move(step));
   RebuildAnnotations();
@@ -39,19 +45,46 @@ void CanvasRegions::Add(std::string type, std::vector<cv::Point> points) {
 }
 
 void CanvasRegions::Remark(int position, std::string type, std::vector<cv::Point> points) {
+  // A new box: converted from canvas pixels, as any marked one.
+  Replace(position, Region{std::move(type), std::to_string(position), std::move(points)});
+}
+
+void CanvasRegions::AddExact(std::string type, int page, std::vector<cv::Point> imagePoints) {
+  auto exact = ExactImagePoints(workspace_.imageGrid, page, std::move(imagePoints));
+  if (exact == nullptr) return;
+  const std::string id = std::to_string(workspace_.canvasAnnotation.regions.size());
+  Append(Region{std::move(type), id, exact->canvasPoints, exact});
+}
+
+void CanvasRegions::RemarkExact(int position, std::string type, int page,
+                                std::vector<cv::Point> imagePoints) {
+  auto exact = ExactImagePoints(workspace_.imageGrid, page, std::move(imagePoints));
+  if (exact == nullptr) return;
+  Replace(position, Region{std::move(type), std::to_string(position), exact->canvasPoints, exact});
+}
+
+void CanvasRegions::Replace(int position, Region region) {
   auto& regions = workspace_.canvasAnnotation.regions;
   if (!Fits(position, regions.size())) return;
   const Region& old = regions[position];
-  if (old.loadedFrom == nullptr && old.regionType == type && old.regionPoints == points) return;
+  const bool sameExact =
+      old.loadedFrom == nullptr
+          ? region.loadedFrom == nullptr
+          : region.loadedFrom != nullptr &&
+                old.loadedFrom->imagePoints == region.loadedFrom->imagePoints &&
+                old.loadedFrom->image->imageIndex == region.loadedFrom->image->imageIndex;
+  if (sameExact && old.regionType == region.regionType &&
+      old.regionPoints == region.regionPoints) {
+    return;
+  }
   Step step;
   step.kind = Step::Kind::kChange;
   step.position = position;
   step.sizeBefore = step.sizeAfter = regions.size();
-  // A new box: converted from canvas pixels, as any marked one. Its place in
-  // a page-content file stays, so that a save there moves that element.
-  Region remarked{std::move(type), std::to_string(position), std::move(points)};
-  remarked.pageSource = old.pageSource;
-  step.region = std::exchange(regions[position], std::move(remarked));
+  // Its place in a page-content file stays, so that a save there moves that
+  // element.
+  region.pageSource = old.pageSource;
+  step.region = std::exchange(regions[position], std::move(region));
   Record(std::move(step));
   RebuildAnnotations();
   UpdateUnsaved();
@@ -201,6 +234,16 @@ std::uint64_t CanvasRegions::Fingerprint() const {
     for (const cv::Point& p : region.regionPoints) {
       Mix(&hash, static_cast<std::uint32_t>(p.x));
       Mix(&hash, static_cast<std::uint32_t>(p.y));
+    }
+    // Exact image points can change where the canvas points do not: one
+    // canvas pixel spans several image pixels.
+    if (region.loadedFrom != nullptr) {
+      const auto& exact = region.loadedFrom->imagePoints;
+      Mix(&hash, exact.size());
+      for (const cv::Point& p : exact) {
+        Mix(&hash, static_cast<std::uint32_t>(p.x));
+        Mix(&hash, static_cast<std::uint32_t>(p.y));
+      }
     }
   }
   return hash;

@@ -32,6 +32,13 @@ class CanvasRegions {
   // annotations. Does nothing for a position that holds no region, and for
   // a marked region given its own points and type again.
   void Remark(int position, std::string type, std::vector<cv::Point> points);
+  // Add and Remark for a box of exact image points `imagePoints` on page
+  // `page`: the region is drawn where the load's rule puts those points on
+  // the canvas (ExactImagePoints), and the save writes them unchanged. Do
+  // nothing for a page the grid does not hold; RemarkExact also does nothing
+  // for a region that has these exact points and this type already.
+  void AddExact(std::string type, int page, std::vector<cv::Point> imagePoints);
+  void RemarkExact(int position, std::string type, int page, std::vector<cv::Point> imagePoints);
   // Gives the region at `position` a new type only: its points, and the
   // points a load read it with, stay. The annotations are not rebuilt: they
   // catch up with the next other change or the save. Its own type again is
@@ -85,6 +92,9 @@ class CanvasRegions {
     std::size_t sizeAfter = 0;
   };
 
+  // The steps of Add and Remark: `region` appended, or put at `position`.
+  void Append(Region region);
+  void Replace(int position, Region region);
   // Drops the steps, keeping what counts as saved.
   void StartHistoryKeepingSaved();
   void Record(Step step);

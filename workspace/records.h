@@ -27,13 +27,15 @@ struct LoadedImage {
   double statedHeight = 0;
 };
 
-// Where a region that was loaded from an annotation file came from. While the
-// region keeps the points it was drawn with, a save can give it back exactly
-// the points it was read with, instead of converting canvas pixels back into
-// image pixels (each way truncates, so untouched regions would creep).
+// The exact image points of a region: those a load read from an annotation
+// file, or those marked in the page view or found by snapping a box to its
+// ink (see ExactImagePoints). While the region keeps the canvas points they
+// were drawn at, a save gives back exactly these image points, instead of
+// converting canvas pixels back into image pixels (each way truncates, and a
+// canvas pixel spans several image pixels).
 struct LoadedOrigin {
   std::shared_ptr<const LoadedImage> image;  // never null
-  std::vector<cv::Point> imagePoints;   // as read, in image pixels
+  std::vector<cv::Point> imagePoints;   // as read or marked, in image pixels
   std::vector<cv::Point> canvasPoints;  // as drawn, in canvas pixels
 };
 
@@ -67,7 +69,7 @@ struct Region {
   // Corners in canvas or image pixels. A region marked with the mouse has four,
   // clockwise from the top-left; one read from a file has the points it lists.
   std::vector<cv::Point> regionPoints;
-  // Set only for a region that a load put on the canvas; shared, never changed.
+  // Set only for a region that holds exact image points; shared, never changed.
   std::shared_ptr<const LoadedOrigin> loadedFrom;
   // Set only for a region read from a page-content file; shared, never changed.
   std::shared_ptr<const PageSource> pageSource;

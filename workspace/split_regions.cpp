@@ -43,6 +43,33 @@ std::vector<cv::Point> ScaleCellPoints(const std::vector<cv::Point>& points,
   return scaled;
 }
 
+int PageOfRegion(const Region& region, const ImageGrid& grid) {
+  const int n = grid.size();
+  const GridLayout layout = ComputeGridLayout(n);
+  if (layout.columns == 0 || region.regionPoints.empty()) return -1;
+  const cv::Point first = region.regionPoints.front();
+  // Truncating divisions, as the cells have always been found: a first point
+  // just left of or above the canvas still counts as in the first cell.
+  const int k = (first.y / layout.cellHeight) * layout.columns + first.x / layout.cellWidth;
+  // A cell after the last image holds no image.
+  return k >= 0 && k < n ? k : -1;
+}
+
+std::vector<cv::Point> RegionPointsInImage(const Region& region, const ImageGrid& grid, int k) {
+  if (KeepsItsLoadedPoints(region, grid, k)) return region.loadedFrom->imagePoints;
+  // Relative to the cell's origin, not modulo the cell size: a point past
+  // the cell (only loaded regions have such points; marked boxes are
+  // clipped to their page) stays past its image instead of folding back
+  // onto it somewhere else.
+  const GridLayout layout = ComputeGridLayout(grid.size());
+  const cv::Point origin = layout.CellOrigin(k);
+  std::vector<cv::Point> inCell;
+  inCell.reserve(region.regionPoints.size());
+  for (const cv::Point& p : region.regionPoints) inCell.push_back(p - origin);
+  return ScaleCellPoints(inCell, cv::Size(layout.cellWidth, layout.cellHeight),
+                         cv::Size(grid.imageWidths[k], grid.imageHeights[k]));
+}
+
 std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAnnotation,
                                                  const ImageGrid& grid) {
   const int n = grid.size();
@@ -52,31 +79,11 @@ std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAn
     split[i].imageHeight = std::to_string(grid.imageHeights[i]);
     split[i].imageWidth = std::to_string(grid.imageWidths[i]);
   }
-  const GridLayout layout = ComputeGridLayout(n);
-  if (layout.columns == 0) return split;  // no images, no cells
-  const int cw = layout.cellWidth;
-  const int ch = layout.cellHeight;
   for (const Region& region : canvasAnnotation.regions) {
-    if (region.regionPoints.empty()) continue;
-    const cv::Point first = region.regionPoints.front();
-    const int k = (first.y / ch) * layout.columns + first.x / cw;
-    // A cell after the last image holds no image; there is no entry for it.
-    if (k < 0 || k >= n) continue;
+    const int k = PageOfRegion(region, grid);
+    if (k < 0) continue;
     Region converted = region;
-    if (KeepsItsLoadedPoints(region, grid, k)) {
-      converted.regionPoints = region.loadedFrom->imagePoints;
-    } else {
-      // Relative to the cell's origin, not modulo the cell size: a point past
-      // the cell (only loaded regions have such points; marked boxes are
-      // clipped to their page) stays past its image instead of folding back
-      // onto it somewhere else.
-      const cv::Point origin = layout.CellOrigin(k);
-      std::vector<cv::Point> inCell;
-      inCell.reserve(region.regionPoints.size());
-      for (const cv::Point& p : region.regionPoints) inCell.push_back(p - origin);
-      converted.regionPoints = ScaleCellPoints(
-          inCell, cv::Size(cw, ch), cv::Size(grid.imageWidths[k], grid.imageHeights[k]));
-    }
+    converted.regionPoints = RegionPointsInImage(region, grid, k);
     converted.loadedFrom.reset();  // image pixels now: the origin has done its work
     split[k].regions.push_back(std::move(converted));
   }

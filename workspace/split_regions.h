@@ -18,11 +18,24 @@ namespace veld {
 // image, it does not wrap into it) and scaled to the image with
 // ScaleCellPoints. Type and id are kept; within an image the regions keep
 // their canvas order. A region without points, or whose first point lies in a
-// cell without an image, goes to no image. A region that a load drew for the
-// image it goes to, still with the points it was drawn with, whose file stated
-// that image's real size, gets back the points it was read with, unchanged.
+// cell without an image, goes to no image. A region that holds exact image
+// points for the image it goes to (a load drew it there from a file that
+// stated that image's real size, or it was marked in the page view or snapped
+// to its ink), still with the canvas points they were drawn at, gets back
+// those image points unchanged.
 std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAnnotation,
                                                  const ImageGrid& grid);
+
+// The page (0..n-1) of `grid` that `region` goes to: the one whose cell holds
+// its first point; -1 for a region without points or whose first point lies
+// in no page's cell.
+int PageOfRegion(const Region& region, const ImageGrid& grid);
+
+// The points of `region` in the pixels of page k of `grid`, as a save writes
+// them: the exact image points it holds when they still belong to it (see
+// SplitRegionsByImage), otherwise its canvas points taken relative to the
+// cell of page k and scaled by ScaleCellPoints. k must be a page of `grid`.
+std::vector<cv::Point> RegionPointsInImage(const Region& region, const ImageGrid& grid, int k);
 
 // Scales cell points to image points: the ratios imageWidth / cellWidth and
 // imageHeight / cellHeight are formed once in double precision, each
