@@ -133,11 +133,16 @@ class TinyXmlWalk {
         // A text inside an element. TinyXML keeps its leading blanks only
         // when it does not condense white space.
         p = text_.Parse(Condensed() ? p : withWhiteSpace, nullptr, encoding_);
+        afterText_ = true;
       } else if (!open_.empty() && Rules::StringEqual(p, "</", false, encoding_)) {
         p = EndTag(p);
-        if (p != nullptr && InRoot() && open_.size() == 1) ListRootElement(elementBegin_, p);
+        if (p != nullptr && InRoot() && open_.size() == 1) {
+          ListRootElement(elementBegin_, p, elementAfterText_);
+        }
+        afterText_ = false;
       } else {
         const Node node = Identify(p, encoding_);
+        const bool afterText = std::exchange(afterText_, false);
         if (node == Node::kElement) {
           const char* const tag = p;
           const std::size_t depth = open_.size();
@@ -154,9 +159,10 @@ class TinyXmlWalk {
           }
           if (p != nullptr && InRoot() && depth == 1) {
             if (open_.size() == 1) {
-              ListRootElement(tag, p);  // an empty element, "<tag/>"
+              ListRootElement(tag, p, afterText);  // an empty element, "<tag/>"
             } else {
               elementBegin_ = tag;
+              elementAfterText_ = afterText;
             }
           }
         } else {
@@ -238,14 +244,15 @@ class TinyXmlWalk {
   // root.
   bool InRoot() const { return !open_.empty() && topLevelElements_ == 1; }
 
-  void ListRootElement(const char* begin, const char* end) {
+  void ListRootElement(const char* begin, const char* end, bool afterText) {
     if (rootElements_ == nullptr) return;
     // Lines are counted on from the last element listed, so that the whole
     // text is counted once.
     linesBeforeCursor_ += static_cast<int>(std::count(lineCursor_, begin, '\n'));
     lineCursor_ = begin;
     rootElements_->push_back({static_cast<std::size_t>(begin - start_),
-                              static_cast<std::size_t>(end - start_), linesBeforeCursor_});
+                              static_cast<std::size_t>(end - start_), linesBeforeCursor_,
+                              afterText});
   }
 
   Status NotUtf8(const char* at, const char* claim) const {
@@ -268,6 +275,9 @@ class TinyXmlWalk {
   int topLevelElements_ = 0;
   // Where the element inside the root that is open now begins.
   const char* elementBegin_ = nullptr;
+  bool elementAfterText_ = false;
+  // Whether the last node was a text.
+  bool afterText_ = false;
   const char* lineCursor_ = start_;
   int linesBeforeCursor_ = 0;
   // The names of the open elements, innermost last, inside the text.
@@ -352,14 +362,16 @@ Status RootElementStream::Parse(std::string bytes) {
   encoding_ = walk.RootEncoding();
   // The outline is the text with each listed element put out of it, a blank
   // in its place (so that no two nodes around it run together) and its line
-  // ends kept (so that every line after it is still counted right).
+  // ends kept (so that every line after it is still counted right). A text
+  // ends where the element after it begins; after a text an empty comment
+  // takes the element's place, so that the text still ends there.
   std::string outline;
   std::size_t at = 0;
   const std::size_t end = EndOfOutline(spans);
   for (const TextSpan& span : spans) {
     if (span.begin >= end) break;
     outline.append(text_, at, span.begin - at);
-    outline += ' ';
+    outline += span.afterText ? "<!---->" : " ";
     outline.append(static_cast<std::size_t>(std::count(text_.begin() + span.begin,
                                                         text_.begin() + span.end, '\n')),
                    '\n');

@@ -81,12 +81,13 @@ class RootElementStream {
   // file is its Row() plus that number. A failure stops the stream.
   using Visit = std::function<Status(const TiXmlElement& element, int linesBefore)>;
 
-  // An element inside the root, by its place in the text, in bytes, and the
-  // line ends before it.
+  // An element inside the root, by its place in the text, in bytes, the
+  // line ends before it, and whether a text comes right before it.
   struct Span {
     std::size_t begin;
     std::size_t end;
     int linesBefore;
+    bool afterText;
   };
 
   RootElementStream() = default;

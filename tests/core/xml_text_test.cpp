@@ -218,6 +218,12 @@ TEST(RootElementStream, GivesTheElementsOfTinyXmlsWholeTree) {
       "<annotation><imageName>a</imageName>" + region + "<!-- not ended",
       "<annotation>text &am<imageName>a</imageName>p; more" + region + "</annotation>",
       "<annotation>&#x<imageName>a</imageName>41;</annotation>",
+      // A text right before an element ends there, however the file goes on.
+      "<annotation>\n =' <imageName>a</imageName>\n   ",
+      "<annotation>x<imageName>a</imageName>",
+      "<annotation>x<imageName>a</imageName>y",
+      "<annotation>x<imageName>a</imageName><b/>y<c/>\n</annotation>",
+      "<annotation>x > y<imageName>a</imageName> <!-- z -->",
       "<annotation><imageName/><a/><b></b>" + region + "<c x='1'/>\n</annotation>",
       "<annotation a=\"1\" b='2'>\n\n<imageName>a</imageName>\n</annotation><second><x/></second>",
       "<first/><annotation><imageName>a</imageName></annotation>",
