@@ -2,6 +2,8 @@
 
 #include <clocale>
 
+#include <QTimer>
+
 #include "app/app_icon.h"
 #include "app/cveld_dlg.h"
 #include "toolkit/wheel_zoom_blocker.h"
@@ -13,14 +15,24 @@ CVELDApp::CVELDApp(int& argc, char** argv) : QApplication(argc, argv) {
   // must read and print the same whatever the user's locale.
   std::setlocale(LC_NUMERIC, "C");
   setWindowIcon(AppIcon());
+  // The names the desktop knows the tool by: its menu entry (veld.desktop)
+  // and its one settings file, ~/.config/veld/veld.conf.
+  setOrganizationName(QStringLiteral("veld"));
+  setApplicationName(QStringLiteral("veld"));
+  setDesktopFileName(QStringLiteral("veld"));
   installEventFilter(new WheelZoomBlocker(QString::fromStdString(workspace_.windowName), this));
 }
 
-bool CVELDApp::InitInstance() {
+bool CVELDApp::InitInstance(const std::vector<std::string>& images,
+                            const std::vector<std::string>& annotations) {
   CVELDDlg dialog(workspace_);
   // A parentless dialog run with exec() alone is application-modal and would
   // cut the image window off from the mouse; window-modal keeps it reachable.
   dialog.setWindowModality(Qt::WindowModal);
+  if (!images.empty() || !annotations.empty()) {
+    // From inside the dialog's loop, so that messages stand over the dialog.
+    QTimer::singleShot(0, &dialog, [&] { dialog.OpenStartFiles(images, annotations); });
+  }
   dialog.DoModal();
   return false;
 }

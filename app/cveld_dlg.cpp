@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QShortcut>
@@ -133,6 +134,14 @@ void CVELDDlg::ShowFileError(const QString& path, const std::string& reason,
   QString text = tr("Cannot open %1:\n%2.")
                      .arg(QDir::toNativeSeparators(path), QString::fromStdString(reason));
   if (!more.isEmpty()) text += "\n\n" + more;
+  Warn(text);
+}
+
+void CVELDDlg::Warn(const QString& text) {
+  if (openingStartFiles_) {
+    std::fprintf(stderr, "veld: %s\n", text.simplified().toLocal8Bit().constData());
+    std::fflush(stderr);
+  }
   QMessageBox::warning(this, windowTitle(), text);
 }
 
@@ -151,29 +160,48 @@ void CVELDDlg::OnOpenImageFile() {
     }
     FileDialog dialog(true, QStringLiteral("jpg"), QString(),
                       QStringLiteral("jpeg(*.jpg)|*.jpg|All files(*.*)|*.*||"), this);
-    QString path;
-    std::string damage;
-    if (dialog.DoModal() == IDOK) {
-      path = dialog.GetPathName();
-      const Status opened =
-          Busy([&] { return OpenImageIntoGrid(workspace_, NarrowPath(path), &damage); });
-      if (!opened.ok()) ShowFileError(path, opened.reason());
-    }
-    regions_.Reset();  // a new canvas, a new history
-    // Also after a cancel or a failed open: the regions just dropped must
-    // not stay on screen, where they could no longer be selected.
-    const Status shown = Busy([this] { return marker_.ShowRegions(); });
-    if (!shown.ok()) ShowFileError(path, shown.reason());
-    ui_.openXmlButton->setEnabled(true);
-    if (!damage.empty()) {
-      // Shown over the opened page, so that the user can look at it at once.
-      QMessageBox::warning(this, windowTitle(),
-                           tr("%1 opened, but the decoder reported damage: %2.\n\n"
-                              "Parts of the page may be missing or wrong.")
-                               .arg(QDir::toNativeSeparators(path),
-                                    QString::fromStdString(damage)));
-    }
+    OpenImage(dialog.DoModal() == IDOK ? dialog.GetPathName() : QString());
   });
+}
+
+void CVELDDlg::OpenImage(const QString& path) {
+  std::string damage;
+  if (!path.isEmpty()) {
+    const Status opened =
+        Busy([&] { return OpenImageIntoGrid(workspace_, NarrowPath(path), &damage); });
+    if (!opened.ok()) ShowFileError(path, opened.reason());
+  }
+  regions_.Reset();  // a new canvas, a new history
+  // Also after a cancel or a failed open: the regions just dropped must
+  // not stay on screen, where they could no longer be selected.
+  const Status shown = Busy([this] { return marker_.ShowRegions(); });
+  if (!shown.ok()) ShowFileError(path, shown.reason());
+  ui_.openXmlButton->setEnabled(true);
+  if (!damage.empty()) {
+    // Shown over the opened page, so that the user can look at it at once.
+    Warn(tr("%1 opened, but the decoder reported damage: %2.\n\n"
+            "Parts of the page may be missing or wrong.")
+             .arg(QDir::toNativeSeparators(path), QString::fromStdString(damage)));
+  }
+}
+
+void CVELDDlg::OpenStartFiles(const std::vector<std::string>& images,
+                              const std::vector<std::string>& annotations) {
+  openingStartFiles_ = true;
+  // Relative names are the shell's: taken against the working folder, and
+  // shown whole, as a file dialog gives them.
+  const auto absolute = [](const std::string& path) {
+    return QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
+  };
+  for (const std::string& image : images) {
+    RunCommand([&] { OpenImage(absolute(image)); });
+  }
+  for (const std::string& annotation : annotations) {
+    RunCommand([&] {
+      if (HasImageForAnnotations()) LoadAnnotations(absolute(annotation));
+    });
+  }
+  openingStartFiles_ = false;
 }
 
 void CVELDDlg::OnImageMouse(int event, int x, int y) {
@@ -238,61 +266,70 @@ void CVELDDlg::CloseImagesUnsaved() {
 
 void CVELDDlg::OnOpenXml() {
   RunCommand([this] {
-    if (workspace_.imageGrid.empty()) {
-      // Regions are drawn on the images they belong to: with none open there
-      // is nothing to draw them on.
-      QMessageBox::information(this, windowTitle(),
-                               tr("Open the page image first: annotations are drawn on the "
-                                  "image they belong to."));
-      return;
-    }
+    if (!HasImageForAnnotations()) return;
     FileDialog dialog(true, QStringLiteral("xml"), QString(),
                       QStringLiteral("xml(*.xml)|*.xml|All files(*.*)|*.*||"), this);
-    if (dialog.DoModal() != IDOK) return;
-    const QString path = dialog.GetPathName();
-    LoadResult loaded;
-    // The whole file is one step of the history.
-    regions_.Load([&] {
-      BusyCursor busy;
-      loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
-      return loaded.redrawn;
-    });
-    if (loaded.noRootElement) {
-      // The word the tool has always written for a file without a root
-      // element, which scripts around it may look for.
-      std::fputs("rooot", stdout);
-      std::fflush(stdout);
-    }
-    if (loaded.alreadyLoaded) {
-      QMessageBox::information(this, windowTitle(),
-                               tr("%1 is already loaded: its regions are on the canvas.")
-                                   .arg(QDir::toNativeSeparators(path)));
-      return;
-    }
-    if (!loaded.redrawn) {
-      // A load that failed changed nothing: the window keeps what it shows.
-      ShowFileError(path, loaded.status.reason());
-      return;
-    }
-    const Status shown = marker_.ShowRegions();  // the picture of currentImage, and the title
-    if (!shown.ok()) ShowFileError(path, shown.reason());
-    // What became of the file, all in one message.
-    QStringList notes;
-    for (const std::string& note : loaded.notes) notes << QString::fromStdString(note);
-    const std::string& name = loaded.imageName;
-    const auto& names = workspace_.imageGrid.imageNames;
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-      notes << tr("%1 holds the annotations of %2, which is not open: nothing of it is drawn.")
-                   .arg(QDir::toNativeSeparators(path),
-                        QString::fromStdString(QuoteForMessage(name)));
-    }
-    if (!loaded.status.ok()) {
-      // Read in part: what was read is drawn, and the user learns why not all.
-      ShowFileError(path, loaded.status.reason(), notes.join('\n'));
-      return;
-    }
-    QMessageBox::information(this, windowTitle(), notes.join('\n'));
+    if (dialog.DoModal() == IDOK) LoadAnnotations(dialog.GetPathName());
   });
+}
+
+bool CVELDDlg::HasImageForAnnotations() {
+  if (!workspace_.imageGrid.empty()) return true;
+  // Regions are drawn on the images they belong to: with none open there
+  // is nothing to draw them on.
+  const QString text = tr("Open the page image first: annotations are drawn on the "
+                          "image they belong to.");
+  if (openingStartFiles_) {
+    std::fprintf(stderr, "veld: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+  }
+  QMessageBox::information(this, windowTitle(), text);
+  return false;
+}
+
+void CVELDDlg::LoadAnnotations(const QString& path) {
+  LoadResult loaded;
+  // The whole file is one step of the history.
+  regions_.Load([&] {
+    BusyCursor busy;
+    loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
+    return loaded.redrawn;
+  });
+  if (loaded.noRootElement) {
+    // The word the tool has always written for a file without a root
+    // element, which scripts around it may look for.
+    std::fputs("rooot", stdout);
+    std::fflush(stdout);
+  }
+  if (loaded.alreadyLoaded) {
+    QMessageBox::information(this, windowTitle(),
+                             tr("%1 is already loaded: its regions are on the canvas.")
+                                 .arg(QDir::toNativeSeparators(path)));
+    return;
+  }
+  if (!loaded.redrawn) {
+    // A load that failed changed nothing: the window keeps what it shows.
+    ShowFileError(path, loaded.status.reason());
+    return;
+  }
+  const Status shown = marker_.ShowRegions();  // the picture of currentImage, and the title
+  if (!shown.ok()) ShowFileError(path, shown.reason());
+  // What became of the file, all in one message.
+  QStringList notes;
+  for (const std::string& note : loaded.notes) notes << QString::fromStdString(note);
+  const std::string& name = loaded.imageName;
+  const auto& names = workspace_.imageGrid.imageNames;
+  if (std::find(names.begin(), names.end(), name) == names.end()) {
+    notes << tr("%1 holds the annotations of %2, which is not open: nothing of it is drawn.")
+                 .arg(QDir::toNativeSeparators(path),
+                      QString::fromStdString(QuoteForMessage(name)));
+  }
+  if (!loaded.status.ok()) {
+    // Read in part: what was read is drawn, and the user learns why not all.
+    ShowFileError(path, loaded.status.reason(), notes.join('\n'));
+    return;
+  }
+  QMessageBox::information(this, windowTitle(), notes.join('\n'));
 }
 
 void CVELDDlg::OnSaveXml() {

@@ -4,6 +4,7 @@
 #define VELD_APP_CVELD_DLG_H_
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,13 @@ class CVELDDlg : public Dialog {
 
   HighGuiImageWindow& imageWindow() { return imageWindow_; }
 
+  // Opens `images` (narrow paths) in order as "OpenImageFile" opens a chosen
+  // file, then loads `annotations` as "OpenXML" loads one, with the same
+  // messages; what cannot be opened is also written to standard error, for
+  // the one who typed the command, and the rest still opens.
+  void OpenStartFiles(const std::vector<std::string>& images,
+                      const std::vector<std::string>& annotations);
+
   // One mouse event of the image window, in canvas pixels.
   void OnImageMouse(int event, int x, int y);
   // A key pressed in the image window; true when it means something there
@@ -74,6 +82,16 @@ class CVELDDlg : public Dialog {
   // `more`, when given, follows the reason as a paragraph of its own.
   void ShowFileError(const QString& path, const std::string& reason,
                      const QString& more = QString());
+  // A warning of the dialog; also on standard error while the files of the
+  // command line open.
+  void Warn(const QString& text);
+  // The steps of "OpenImageFile" after its file dialog: opens `path` (none
+  // after a cancel), drops the regions and shows the canvas.
+  void OpenImage(const QString& path);
+  // The steps of "OpenXML" after its file dialog.
+  void LoadAnnotations(const QString& path);
+  // Whether there is an image to load annotations onto; says so when not.
+  bool HasImageForAnnotations();
   // Empties the grid and the regions without saving, disables "OpenXML" and
   // closes the image window.
   void CloseImagesUnsaved();
@@ -90,6 +108,7 @@ class CVELDDlg : public Dialog {
   Workspace& workspace_;
   HighGuiImageWindow imageWindow_;
   TypeDialogChooser typeChooser_;
+  bool openingStartFiles_ = false;
   CanvasRegions regions_;
   RegionMarker marker_;
 };

@@ -1,7 +1,31 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
 #include "app/cveld_app.h"
 
 int main(int argc, char** argv) {
+  // The arguments are read before the application object exists: printing
+  // the help or the version needs no window system. A subcommand of its own
+  // (`veld NAME ...`) would be recognised here too, before any window opens.
+  const veld::CommandLine command =
+      veld::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case veld::CommandLine::Action::kHelp:
+      std::fputs(veld::UsageText().c_str(), stdout);
+      return 0;
+    case veld::CommandLine::Action::kVersion:
+      std::printf("veld %s\n", VELD_VERSION);
+      return 0;
+    case veld::CommandLine::Action::kError:
+      std::fprintf(stderr, "veld: %s\nTry 'veld --help' for more information.\n",
+                   command.error.c_str());
+      return 2;
+    case veld::CommandLine::Action::kOpen:
+      break;
+  }
   veld::CVELDApp app(argc, argv);
-  app.InitInstance();
+  app.InitInstance(command.images, command.annotations);
   return 0;
 }
