@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "toolkit/busy_cursor.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
+#include "workspace/file_name.h"
 #include "workspace/open_image.h"
 #include "workspace/quoted_text.h"
 
@@ -160,7 +162,10 @@ void CVELDDlg::OnOpenImageFile() {
     }
     FileDialog dialog(true, QStringLiteral("jpg"), QString(),
                       QStringLiteral("jpeg(*.jpg)|*.jpg|All files(*.*)|*.*||"), this);
-    OpenImage(dialog.DoModal() == IDOK ? dialog.GetPathName() : QString());
+    dialog.SetDirectory(folders_.StartFolder(DialogFolders::Kind::kImages));
+    const bool chosen = dialog.DoModal() == IDOK;
+    if (chosen) folders_.Remember(DialogFolders::Kind::kImages, dialog.GetPathName());
+    OpenImage(chosen ? dialog.GetPathName() : QString());
   });
 }
 
@@ -169,9 +174,14 @@ void CVELDDlg::OpenImage(const QString& path) {
   if (!path.isEmpty()) {
     const Status opened =
         Busy([&] { return OpenImageIntoGrid(workspace_, NarrowPath(path), &damage); });
-    if (!opened.ok()) ShowFileError(path, opened.reason());
+    if (opened.ok()) {
+      imagePaths_.push_back(QFileInfo(path).absoluteFilePath());
+    } else {
+      ShowFileError(path, opened.reason());
+    }
   }
   regions_.Reset();  // a new canvas, a new history
+  loadedFrom_.clear();
   // Also after a cancel or a failed open: the regions just dropped must
   // not stay on screen, where they could no longer be selected.
   const Status shown = Busy([this] { return marker_.ShowRegions(); });
@@ -257,8 +267,14 @@ void CVELDDlg::OnImageWindowClose() {
   });
 }
 
+void CVELDDlg::ForgetOpenedFiles() {
+  imagePaths_.clear();
+  loadedFrom_.clear();
+}
+
 void CVELDDlg::CloseImagesUnsaved() {
   CloseImages(workspace_);
+  ForgetOpenedFiles();
   regions_.StartHistory();
   ui_.openXmlButton->setEnabled(false);
   imageWindow_.Close(workspace_.windowName);
@@ -269,7 +285,10 @@ void CVELDDlg::OnOpenXml() {
     if (!HasImageForAnnotations()) return;
     FileDialog dialog(true, QStringLiteral("xml"), QString(),
                       QStringLiteral("xml(*.xml)|*.xml|All files(*.*)|*.*||"), this);
-    if (dialog.DoModal() == IDOK) LoadAnnotations(dialog.GetPathName());
+    dialog.SetDirectory(folders_.StartFolder(DialogFolders::Kind::kAnnotations));
+    if (dialog.DoModal() != IDOK) return;
+    folders_.Remember(DialogFolders::Kind::kAnnotations, dialog.GetPathName());
+    LoadAnnotations(dialog.GetPathName());
   });
 }
 
@@ -312,6 +331,7 @@ void CVELDDlg::LoadAnnotations(const QString& path) {
     ShowFileError(path, loaded.status.reason());
     return;
   }
+  loadedFrom_.emplace_back(loaded.imageName, QFileInfo(path).absoluteFilePath());
   const Status shown = marker_.ShowRegions();  // the picture of currentImage, and the title
   if (!shown.ok()) ShowFileError(path, shown.reason());
   // What became of the file, all in one message.
@@ -346,22 +366,41 @@ void CVELDDlg::OnSaveXml() {
     // The list is walked by index against its current size, as the mouse
     // handling could in principle replace it while a dialog is open.
     for (size_t i = 0; i < workspace_.annotations.size(); ++i) {
-      SaveAnnotation(workspace_.annotations[i]);
+      const ImageAnnotation annotation = workspace_.annotations[i];
+      SaveAnnotation(annotation, SuggestedSavePath(i, annotation.imageName));
     }
+    ForgetOpenedFiles();
     regions_.StartHistory();
     ui_.openXmlButton->setEnabled(false);
     imageWindow_.Close(workspace_.windowName);
   });
 }
 
-void CVELDDlg::SaveAnnotation(ImageAnnotation annotation) {
+QString CVELDDlg::SuggestedSavePath(size_t index, const std::string& imageName) const {
+  for (const auto& [name, file] : loadedFrom_) {
+    if (name != imageName) continue;
+    // A load that was undone is not where the regions came from any more.
+    std::error_code error;
+    const std::string canonical = std::filesystem::canonical(NarrowPath(file), error).string();
+    const auto& loaded = workspace_.loadedFiles;
+    if (!error && std::find(loaded.begin(), loaded.end(), canonical) != loaded.end()) return file;
+  }
+  const QString name = QFile::decodeName(AnnotationFileNameFor(imageName).c_str());
+  if (index >= imagePaths_.size()) return name;
+  return QFileInfo(imagePaths_[index]).absoluteDir().filePath(name);
+}
+
+void CVELDDlg::SaveAnnotation(ImageAnnotation annotation, const QString& suggested) {
   const QString image = QString::fromStdString(annotation.imageName);
   for (;;) {
-    FileDialog dialog(false, QStringLiteral("xml"), QStringLiteral("*.xml"),
+    // The name offered is the file to save to in the everyday case: Enter
+    // takes it.
+    FileDialog dialog(false, QStringLiteral("xml"), suggested,
                       QStringLiteral("MyType Files (*.xml)|*.xml|All Files (*.*)|*.*||"), this);
     dialog.SetTitle(tr("Save the annotations of %1").arg(image));
     if (dialog.DoModal() == IDOK) {
       const QString path = dialog.GetPathName();
+      folders_.Remember(DialogFolders::Kind::kAnnotations, path);
       const std::string target = NarrowPath(path);
       // A target the writer refuses is reported before any question about it.
       Status written = CheckSaveTarget(target);

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QKeySequence>
 
+#include "app/dialog_folders.h"
 #include "app/type_dialog_chooser.h"
 #include "marking/region_marker.h"
 #include "toolkit/dialog.h"
@@ -97,9 +98,16 @@ class CVELDDlg : public Dialog {
   void CloseImagesUnsaved();
   // Asks `question` when regions are not saved; true when they may go.
   bool MayDropUnsavedRegions(const QString& question);
-  // Asks where the file of one image goes and writes it there, until it is
-  // written or the user agrees to drop the image's regions.
-  void SaveAnnotation(ImageAnnotation annotation);
+  // Asks where the file of one image goes, offering `suggested`, and writes it
+  // there, until it is written or the user agrees to drop the image's regions.
+  void SaveAnnotation(ImageAnnotation annotation, const QString& suggested);
+  // The file offered for the annotations of image `index` of the grid named
+  // `imageName`: the file its regions were loaded from (the first of them,
+  // while that load stands), otherwise its name with ".xml" in the image's
+  // folder.
+  QString SuggestedSavePath(size_t index, const std::string& imageName) const;
+  // The images and the loads of the grid are gone.
+  void ForgetOpenedFiles();
 
   Ui::MainDialog ui_;
   // Each command key and what it does, in this dialog and the image window.
@@ -109,6 +117,12 @@ class CVELDDlg : public Dialog {
   HighGuiImageWindow imageWindow_;
   TypeDialogChooser typeChooser_;
   bool openingStartFiles_ = false;
+  DialogFolders folders_;
+  // The full path of each image of the grid, in grid order.
+  std::vector<QString> imagePaths_;
+  // Each annotation file loaded since the last reset, after the name of the
+  // image it holds the regions of.
+  std::vector<std::pair<std::string, QString>> loadedFrom_;
   CanvasRegions regions_;
   RegionMarker marker_;
 };

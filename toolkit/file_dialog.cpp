@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -26,7 +28,12 @@ class TypedNameDialog : public QFileDialog {
   // Starts following the typed name; the dialog's widgets must exist.
   void FollowTypedName() {
     name_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (name_ == nullptr || extension_.isEmpty()) return;
+    if (name_ == nullptr) return;
+    if (fileMode() == QFileDialog::ExistingFile) {
+      // After Qt's own look at the text, which is connected first.
+      connect(name_, &QLineEdit::textChanged, this, [this] { EnableForExistingFile(); });
+    }
+    if (extension_.isEmpty()) return;
     connect(name_, &QLineEdit::textChanged, this, [this] { UpdateSuffix(); });
     connect(this, &QFileDialog::directoryEntered, this, [this] { UpdateSuffix(); });
   }
@@ -67,6 +74,17 @@ class TypedNameDialog : public QFileDialog {
     const QString text = ExpandedText();
     if (text.isEmpty() || text.contains(QLatin1Char('"'))) return QString();
     return directory().absoluteFilePath(text);
+  }
+
+  // Qt disables its button for a typed file of the folder it shows that the
+  // file type hides ("scan" under "*.jpg"), though it opens such a file when
+  // asked: a file that is there can be opened.
+  void EnableForExistingFile() {
+    const QString typed = TypedPath();
+    if (typed.isEmpty() || !QFileInfo(typed).isFile()) return;
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (buttons == nullptr) return;
+    if (QPushButton* open = buttons->button(QDialogButtonBox::Open)) open->setEnabled(true);
   }
 
   void UpdateSuffix() {
@@ -122,6 +140,7 @@ int FileDialog::DoModal() {
   TypedNameDialog dialog(parent_, defaultExtension_);
   dialog.setObjectName(open_ ? QStringLiteral("openFileDialog")
                              : QStringLiteral("saveFileDialog"));
+  if (!directory_.isEmpty()) dialog.setDirectory(directory_);
   // The widget-based dialog behaves the same on every desktop and under test.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
