@@ -6,6 +6,7 @@
 
 #include "app/app_icon.h"
 #include "app/cveld_dlg.h"
+#include "toolkit/window_placement.h"
 #include "toolkit/wheel_zoom_blocker.h"
 
 namespace veld {
@@ -29,6 +30,13 @@ bool CVELDApp::InitInstance(const std::vector<std::string>& images,
   // A parentless dialog run with exec() alone is application-modal and would
   // cut the image window off from the mouse; window-modal keeps it reachable.
   dialog.setWindowModality(Qt::WindowModal);
+  // Put where the image window will fit beside it. Placed before it shows,
+  // so that the window manager takes the place as it maps the dialog; the
+  // frames are not known yet, and a title bar's height is allowed for.
+  const QSize frame(kPlacementGap, 4 * kPlacementGap);
+  dialog.move(PlaceAnchorForPair(dialog.size() + frame,
+                                 QSize(workspace_.canvasWidth, workspace_.canvasHeight) + frame,
+                                 FreeAreaOf(&dialog)));
   if (!images.empty() || !annotations.empty()) {
     // From inside the dialog's loop, so that messages stand over the dialog.
     QTimer::singleShot(0, &dialog, [&] { dialog.OpenStartFiles(images, annotations); });

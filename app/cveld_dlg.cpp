@@ -7,7 +7,10 @@
 #include <new>
 #include <utility>
 
+#include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -77,6 +80,8 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
       regions_(workspace_),
       marker_(workspace_, regions_, typeChooser_, imageWindow_) {
   ui_.setupUi(this);
+  imageWindow_.SetAnchor(this);
+  typeChooser_.KeepClear([this] { return MarkedBoxOnScreen(); });
   connect(ui_.openImageFileButton, &QPushButton::clicked, this,
           &CVELDDlg::OnOpenImageFile);
   connect(ui_.openXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnOpenXml);
@@ -197,6 +202,16 @@ void CVELDDlg::OpenImage(const QString& path) {
 
 void CVELDDlg::OpenStartFiles(const std::vector<std::string>& images,
                               const std::vector<std::string>& annotations) {
+  // The image window opens beside this dialog: wait until the window system
+  // has put the dialog in its place.
+  if (QWindow* window = windowHandle()) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->isExposed() && waited.elapsed() < 2000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QCoreApplication::processEvents();
+  }
   openingStartFiles_ = true;
   // Relative names are the shell's: taken against the working folder, and
   // shown whole, as a file dialog gives them.
@@ -237,6 +252,23 @@ bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
     }
   }
   return false;
+}
+
+QRect CVELDDlg::MarkedBoxOnScreen() const {
+  const std::string& name = workspace_.windowName;
+  const int state = workspace_.clickState;
+  if (state == kNewRegionPending || state == kRemarkPending) {
+    // The second corner is where the click that asks for the type is.
+    const auto first = imageWindow_.ToScreen(name, workspace_.firstCorner);
+    return first ? QRect(*first, QCursor::pos()).normalized() : QRect();
+  }
+  if (state == kSelected) {
+    const cv::Rect box = MarkerRectangle(workspace_.selectedRegion);
+    const auto topLeft = imageWindow_.ToScreen(name, box.tl());
+    const auto bottomRight = imageWindow_.ToScreen(name, box.br());
+    return topLeft && bottomRight ? QRect(*topLeft, *bottomRight).normalized() : QRect();
+  }
+  return QRect();
 }
 
 void CVELDDlg::OnUndo() {

@@ -108,6 +108,9 @@ class CVELDDlg : public Dialog {
   QString SuggestedSavePath(size_t index, const std::string& imageName) const;
   // The images and the loads of the grid are gone.
   void ForgetOpenedFiles();
+  // On the screen, the box a type is being chosen for: between the pending
+  // corner and the cursor, or the selected region's; empty when neither.
+  QRect MarkedBoxOnScreen() const;
 
   Ui::MainDialog ui_;
   // Each command key and what it does, in this dialog and the image window.

@@ -23,7 +23,7 @@ if [ "${1:-}" = "--tests" ]; then
     locales
     clang libclang-rt-14-dev
     valgrind
-    openbox
+    openbox icewm
     desktop-file-utils appstream man-db
     dpkg-dev lintian
   )

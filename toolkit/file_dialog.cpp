@@ -77,11 +77,13 @@ class TypedNameDialog : public QFileDialog {
   }
 
   // Qt disables its button for a typed file of the folder it shows that the
-  // file type hides ("scan" under "*.jpg"), though it opens such a file when
-  // asked: a file that is there can be opened.
+  // file type hides ("scan" under "*.jpg") or its list leaves out (a pipe),
+  // though it opens such a file when asked: what is there and is no folder
+  // can be chosen, and the command says what it makes of it.
   void EnableForExistingFile() {
     const QString typed = TypedPath();
-    if (typed.isEmpty() || !QFileInfo(typed).isFile()) return;
+    const QFileInfo file(typed);
+    if (typed.isEmpty() || !file.exists() || file.isDir()) return;
     auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     if (buttons == nullptr) return;
     if (QPushButton* open = buttons->button(QDialogButtonBox::Open)) open->setEnabled(true);
