@@ -157,7 +157,17 @@ int FileDialog::DoModal() {
   dialog.FollowTypedName();
   if (!title_.isEmpty()) dialog.setWindowTitle(title_);
   dialog.setNameFilters(NameFiltersFromFilterString(filter_));
-  if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
+  const QFileInfo initial(fileName_);
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!fileName_.isEmpty() && initial.isAbsolute() && name != nullptr) {
+    // Only the name in its field, not selected in the list: the list, once
+    // it is read in the background, would put its selection back into the
+    // field over a name typed meanwhile.
+    dialog.setDirectory(initial.absolutePath());
+    name->setText(initial.fileName());
+  } else if (!fileName_.isEmpty()) {
+    dialog.selectFile(fileName_);
+  }
   QString chosen;
   QObject::connect(&dialog, &QFileDialog::fileSelected,
                    [&chosen](const QString& file) { chosen = file; });
