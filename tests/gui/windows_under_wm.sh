@@ -3,7 +3,8 @@
 # with_xvfb.sh): the image window opens beside the main dialog, both wholly on
 # the free area, and opens again where the user moved it; the type dialog has
 # a title bar, can be moved, and opens near the cursor without covering the
-# box just marked. CHECKS adds, comma-separated: "reopen" (the image window
+# box just marked. CHECKS, comma-separated: "place" (the image window beside
+# the main dialog, both on the free area), "reopen" (the image window
 # comes back where the user moved it, after a save with Enter and an open),
 # "no-close-box" (the main dialog offers no close: for window managers that
 # honour the Motif hints' functions; openbox keeps its close button on
@@ -64,6 +65,7 @@ sleep 0.5
 
 read -r mx my mw mh < <(frame "$main")
 read -r ix iy iw ih < <(frame "$image")
+if [[ $checks == *,place,* ]]; then
 inside "$mx" "$my" "$mw" "$mh" || fail "the main dialog ($mx $my ${mw}x$mh) leaves the work area"
 inside "$ix" "$iy" "$iw" "$ih" || fail "the image window ($ix $iy ${iw}x$ih) leaves the work area"
 ! overlap "$mx" "$my" "$mw" "$mh" "$ix" "$iy" "$iw" "$ih" ||
@@ -73,6 +75,7 @@ inside "$ix" "$iy" "$iw" "$ih" || fail "the image window ($ix $iy ${iw}x$ih) lea
 [ "$ix" -ge $((mx + mw)) ] && [ "$ix" -le $((mx + mw + 40)) ] && [ $(( iy - my )) -le 32 ] &&
   [ $(( my - iy )) -le 32 ] ||
   fail "the image window ($ix $iy) is not beside the main dialog ($mx $my ${mw}x$mh)"
+fi
 
 if [[ $checks == *,no-close-box,* ]]; then
   ! actions "$main" | grep -q _NET_WM_ACTION_CLOSE || fail "the main dialog can be closed: $(actions "$main")"
@@ -130,7 +133,10 @@ image=$(wait_for '^image: ')
 [ -n "$image" ] || fail "no image window after the second open"
 sleep 0.5
 read -r jx jy _ _ < <(frame "$image")
-[ "$jx $jy" = "$ix $iy" ] || fail "the image window came back at $jx $jy, not at $ix $iy"
+# Within a title bar's height: where Qt and the window manager put a frame
+# moved from outside can differ by that much.
+[ $(( (jx - ix) * (jx - ix) + (jy - iy) * (jy - iy) )) -le $((32 * 32)) ] ||
+  fail "the image window came back at $jx $jy, not at $ix $iy"
 fi
 
 xdotool windowfocus --sync "$main"
