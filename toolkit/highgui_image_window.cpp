@@ -34,7 +34,11 @@ Status HighGuiImageWindow::Show(const std::string& name, const cv::Mat& image) {
     // swallows right clicks; GUI_NORMAL keeps the window a plain canvas.
     const bool isNew = WindowNamed(name) == nullptr;
     cv::namedWindow(name, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
-    if (isNew) Place(name, QSize(image.cols, image.rows));
+    if (isNew) {
+      Place(name, QSize(image.cols, image.rows));
+    } else {
+      KeepOnScreen(name, QSize(image.cols, image.rows));
+    }
     cv::imshow(name, image);  // shows the window again where it was put
     cv::setMouseCallback(name, callback_, userdata_);
   } catch (const cv::Exception& e) {
@@ -65,6 +69,25 @@ void HighGuiImageWindow::Place(const std::string& name, QSize imageSize) {
   // mapped it already, so it is taken down and put up again there.
   window->hide();
   window->move(place);
+}
+
+void HighGuiImageWindow::KeepOnScreen(const std::string& name, QSize imageSize) {
+  QWidget* window = WindowNamed(name);
+  // Only a window that changes its size can leave the screen; one being
+  // mapped is left to the window manager.
+  if (window == nullptr || !window->isVisible() || window->size() == imageSize) return;
+  // Qt does not learn the frame that the window manager put around a
+  // HighGUI window; it will be like the main dialog's.
+  const QRect frame = window->frameGeometry();
+  const QSize frameSize = frame.size() != window->size()
+                              ? imageSize + (frame.size() - window->size())
+                              : FrameSizeLike(anchor_, imageSize);
+  // Some window managers (openbox) put a frame moved by Qt where Qt asked
+  // for the window inside it, the frame's margins off; room for them is kept
+  // once more, so that the window stays on the screen either way.
+  const QSize margins = frameSize - imageSize;
+  const QPoint place = KeepInside(frame.topLeft(), frameSize + margins, FreeAreaOf(window));
+  if (place != frame.topLeft()) window->move(place);
 }
 
 std::optional<QPoint> HighGuiImageWindow::ToScreen(const std::string& name, cv::Point at) const {

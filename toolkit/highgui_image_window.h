@@ -52,6 +52,10 @@ class HighGuiImageWindow : public ImageWindow {
  private:
   // Puts the new window `name`, showing an image of `imageSize`, in its place.
   void Place(const std::string& name, QSize imageSize);
+  // Moves the shown window called `name` as little as possible so that, once
+  // it takes the size of an image of `imageSize`, it lies wholly on the free
+  // area: a window that grows (the page view) must not run off the screen.
+  void KeepOnScreen(const std::string& name, QSize imageSize);
   void RememberPlace(const std::string& name);
 
   MouseCallback callback_;

@@ -4,7 +4,8 @@
 # the free area, and opens again where the user moved it; the type dialog has
 # a title bar, can be moved, and opens near the cursor without covering the
 # box just marked. CHECKS, comma-separated: "place" (the image window beside
-# the main dialog, both on the free area), "reopen" (the image window
+# the main dialog, both on the free area, and the page view on it too),
+# "reopen" (the image window
 # comes back where the user moved it, after a save with Enter and an open),
 # "no-close-box" (the main dialog offers no close: for window managers that
 # honour the Motif hints' functions; openbox keeps its close button on
@@ -105,6 +106,21 @@ dy=$(( ty > y2 ? ty - y2 : (y2 >= ty + th ? y2 - ty - th : 0) ))
 xdotool windowfocus --sync "$type"
 xdotool key Escape
 sleep 0.3
+
+# The page view (Z over the page) takes most of the screen: the window grows
+# and must still lie wholly on the free area; Z again goes back.
+if [[ $checks == *,place,* ]]; then
+xdotool windowfocus --sync "$image"
+xdotool mousemove $((X + 200)) $((Y + 200))
+sleep 0.2
+xdotool key z
+sleep 1
+read -r px py pw ph < <(frame "$image")
+[ "$ph" -gt "$ih" ] || fail "Z did not show the page view (the window stayed ${iw}x$ih)"
+inside "$px" "$py" "$pw" "$ph" || fail "the page view ($px $py ${pw}x$ph) leaves the work area"
+xdotool key z
+sleep 0.5
+fi
 
 # Moved by the user, saved (Ctrl+S, Enter takes the offered name) and opened
 # again (Ctrl+O): the image window comes back where it was.
