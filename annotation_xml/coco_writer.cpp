@@ -13,17 +13,6 @@ namespace veld {
 
 namespace {
 
-Status WholeSize(const std::string& text, long long* size) {
-  double value = 0;
-  const Status parsed = ParseImageSize(text, &value);
-  if (!parsed.ok()) return parsed;
-  if (value != std::floor(value) || value > 2147483647.0) {
-    return Status::Error("the image size " + QuoteForMessage(text) + " is not a whole number");
-  }
-  *size = static_cast<long long>(value);
-  return Status::Ok();
-}
-
 double ShoelaceArea(const std::vector<cv::Point>& points) {
   double twice = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -38,8 +27,8 @@ double ShoelaceArea(const std::vector<cv::Point>& points) {
 
 Status CocoSet::Add(const ImageAnnotation& annotation, int* leftOut) {
   Image image;
-  Status status = WholeSize(annotation.imageWidth, &image.width);
-  if (status.ok()) status = WholeSize(annotation.imageHeight, &image.height);
+  Status status = ParseWholeImageSize(annotation.imageWidth, &image.width);
+  if (status.ok()) status = ParseWholeImageSize(annotation.imageHeight, &image.height);
   if (!status.ok()) return status;
   image.fileName = annotation.imageName;
   *leftOut = 0;

@@ -175,6 +175,17 @@ Status ParseImageSize(const std::string& text, double* size) {
   return Status::Ok();
 }
 
+Status ParseWholeImageSize(const std::string& text, long long* size) {
+  double value = 0;
+  const Status parsed = ParseImageSize(text, &value);
+  if (!parsed.ok()) return parsed;
+  if (value != std::floor(value) || value > 2147483647.0) {
+    return Status::Error("the image size " + QuoteForMessage(text) + " is not a whole number");
+  }
+  *size = static_cast<long long>(value);
+  return Status::Ok();
+}
+
 Status ScalePointToCell(cv::Size cellSize, cv::Point point, const ImageAnnotation& annotation,
                         cv::Point* scaled) {
   AnnotationSize size;

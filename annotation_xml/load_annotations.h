@@ -33,6 +33,11 @@ std::pair<int, int> ComputeCellSize(const std::vector<cv::Mat>& images);
 // would leave no way back to cell pixels).
 Status ParseImageSize(const std::string& text, double* size);
 
+// A size text as ParseImageSize reads it that must also be a whole number of
+// pixels within the range of int, as written files state sizes. Fails,
+// quoting the text, where ParseImageSize fails or the value is not whole.
+Status ParseWholeImageSize(const std::string& text, long long* size);
+
 // `point` of an image of the size `annotation` states, in the pixels of a cell
 // of `cellSize`: the ratio (stated size / cell size) is formed first and the
 // coordinate divided by it, truncated toward zero. Fails when a stated size is

@@ -41,17 +41,6 @@ std::string SchemaPoints(std::vector<cv::Point> points) {
   return FormatPagePoints(points);
 }
 
-Status WholeNumber(const std::string& text, std::string* number) {
-  double value = 0;
-  const Status parsed = ParseImageSize(text, &value);
-  if (!parsed.ok()) return parsed;
-  if (value != std::floor(value) || value > 2147483647.0) {
-    return Status::Error("the image size " + QuoteForMessage(text) + " is not a whole number");
-  }
-  *number = std::to_string(static_cast<long long>(value));
-  return Status::Ok();
-}
-
 // Names new elements with the prefix the document uses.
 struct Namer {
   std::string prefix;
@@ -296,11 +285,13 @@ bool Print(const pugi::xml_document& document, unsigned format, std::string* tex
 
 Status BuildNew(const ImageAnnotation& annotation, const PageWriteOptions& options,
                 const std::string& now, std::string* text) {
-  std::string width;
-  std::string height;
-  Status status = WholeNumber(annotation.imageWidth, &width);
-  if (status.ok()) status = WholeNumber(annotation.imageHeight, &height);
+  long long wholeWidth = 0;
+  long long wholeHeight = 0;
+  Status status = ParseWholeImageSize(annotation.imageWidth, &wholeWidth);
+  if (status.ok()) status = ParseWholeImageSize(annotation.imageHeight, &wholeHeight);
   if (!status.ok()) return status;
+  const std::string width = std::to_string(wholeWidth);
+  const std::string height = std::to_string(wholeHeight);
   pugi::xml_document document;
   pugi::xml_node declaration = document.append_child(pugi::node_declaration);
   declaration.append_attribute("version").set_value("1.0");
