@@ -274,6 +274,7 @@ void CVELDDlg::OnOpenXml() {
       ShowFileError(path, loaded.status.reason());
       return;
     }
+    marker_.TakeDrawnCanvas(workspace_.currentImage);  // the load drew the regions
     const Status shown = marker_.ShowRegions();  // the picture of currentImage, and the title
     if (!shown.ok()) ShowFileError(path, shown.reason());
     // What became of the file, all in one message.

@@ -216,10 +216,14 @@ bool RegionMarker::SelectionIsCurrent() const {
 
 Status RegionMarker::ShowRegions() {
   if (workspace_.imageGrid.empty()) return Status::Ok();
-  const Status shown = window_.Show(workspace_.windowName,
-                                    DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation));
+  const Status shown = window_.Show(
+      workspace_.windowName, drawn_.Draw(workspace_.imageGrid, workspace_.canvasAnnotation));
   window_.SetTitle(workspace_.windowName, ImageWindowTitle(workspace_));
   return shown;
+}
+
+void RegionMarker::TakeDrawnCanvas(const cv::Mat& picture) {
+  drawn_.Adopt(workspace_.imageGrid, workspace_.canvasAnnotation, picture);
 }
 
 void RegionMarker::Redraw(Marker marker, cv::Point at, const Region& region) {
@@ -227,7 +231,7 @@ void RegionMarker::Redraw(Marker marker, cv::Point at, const Region& region) {
     ShowRegions();
     return;
   }
-  cv::Mat image = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
+  cv::Mat image = drawn_.Draw(workspace_.imageGrid, workspace_.canvasAnnotation);
   if (image.empty()) return;
   switch (marker) {
     case Marker::kNone: break;  // shown above

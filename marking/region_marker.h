@@ -7,6 +7,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "marking/drawn_canvas_cache.h"
 #include "marking/type_chooser.h"
 #include "workspace/canvas_regions.h"
 #include "workspace/image_window.h"
@@ -81,6 +82,12 @@ class RegionMarker {
   // does nothing while no image is open. Fails with the window's reason.
   Status ShowRegions();
 
+  // Tells the marker that `picture` is the canvas with exactly the regions
+  // the workspace holds now, drawn by the one drawing rule (as a load draws
+  // what it reads): the next redraw starts from a copy of it instead of
+  // drawing them all again.
+  void TakeDrawnCanvas(const cv::Mat& picture);
+
  private:
   enum class Marker { kNone, kCornerDot, kSelection, kRetype };
 
@@ -101,6 +108,8 @@ class RegionMarker {
   CanvasRegions& regions_;
   TypeChooser& chooser_;
   ImageWindow& window_;
+  // The canvas with the regions on it, drawn again only where they changed.
+  DrawnCanvasCache drawn_;
   bool choosing_ = false;
 };
 
