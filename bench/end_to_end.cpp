@@ -268,6 +268,9 @@ std::vector<pid_t> started;
 pid_t Start(const std::string& program) {
   const pid_t pid = fork();
   if (pid == 0) {
+    // The file dialogs open in the working folder: started in the folder of
+    // the benchmark's files, the tool is given a file by its name alone.
+    if (chdir(DataFolder().c_str()) != 0) _exit(126);
     freopen("/dev/null", "w", stdout);
     freopen("/dev/null", "w", stderr);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -363,7 +366,8 @@ void PrepareFileDialog(Screen& screen, const Session& session, const char* keys,
                    "the file dialog");
   screen.Settle(200);
   Focus(dialog);
-  Run("xdotool type --delay 1 '" + path + "'");
+  const std::string name = path.substr(path.rfind('/') + 1);  // in the working folder
+  Run("xdotool type --delay 5 '" + name + "'");
   screen.Settle(300);
 }
 
@@ -450,7 +454,15 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s VELD FLOOR BARE_DECODE [ROUNDS]\n", argv[0]);
     return 2;
   }
-  const std::string veld = argv[1], floor = argv[2], bare = argv[3];
+  // Absolute: the programs are started in another folder.
+  auto absolute = [](const char* path) {
+    char* resolved = realpath(path, nullptr);
+    if (resolved == nullptr) throw std::runtime_error(std::string("no such program: ") + path);
+    std::string whole = resolved;
+    std::free(resolved);
+    return whole;
+  };
+  const std::string veld = absolute(argv[1]), floor = absolute(argv[2]), bare = absolute(argv[3]);
   const int rounds = argc > 4 ? std::atoi(argv[4]) : 7;
   const auto& pages = PagePaths();
   const std::string regionFiles[2] = {RegionFileOfFirstPage(100), RegionFileOfFirstPage(10000)};
