@@ -186,6 +186,34 @@ void BM_MouseEventAddRegion(benchmark::State& state) {
 }
 BENCHMARK(BM_MouseEventAddRegion)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// A first right click: the corner dot drawn over the regions, shown. No
+// region changes, so the regions are not drawn again.
+void BM_MouseEventFirstCorner(benchmark::State& state) {
+  Workspace workspace;
+  workspace.imageGrid = GridOf(1);
+  workspace.canvasAnnotation = MakeCanvasRegions(static_cast<int>(state.range(0)), 1);
+  FixedChooser chooser;
+  KeepingWindow window;
+  CanvasRegions regions(workspace);
+  RegionMarker marker(workspace, regions, chooser, window);
+  marker.ShowRegions();  // as after the load that brought the regions
+  for (auto _ : state) {
+    workspace.clickState = kIdle;
+    marker.OnMouse(kRightButtonDown, 300, 400);
+  }
+}
+BENCHMARK(BM_MouseEventFirstCorner)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same picture drawn in full, as every click drew it before: the floor
+// of a click that draws every region.
+void BM_DrawRegionsOnePage(benchmark::State& state) {
+  const ImageGrid grid = GridOf(1);
+  const ImageAnnotation regions = MakeCanvasRegions(static_cast<int>(state.range(0)), 1);
+  KeepingWindow window;
+  for (auto _ : state) window.Show("image", DrawRegions(grid, regions));
+}
+BENCHMARK(BM_DrawRegionsOnePage)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // A left click that selects a region: hit test, redraw with the marker, show.
 void BM_MouseEventSelect(benchmark::State& state) {
   Workspace workspace;

@@ -6,8 +6,8 @@
 //              (the last drawing of its first burst), beside a stand-in of a
 //              bare Qt dialog linking HighGUI (veld_startup_floor);
 //   open       from Return in the file dialog until the image window shows
-//              the new canvas (its title names the new page and its next
-//              drawing is the canvas), pages 1, 9 and 17 of a session that
+//              the new canvas (its title names the new page; the last drawing
+//              into it before the screen settles), pages 1, 9 and 17 of a session that
 //              opens all 17, each beside a fresh process's fread and
 //              libjpeg-turbo decode of the same file (veld_bare_decode),
 //              into plain memory and into the tool's 2 MB pages;
@@ -383,35 +383,38 @@ std::string ImageTitle(int pages, int regions, int clickState) {
   return ImageWindowTitle(workspace);
 }
 
-// Milliseconds from now until the image window takes the title `title` and
-// then draws, after `act` made it happen; *window is the image window.
+// Milliseconds from now until the image window, after `act`, has taken the
+// title `title` and drawn: the last drawing into it once the screen has
+// settled (the paint may reach the server before the title or after it);
+// *window is the image window.
 double TimeUntilShown(Screen& screen, const std::string& title, Window* window,
                       const std::function<void()>& act) {
   const size_t from = screen.log().size();
   const double start = NowMs();
   act();
   Window found = 0;
-  int titled = -1;
   screen.WaitUntil(
       [&] {
         for (size_t i = from; i < screen.log().size(); ++i) {
           const auto& seen = screen.log()[i];
           if (seen.kind == Screen::Seen::kTitle && screen.TitleOf(seen.window) == title) {
             found = seen.window;
-            titled = int(i);
             return true;
           }
         }
         return false;
       },
       60000, title.c_str());
-  int drawn = -1;
-  screen.WaitUntil([&] { return (drawn = screen.Find(Screen::Seen::kDamage, found, titled)) >= 0; },
-                   60000, "the image window's drawing");
-  *window = found;
-  const double ms = screen.log()[drawn].at - start;
+  screen.WaitUntil([&] { return screen.Find(Screen::Seen::kDamage, found, from) >= 0; }, 60000,
+                   "the image window's drawing");
   screen.Settle();
-  return ms;
+  double last = 0;
+  for (size_t i = from; i < screen.log().size(); ++i) {
+    const auto& seen = screen.log()[i];
+    if (seen.kind == Screen::Seen::kDamage && seen.window == found) last = seen.at;
+  }
+  *window = found;
+  return last - start;
 }
 
 // Dismisses the message box that OpenXML ends with: the first window titled
