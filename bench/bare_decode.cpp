@@ -2,33 +2,23 @@
 // command line with one fread and decodes it with libjpeg-turbo into BGR, in
 // memory this process never had (as every real open decodes into memory the
 // tool never had), keeps every page, and prints the milliseconds of each as a
-// JSON list. With --huge-pages first, into the tool's page memory (2 MB
-// pages), the floor of the same decode with the tool's faster memory. The
-// end-to-end benchmark runs it beside the tool.
+// JSON list. The end-to-end benchmark runs it beside the tool.
 #include <chrono>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "bench/bench_pages.h"
-#include "workspace/page_memory.h"
 
 int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   std::vector<cv::Mat> kept;
-  int first = 1;
-  cv::MatAllocator* allocator = nullptr;
-  if (argc > 1 && std::string(argv[1]) == "--huge-pages") {
-    allocator = veld::PageAllocator();
-    first = 2;
-  }
   std::printf("[");
-  for (int i = first; i < argc; ++i) {
+  for (int i = 1; i < argc; ++i) {
     const Clock::time_point start = Clock::now();
-    kept.push_back(veld::bench::DecodeWithLibjpeg(veld::bench::ReadBytes(argv[i]), allocator));
+    kept.push_back(veld::bench::DecodeWithLibjpeg(veld::bench::ReadBytes(argv[i])));
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (kept.back().empty()) return 1;
-    std::printf("%s%.3f", i == first ? "" : ", ", ms);
+    std::printf("%s%.3f", i == 1 ? "" : ", ", ms);
   }
   std::printf("]\n");
   return 0;

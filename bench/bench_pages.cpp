@@ -91,7 +91,7 @@ std::vector<unsigned char> ReadBytes(const std::string& path) {
   return bytes;
 }
 
-cv::Mat DecodeWithLibjpeg(const std::vector<unsigned char>& bytes, cv::MatAllocator* allocator) {
+cv::Mat DecodeWithLibjpeg(const std::vector<unsigned char>& bytes) {
   jpeg_decompress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -100,9 +100,8 @@ cv::Mat DecodeWithLibjpeg(const std::vector<unsigned char>& bytes, cv::MatAlloca
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&info);
-  cv::Mat image;
-  if (allocator != nullptr) image.allocator = allocator;
-  image.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC3);
+  cv::Mat image(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
+                CV_8UC3);
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = image.ptr(static_cast<int>(info.output_scanline));
     jpeg_read_scanlines(&info, &row, 1);

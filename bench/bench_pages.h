@@ -33,10 +33,8 @@ const std::vector<cv::Mat>& DecodedPages();
 // The whole file as bytes, read with one fread.
 std::vector<unsigned char> ReadBytes(const std::string& path);
 
-// A bare libjpeg-turbo decode to 8-bit BGR, nothing else; into memory from
-// `allocator` when given (OpenCV's own otherwise).
-cv::Mat DecodeWithLibjpeg(const std::vector<unsigned char>& bytes,
-                          cv::MatAllocator* allocator = nullptr);
+// A bare libjpeg-turbo decode to 8-bit BGR, nothing else.
+cv::Mat DecodeWithLibjpeg(const std::vector<unsigned char>& bytes);
 
 // `count` boxes with type names, spread over the cells of a canvas of
 // `images` images, as the mouse would mark them (four corners, clockwise).

@@ -9,8 +9,7 @@
 //              the new canvas (its title names the new page; the last drawing
 //              into it before the screen settles), pages 1, 9 and 17 of a session that
 //              opens all 17, each beside a fresh process's fread and
-//              libjpeg-turbo decode of the same file (veld_bare_decode),
-//              into plain memory and into the tool's 2 MB pages;
+//              libjpeg-turbo decode of the same file (veld_bare_decode);
 //   memory     the peak resident memory of the tool after 17 pages, beside its
 //              start-up memory and the bytes of the decoded pages;
 //   OpenXML    from Return in the file dialog until the image window shows
@@ -474,7 +473,7 @@ int Main(int argc, char** argv) {
   Screen screen;
 
   std::vector<double> startTool, startFloor, rssTool, rssFloor;
-  std::map<int, std::vector<double>> openTool, openFloor, openHugeFloor;
+  std::map<int, std::vector<double>> openTool, openFloor;
   std::vector<double> peakMb, startMb, decodedMb;
   std::map<int, std::vector<double>> openXml, click;
 
@@ -501,8 +500,6 @@ int Main(int argc, char** argv) {
       if (timed) {
         const std::string ms = Output(bare + " '" + path + "'");
         openFloor[k].push_back(std::atof(ms.c_str() + 1));
-        const std::string huge = Output(bare + " --huge-pages '" + path + "'");
-        openHugeFloor[k].push_back(std::atof(huge.c_str() + 1));
       }
       Window image = 0;
       const double ms = TimeUntilShown(screen, ImageTitle(k, 0, kIdle), &image,
@@ -554,9 +551,8 @@ int Main(int argc, char** argv) {
   std::printf("  \"startup_tool_rss_mb\": %s,\n  \"startup_floor_rss_mb\": %s,\n",
               List(rssTool).c_str(), List(rssFloor).c_str());
   for (int k : {1, 9, 17}) {
-    std::printf("  \"open_%d_tool_ms\": %s,\n  \"open_%d_floor_ms\": %s,\n"
-                "  \"open_%d_huge_floor_ms\": %s,\n", k, List(openTool[k]).c_str(), k,
-                List(openFloor[k]).c_str(), k, List(openHugeFloor[k]).c_str());
+    std::printf("  \"open_%d_tool_ms\": %s,\n  \"open_%d_floor_ms\": %s,\n", k,
+                List(openTool[k]).c_str(), k, List(openFloor[k]).c_str());
   }
   std::printf("  \"peak_rss_17_pages_mb\": %s,\n  \"startup_rss_mb\": %s,\n"
               "  \"decoded_17_pages_mb\": %s,\n",

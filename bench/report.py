@@ -56,10 +56,6 @@ def end_to_end(path):
     for k in (1, 9, 17):
         row(f"open of page {k}, Return until the canvas is shown / bare decode of the file",
             e[f"open_{k}_tool_ms"], e[f"open_{k}_floor_ms"], 1.3)
-    for k in (1, 9, 17):
-        if f"open_{k}_huge_floor_ms" in e:
-            row(f"(the same) open of page {k} / bare decode into 2 MB pages, as the tool's",
-                e[f"open_{k}_tool_ms"], e[f"open_{k}_huge_floor_ms"], 1.3)
     floor = [s + d for s, d in zip(e["startup_rss_mb"], e["decoded_17_pages_mb"])]
     row("peak memory with 17 pages / (start-up memory + decoded pages)",
         e["peak_rss_17_pages_mb"], floor, 1.05, "MB")

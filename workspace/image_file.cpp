@@ -14,7 +14,6 @@
 
 #include "workspace/file_bytes.h"
 #include "workspace/image_codecs.h"
-#include "workspace/page_memory.h"
 
 namespace veld {
 
@@ -133,7 +132,6 @@ Decoded DecodePlainJpeg(std::string_view bytes, cv::Mat* image, JpegFailure* fai
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_start_decompress(&info);
   try {
-    image->allocator = PageAllocator();
     image->create(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
                   CV_8UC3);
   } catch (const std::exception&) {  // cv::Exception "Failed to allocate", std::bad_alloc
