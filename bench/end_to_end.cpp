@@ -280,7 +280,11 @@ pid_t Start(const std::string& program) {
   return pid;
 }
 
+// Asks first (a profiler started in place of the tool then writes its data),
+// then ends it.
 void Stop(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(10000);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   started.erase(std::remove(started.begin(), started.end(), pid), started.end());

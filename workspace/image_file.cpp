@@ -240,7 +240,10 @@ bool JpegIsComplete(std::string_view bytes) {
           }
           break;
         }
-        ++at;
+        // The next 0xFF at once: a byte-by-byte walk over megabytes of scan
+        // data cost a few milliseconds of every open.
+        const void* mark = std::memchr(bytes.data() + at, 0xFF, size - at);
+        at = mark == nullptr ? size : static_cast<size_t>(static_cast<const char*>(mark) - bytes.data());
       }
     }
   }
