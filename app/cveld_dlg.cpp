@@ -464,6 +464,7 @@ void CVELDDlg::LoadAnnotations(const QString& path) {
     return;
   }
   loadedFrom_.emplace_back(loaded.imageName, QFileInfo(path).absoluteFilePath());
+  marker_.TakeDrawnCanvas(workspace_.currentImage);  // the load drew the regions
   const Status shown = marker_.ShowRegions();  // the picture of currentImage, and the title
   if (!shown.ok()) ShowFileError(path, shown.reason());
   // What became of the file, all in one message.

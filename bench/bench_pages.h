@@ -8,6 +8,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "annotation_xml/xml_records.h"
 #include "workspace/records.h"
 
 namespace veld::bench {
@@ -29,7 +30,7 @@ const std::vector<std::string>& PagePaths();
 // The pages decoded once, as the tool holds them.
 const std::vector<cv::Mat>& DecodedPages();
 
-// The whole file as bytes.
+// The whole file as bytes, read with one fread.
 std::vector<unsigned char> ReadBytes(const std::string& path);
 
 // A bare libjpeg-turbo decode to 8-bit BGR, nothing else.
@@ -38,6 +39,14 @@ cv::Mat DecodeWithLibjpeg(const std::vector<unsigned char>& bytes);
 // `count` boxes with type names, spread over the cells of a canvas of
 // `images` images, as the mouse would mark them (four corners, clockwise).
 ImageAnnotation MakeCanvasRegions(int count, int images);
+
+// `count` regions of MakeCanvasRegions on one page, as a save gives them to
+// the writer: the annotation of page1.jpg in its own pixels.
+XmlAnnotation RegionsOfFirstPage(int count);
+
+// The path of the annotation file of RegionsOfFirstPage(count) in
+// DataFolder(), written on first use.
+std::string RegionFileOfFirstPage(int count);
 
 }  // namespace veld::bench
 

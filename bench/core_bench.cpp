@@ -2,6 +2,7 @@
 // its physical limit. Run through scripts/bench.sh, which turns the pairs into
 // ratios.
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,38 +59,58 @@ ImageGrid GridOf(int n) {
 
 // --- Opening an image ----------------------------------------------------
 
+// What every real open does with memory: the decoded page lands in memory the
+// process never had (26 MB of first-touch faults for an A4 page), and the
+// page stays. Each benchmark below keeps what it decoded; a few at a time are
+// let go outside the measured part. main() fixes the allocator's threshold so
+// that the pages let go are not handed out again (see there).
+class KeptPages {
+ public:
+  explicit KeptPages(benchmark::State& state) : state_(state) {}
+  void Keep(cv::Mat page) {
+    kept_.push_back(std::move(page));
+    if (kept_.size() < 8) return;
+    state_.PauseTiming();
+    kept_.clear();
+    state_.ResumeTiming();
+  }
+
+ private:
+  benchmark::State& state_;
+  std::vector<cv::Mat> kept_;
+};
+
 void BM_BareDecodeLibjpeg(benchmark::State& state) {
   const std::string& path = PagePaths()[state.range(0) - 1];
-  for (auto _ : state) {
-    cv::Mat image = DecodeWithLibjpeg(ReadBytes(path));
-    benchmark::DoNotOptimize(image.data);
-  }
+  KeptPages kept(state);
+  for (auto _ : state) kept.Keep(DecodeWithLibjpeg(ReadBytes(path)));
 }
 BENCHMARK(BM_BareDecodeLibjpeg)->DenseRange(1, kMaxPages)->Unit(benchmark::kMillisecond);
 
 void BM_BareDecodeImdecode(benchmark::State& state) {
   const std::string& path = PagePaths()[state.range(0) - 1];
-  for (auto _ : state) {
-    cv::Mat image = cv::imdecode(ReadBytes(path), cv::IMREAD_COLOR);
-    benchmark::DoNotOptimize(image.data);
-  }
+  KeptPages kept(state);
+  for (auto _ : state) kept.Keep(cv::imdecode(ReadBytes(path), cv::IMREAD_COLOR));
 }
 BENCHMARK(BM_BareDecodeImdecode)->DenseRange(1, kMaxPages)->Unit(benchmark::kMillisecond);
 
 // The n-th open: read, append, tile, draw and hand to the window, with n - 1
-// images already open (page n is the one opened).
+// images already open (page n is the one opened). The workspace after each
+// open is kept like a decoded page.
 void BM_OpenNthImage(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Workspace before;
   before.imageGrid = GridOf(n - 1);
   const std::string& path = PagePaths()[n - 1];
   KeepingWindow window;
+  KeptPages kept(state);
   for (auto _ : state) {
     Workspace workspace = before;
     const Status status = OpenImageIntoGrid(workspace, path);
     if (!status.ok()) state.SkipWithError(status.reason().c_str());
     ResetAnnotationState(workspace);
     window.Show(workspace.windowName, DrawRegions(workspace.imageGrid, workspace.canvasAnnotation));
+    kept.Keep(workspace.imageGrid.images.back());
   }
 }
 BENCHMARK(BM_OpenNthImage)->DenseRange(1, kMaxPages)->Unit(benchmark::kMillisecond);
@@ -167,6 +188,34 @@ void BM_MouseEventAddRegion(benchmark::State& state) {
 }
 BENCHMARK(BM_MouseEventAddRegion)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// A first right click: the corner dot drawn over the regions, shown. No
+// region changes, so the regions are not drawn again.
+void BM_MouseEventFirstCorner(benchmark::State& state) {
+  Workspace workspace;
+  workspace.imageGrid = GridOf(1);
+  workspace.canvasAnnotation = MakeCanvasRegions(static_cast<int>(state.range(0)), 1);
+  FixedChooser chooser;
+  KeepingWindow window;
+  CanvasRegions regions(workspace);
+  RegionMarker marker(workspace, regions, chooser, window);
+  marker.ShowRegions();  // as after the load that brought the regions
+  for (auto _ : state) {
+    workspace.clickState = kIdle;
+    marker.OnMouse(kRightButtonDown, 300, 400);
+  }
+}
+BENCHMARK(BM_MouseEventFirstCorner)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same picture drawn in full, as every click drew it before: the floor
+// of a click that draws every region.
+void BM_DrawRegionsOnePage(benchmark::State& state) {
+  const ImageGrid grid = GridOf(1);
+  const ImageAnnotation regions = MakeCanvasRegions(static_cast<int>(state.range(0)), 1);
+  KeepingWindow window;
+  for (auto _ : state) window.Show("image", DrawRegions(grid, regions));
+}
+BENCHMARK(BM_DrawRegionsOnePage)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // A left click that selects a region: hit test, redraw with the marker, show.
 void BM_MouseEventSelect(benchmark::State& state) {
   Workspace workspace;
@@ -198,29 +247,12 @@ BENCHMARK(BM_SplitRegionsByImage)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // --- Annotation files ----------------------------------------------------
 
-// One image's 10,000 regions, as a save gives them to the writer.
-XmlAnnotation TenThousandRegions() {
-  ImageGrid grid;  // only the name and size of the page matter here
-  grid.imageNames = {"page1.jpg"};
-  grid.imageWidths = {kPageWidth};
-  grid.imageHeights = {kPageHeight};
-  grid.images = {cv::Mat(1, 1, CV_8UC3)};
-  const ImageAnnotation canvas = MakeCanvasRegions(10000, 1);
-  const auto split = NumberRegions(SplitRegionsByImage(canvas, grid));
-  return ToXmlAnnotation(split[0]);
+const std::string& TenThousandRegionFile() {
+  static const std::string path = RegionFileOfFirstPage(10000);
+  return path;
 }
 
 std::string XmlPath(const char* name) { return DataFolder() + "/" + name; }
-
-const std::string& TenThousandRegionFile() {
-  static const std::string path = [] {
-    const std::string made = XmlPath("regions10000.xml");
-    const Status status = WriteAnnotationXml(TenThousandRegions(), made);
-    if (!status.ok()) std::fprintf(stderr, "%s\n", status.reason().c_str());
-    return made;
-  }();
-  return path;
-}
 
 void BM_ReadAnnotationXml(benchmark::State& state) {
   const std::string& path = TenThousandRegionFile();
@@ -241,7 +273,7 @@ void BM_TinyXmlLoadFile(benchmark::State& state) {
 BENCHMARK(BM_TinyXmlLoadFile)->Unit(benchmark::kMillisecond);
 
 void BM_WriteAnnotationXml(benchmark::State& state) {
-  const XmlAnnotation annotation = TenThousandRegions();
+  const XmlAnnotation annotation = RegionsOfFirstPage(10000);
   const std::string path = XmlPath("written.xml");
   for (auto _ : state) {
     if (!WriteAnnotationXml(annotation, path).ok()) state.SkipWithError("write failed");
@@ -433,4 +465,17 @@ BENCHMARK(BM_SnapToInkQuarterPage)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace veld::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // glibc raises its mmap threshold to the size of each large block freed
+  // (up to 32 MB), so that a page let go would be handed out again, already
+  // touched, to the next decode: the memory a real open never gets, since the
+  // tool keeps every page. Fixed at 4 MB, every page-sized block is fresh
+  // memory, as in the tool, and a file's bytes (2 MB, let go after every open
+  // in the tool too) are reused, as in the tool.
+  mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -20,6 +20,58 @@ def medians(path):
     return found
 
 
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return (v[n // 2] + v[(n - 1) // 2]) / 2 if n else float("nan")
+
+
+def spread(values):
+    return f"{median(values):.1f} ({min(values):.1f}-{max(values):.1f})"
+
+
+def end_to_end(path):
+    """The table of the real binary under Xvfb: medians, min-max, and the
+    ratios taken pair by pair (each figure beside its floor of the same round)."""
+    if not path.exists():
+        return
+    e = json.loads(path.read_text())
+    print()
+    print(f"End to end, the real binary under Xvfb, {e['rounds']} rounds "
+          f"(load average at the end: {e['load_average']}); median (min-max):")
+    print()
+    print("| step | tool | floor | tool / floor, pair by pair | target | |")
+    print("|---|---|---|---|---|---|")
+
+    def row(what, tool, floor, limit, unit="ms"):
+        ratios = [t / f for t, f in zip(tool, floor)]
+        verdict = "met" if median(ratios) <= limit else "MISSED"
+        print(f"| {what} | {spread(tool)} {unit} | {spread(floor)} {unit} | "
+              f"{median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f}) | <= {limit} | {verdict} |")
+
+    row("start-up until the main dialog is painted / stand-in dialog with HighGUI",
+        e["startup_tool_ms"], e["startup_floor_ms"], 1.15)
+    row("resident memory at start-up / stand-in", e["startup_tool_rss_mb"],
+        e["startup_floor_rss_mb"], 1.15, "MB")
+    for k in (1, 9, 17):
+        row(f"open of page {k}, Return until the canvas is shown / bare decode of the file",
+            e[f"open_{k}_tool_ms"], e[f"open_{k}_floor_ms"], 1.3)
+    floor = [s + d for s, d in zip(e["startup_rss_mb"], e["decoded_17_pages_mb"])]
+    row("peak memory with 17 pages / (start-up memory + decoded pages)",
+        e["peak_rss_17_pages_mb"], floor, 1.05, "MB")
+    print()
+    print("| step | median (min-max) | target | |")
+    print("|---|---|---|---|")
+    for n in (100, 10000):
+        c = e[f"click_{n}_ms"]
+        verdict = "" if n != 10000 else ("met" if median(c) <= 16 else "MISSED")
+        print(f"| right click until the redraw is on screen, {n:,} regions | {spread(c)} ms | "
+              f"{'<= 16 ms' if n == 10000 else ''} | {verdict} |")
+    for n in (100, 10000):
+        print(f"| OpenXML of {n:,} regions, Return until they are shown | "
+              f"{spread(e[f'openxml_{n}_ms'])} ms | | |")
+
+
 def main(folder):
     folder = Path(folder)
     t = medians(folder / "core.json")
@@ -97,6 +149,7 @@ def main(folder):
     print()
     print(f"Peak memory with {memory['pages']} A4 pages open: {memory['peak_rss_mb']} MB "
           f"(decoded pages {memory['decoded_mb']} MB, limit {limit} MB).")
+    end_to_end(folder / "end_to_end.json")
     regions = folder / "regions.json"
     if regions.exists():
         print()

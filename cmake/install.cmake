@@ -51,6 +51,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are the Debian packages whose libraries the executable
 # links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# OpenCV's codec library is loaded when an image needs it, not linked, so
+# dpkg-shlibdeps cannot see it: its package is named here, as dpkg knows it.
+get_target_property(veld_imgcodecs opencv_imgcodecs IMPORTED_LOCATION_RELEASE)
+execute_process(COMMAND dpkg-query --search "${veld_imgcodecs}"
+                OUTPUT_VARIABLE veld_imgcodecs_package ERROR_QUIET)
+string(REGEX REPLACE "^([^:]+):.*$" "\\1" veld_imgcodecs_package "${veld_imgcodecs_package}")
+if(veld_imgcodecs_package MATCHES "^[a-z0-9.+-]+$")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${veld_imgcodecs_package} (>= ${OpenCV_VERSION})")
+else()
+  message(WARNING "The package of ${veld_imgcodecs} is unknown: the Debian package will not depend on it")
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)

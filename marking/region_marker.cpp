@@ -215,6 +215,10 @@ Status RegionMarker::ShowRegions() {
   return shown;
 }
 
+void RegionMarker::TakeDrawnCanvas(const cv::Mat& picture) {
+  drawn_.Adopt(workspace_.imageGrid, workspace_.canvasAnnotation, picture);
+}
+
 void RegionMarker::Redraw(Marker marker, cv::Point at, const Region& region) {
   if (marker == Marker::kNone) {
     ShowRegions();
@@ -236,7 +240,7 @@ void RegionMarker::ShowPicture(const cv::Mat& picture) {
 }
 
 cv::Mat RegionMarker::Picture() {
-  if (!view_) return DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
+  if (!view_) return drawn_.Draw(workspace_.imageGrid, workspace_.canvasAnnotation);
   return picture_.Draw(workspace_.imageGrid.images[view_->page()], *view_,
                        RegionsOnPage(workspace_.canvasAnnotation, workspace_.imageGrid,
                                      view_->page()));

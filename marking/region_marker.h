@@ -9,6 +9,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "marking/drawn_canvas_cache.h"
 #include "marking/page_regions.h"
 #include "marking/page_view.h"
 #include "marking/page_view_picture.h"
@@ -120,6 +121,12 @@ class RegionMarker {
   // or the box holds no ink (it then stays as it is).
   bool SnapSelection();
 
+  // Tells the marker that `picture` is the canvas with exactly the regions
+  // the workspace holds now, drawn by the one drawing rule (as a load draws
+  // what it reads): the next redraw starts from a copy of it instead of
+  // drawing them all again.
+  void TakeDrawnCanvas(const cv::Mat& picture);
+
  private:
   enum class Marker { kNone, kCornerDot, kSelection, kRetype };
 
@@ -160,6 +167,8 @@ class RegionMarker {
   CanvasRegions& regions_;
   TypeChooser& chooser_;
   ImageWindow& window_;
+  // The canvas with the regions on it, drawn again only where they changed.
+  DrawnCanvasCache drawn_;
   bool choosing_ = false;
   std::optional<PageView> view_;
   PageViewPicture picture_;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (build/bench) and runs them all: the core
 # benchmarks, the HighGUI show and the start-up inside an X server of their
-# own (Xvfb), the peak memory with 17 A4 pages open, and the memory and time
+# own (Xvfb), the real binary end to end under Xvfb, the peak memory with 17 A4 pages open, and the memory and time
 # of loading a million regions. Prints the table of
 # ratios and times that docs/performance.md holds; the raw results stay in
 # build/bench/results/. Extra arguments go to the core benchmark binary (for
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --bench
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVELD_BUILD_BENCH=ON -DBUILD_TESTING=OFF \
   >/dev/null
-cmake --build build/bench -j"$(nproc)" >/dev/null
+cmake --build build/bench -j"${VELD_JOBS:-2}" >/dev/null
 bin=build/bench/bench
 out=build/bench/results
 mkdir -p "$out"
@@ -28,7 +28,10 @@ tests/gui/with_xvfb.sh "$bin/veld_highgui_bench" --benchmark_repetitions=3 \
   --benchmark_out="$out/highgui.json" --benchmark_out_format=json >&2
 echo "start-up (Xvfb)..." >&2
 tests/gui/with_xvfb.sh bash bench/startup.sh build/bench/veld >"$out/startup.json"
-echo "peak memory..." >&2
+echo "end to end: the real binary under Xvfb (a few minutes)..." >&2
+tests/gui/with_xvfb.sh "$bin/veld_end_to_end" build/bench/veld "$bin/veld_startup_floor" \
+  "$bin/veld_bare_decode" "${VELD_E2E_ROUNDS:-7}" >"$out/end_to_end.json"
+echo "peak memory (core only, no Qt)..." >&2
 "$bin/veld_peak_memory" >"$out/memory.json"
 echo "a million regions (about a minute)..." >&2
 { "$bin/veld_region_memory" --read-only; "$bin/veld_region_memory"; } >"$out/regions.json"

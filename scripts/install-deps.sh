@@ -44,6 +44,7 @@ if [ "${1:-}" = "--bench" ]; then
   packages+=(
     libbenchmark-dev
     xvfb xauth xdotool
+    libx11-dev libxtst-dev libxdamage-dev
     python3
   )
 fi

@@ -9,9 +9,11 @@
 // After jpeglib.h, which it needs: the message codes.
 #include <jerror.h>
 
+// For the flag only: the codec library itself is loaded when needed.
 #include <opencv2/imgcodecs.hpp>
 
 #include "workspace/file_bytes.h"
+#include "workspace/image_codecs.h"
 
 namespace veld {
 
@@ -74,15 +76,29 @@ void PrepareDecoder(std::string_view bytes, jpeg_decompress_struct* info, JpegFa
                static_cast<unsigned long>(bytes.size()));
 }
 
+// One row of CMYK as libjpeg gives it (a CMYK or YCCK JPEG, values as
+// stored) into BGR, by the arithmetic of OpenCV's JPEG decoder: each of C, M,
+// Y becomes K - (255 - value) * K / 256, rounded down, and lands in R, G, B.
+void CmykToBgr(const unsigned char* cmyk, unsigned char* bgr, unsigned width) {
+  for (unsigned i = 0; i < width; ++i, cmyk += 4, bgr += 3) {
+    const int k = cmyk[3];
+    bgr[2] = static_cast<unsigned char>(k - (((255 - cmyk[0]) * k) >> 8));
+    bgr[1] = static_cast<unsigned char>(k - (((255 - cmyk[1]) * k) >> 8));
+    bgr[0] = static_cast<unsigned char>(k - (((255 - cmyk[2]) * k) >> 8));
+  }
+}
+
 enum class Decoded { kDone, kNotPlain, kNoMemory };
 
-// Decodes a plain JPEG (three YCbCr components or one grey one, upright)
-// straight into BGR with libjpeg-turbo. OpenCV 4.6 decodes the same data with the same
-// library and settings to RGB and then swaps the channels row by row in a loop
-// of its own, which costs a third of an open; asking libjpeg-turbo for BGR
-// gives the very same pixels without that loop, damaged data included, which
-// both decode through. kNotPlain for anything else (CMYK, turned by Exif, or
-// a libjpeg error), with *image then holding nothing of use: those
+// Decodes a plain JPEG (three YCbCr components, one grey one, or four of
+// CMYK or YCCK; upright) straight into BGR with libjpeg-turbo. OpenCV 4.6
+// decodes the same data with the same library and settings to RGB and then
+// swaps the channels row by row in a loop of its own, which costs a third of
+// an open; asking libjpeg-turbo for BGR gives the very same pixels without
+// that loop, damaged data included, which both decode through. CMYK comes
+// from libjpeg as OpenCV has it and is turned into BGR by OpenCV's
+// arithmetic. kNotPlain for anything else (turned by Exif, another colour
+// space, or a libjpeg error), with *image then holding nothing of use: those
 // still take cv::imdecode, so every result stays as it was. kNoMemory when
 // the pixels or libjpeg's buffers cannot be allocated. *image and *failure
 // are the caller's, so that no local object of this frame changes between the
@@ -99,8 +115,10 @@ Decoded DecodePlainJpeg(std::string_view bytes, cv::Mat* image, JpegFailure* fai
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   // libjpeg-turbo gives grey as B = G = R, as OpenCV's swap of R and B leaves it.
+  const bool cmyk = info.num_components == 4 &&
+                    (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK);
   bool plain = (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr) ||
-               (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE);
+               (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE) || cmyk;
   for (jpeg_saved_marker_ptr m = info.marker_list; plain && m != nullptr; m = m->next) {
     if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
         std::memcmp(m->data, "Exif\0\0", 6) == 0) {
@@ -111,7 +129,7 @@ Decoded DecodePlainJpeg(std::string_view bytes, cv::Mat* image, JpegFailure* fai
     jpeg_destroy_decompress(&info);
     return Decoded::kNotPlain;
   }
-  info.out_color_space = JCS_EXT_BGR;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_start_decompress(&info);
   try {
     image->create(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
@@ -120,9 +138,20 @@ Decoded DecodePlainJpeg(std::string_view bytes, cv::Mat* image, JpegFailure* fai
     jpeg_destroy_decompress(&info);
     return Decoded::kNoMemory;
   }
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = image->ptr(static_cast<int>(info.output_scanline));
-    jpeg_read_scanlines(&info, &row, 1);
+  if (cmyk) {
+    // From libjpeg's own pool, which goes with the decoder on every way out.
+    JSAMPARRAY four = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
+                                                JPOOL_IMAGE, info.output_width * 4, 1);
+    while (info.output_scanline < info.output_height) {
+      unsigned char* bgr = image->ptr(static_cast<int>(info.output_scanline));
+      jpeg_read_scanlines(&info, four, 1);
+      CmykToBgr(four[0], bgr, info.output_width);
+    }
+  } else {
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = image->ptr(static_cast<int>(info.output_scanline));
+      jpeg_read_scanlines(&info, &row, 1);
+    }
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
@@ -211,7 +240,10 @@ bool JpegIsComplete(std::string_view bytes) {
           }
           break;
         }
-        ++at;
+        // The next 0xFF at once: a byte-by-byte walk over megabytes of scan
+        // data cost a few milliseconds of every open.
+        const void* mark = std::memchr(bytes.data() + at, 0xFF, size - at);
+        at = mark == nullptr ? size : static_cast<size_t>(static_cast<const char*>(mark) - bytes.data());
       }
     }
   }
@@ -259,9 +291,14 @@ Status ReadImageFile(const std::string& path, cv::Mat* image, std::string* damag
   // A direct decode that gave up may hold a whole image's pixels: not while
   // the general decoder allocates its own.
   decoded.release();
+  std::string unloaded;
+  const ImdecodeFunction imdecode = LoadImdecode(&unloaded);
+  if (imdecode == nullptr) {
+    return Status::Error("the decoder for images of this kind cannot be loaded: " + unloaded);
+  }
   try {
-    decoded = cv::imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8U, bytes.data()),
-                           cv::IMREAD_COLOR);
+    decoded = imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8U, bytes.data()),
+                       cv::IMREAD_COLOR);
   } catch (const cv::Exception& e) {
     if (e.code == cv::Error::StsNoMem) return NoMemory(stated);  // "Failed to allocate"
     // OpenCV refuses, before it allocates anything, an image whose header

@@ -45,6 +45,11 @@ Status CheckImagePixels(const StatedSize& size);
 // PNM family, Sun raster, Radiance HDR, OpenEXR and what else this build of
 // OpenCV reads) are decoded first and refused by their size afterwards; a
 // decoder that runs out of memory on one of them is reported as such.
+// JPEGs of one, three or four components (grey, colour, CMYK) are decoded by
+// libjpeg-turbo directly; every other file, and a JPEG turned by Exif, by
+// OpenCV's codecs, which are loaded the first time a file needs them (a
+// failure to load them is the reason given). The pixels are OpenCV's in
+// every case.
 // The Exif orientation of a JPEG is applied, as OpenCV does and as image
 // viewers show the page: the width and height are those of the turned image,
 // and so are the pixels that regions are marked in.

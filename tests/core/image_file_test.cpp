@@ -105,6 +105,18 @@ TEST(ReadImageFile, SaysWhyAFileCannotBeUsed) {
   }
 }
 
+// `jpeg` with bytes of the middle of its scan data overwritten: decoded with
+// warnings.
+std::string CutScan(std::string jpeg) {
+  const size_t scan = jpeg.find("\xFF\xDA");
+  for (size_t i = scan + 40; i < scan + 120 && i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] == '\xFF' || jpeg[i - 1] == '\xFF') continue;  // markers and stuffing stay
+    jpeg[i] = char(0x5A ^ (i * 29));
+    if (jpeg[i] == '\xFF') jpeg[i] = 0;
+  }
+  return jpeg;
+}
+
 // Plain colour JPEGs take a direct path through libjpeg-turbo; every JPEG must
 // come out with exactly the pixels OpenCV's own decoder gives.
 TEST(ReadImageFile, GivesTheSamePixelsAsOpenCvsDecoder) {
@@ -112,6 +124,12 @@ TEST(ReadImageFile, GivesTheSamePixelsAsOpenCvsDecoder) {
   const cv::Mat page = MakePage(331, 217, cv::Scalar(30, 160, 250));
   cv::Mat grey;
   cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+  cv::Mat inks(256, 256, CV_8UC4);
+  for (int y = 0; y < inks.rows; ++y) {
+    for (int x = 0; x < inks.cols; ++x) {
+      inks.at<cv::Vec4b>(y, x) = cv::Vec4b(uchar(x), uchar(255 - y), uchar((x * y) & 0xFF), uchar(y));
+    }
+  }
   std::vector<std::pair<std::string, std::string>> files = {
       {"baseline", Encode(page, ".jpg")},
       {"quality 40", Encode(page, ".jpg", {cv::IMWRITE_JPEG_QUALITY, 40})},
@@ -122,6 +140,12 @@ TEST(ReadImageFile, GivesTheSamePixelsAsOpenCvsDecoder) {
       // Both decoders go on through damaged scans, with the same result.
       {"damaged progressive", testing::DamagedProgressiveJpeg(page)},
       {"damaged grey progressive", testing::DamagedProgressiveJpeg(grey)},
+      // Four inks, with every value of K and the other inks in the range.
+      {"CMYK", testing::CmykJpeg(inks, false)},
+      {"YCCK", testing::CmykJpeg(inks, true)},
+      {"CMYK, restart markers cut into", CutScan(testing::CmykJpeg(inks, false))},
+      {"turned by Exif", testing::JpegWithOrientation6(page)},
+      {"turned by Exif, damaged", testing::WithOrientation6(testing::DamagedProgressiveJpeg(page))},
   };
   const std::string corpus = testing::CorpusDir();
   if (!corpus.empty()) {

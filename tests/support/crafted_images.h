@@ -5,10 +5,13 @@
 #define VELD_TESTS_SUPPORT_CRAFTED_IMAGES_H_
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
 #include <opencv2/imgcodecs.hpp>
 
 #include "support/temp_dir.h"
@@ -148,6 +151,37 @@ inline std::string DamagedProgressiveJpeg(const cv::Mat& image) {
     jpeg[i] = changed == '\xFF' ? '\0' : changed;
   }
   return jpeg;
+}
+
+// A four-component JPEG of `image` (CV_8UC4, the four inks per pixel), as
+// print workflows write them: stored as CMYK, or as YCCK when `ycck`; libjpeg
+// adds the Adobe segment that tells which. OpenCV's encoder writes no such
+// files, so libjpeg's is used directly.
+inline std::string CmykJpeg(const cv::Mat& image, bool ycck) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = static_cast<JDIMENSION>(image.cols);
+  info.image_height = static_cast<JDIMENSION>(image.rows);
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, ycck ? JCS_YCCK : JCS_CMYK);
+  jpeg_set_quality(&info, 85, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<unsigned char*>(image.ptr(static_cast<int>(info.next_scanline)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  std::free(out);
+  return bytes;
 }
 
 }  // namespace veld::testing
