@@ -14,30 +14,15 @@
 #include "annotation_xml/page_writer.h"
 #include "marking/region_types.h"
 #include "support/temp_dir.h"
+#include "support/xmllint.h"
 
 namespace veld {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command) {
-  std::string output;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-      output.append(buffer, n);
-    }
-    pclose(pipe);
-  }
-  return output;
-}
-
-// Canonical XML of a file, its LastChange left out.
-std::string Canonical(const std::string& path) {
-  return Shell("xmllint --c14n '" + path +
-               "' | sed 's#<\\([a-z]*:\\)\\{0,1\\}LastChange>[^<]*</\\([a-z]*:\\)\\{0,1\\}"
-               "LastChange>##'");
-}
+using testing::CanonicalXml;
+using testing::Shell;
 
 std::vector<std::string> CorpusPages() {
   std::vector<std::string> files;
@@ -69,7 +54,7 @@ class CorpusPageTest : public ::testing::Test {
   void SetUp() override {
     files_ = CorpusPages();
     if (files_.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus/page) is missing";
-    if (Shell("command -v xmllint").empty()) GTEST_SKIP() << "xmllint is missing";
+    if (!testing::HaveXmllint()) GTEST_SKIP() << "xmllint is missing";
   }
   std::vector<std::string> files_;
   testing::TempDir dir_;
@@ -90,9 +75,8 @@ TEST_F(CorpusPageTest, RegionsPerElementAsXmllintCountsThem) {
     for (const char* element :
          {"TextRegion", "ImageRegion", "GraphicRegion", "TableRegion", "SeparatorRegion",
           "LineDrawingRegion", "NoiseRegion", "AdvertRegion", "ChemRegion", "UnknownRegion"}) {
-      std::string counted = Shell("xmllint --xpath \"count(//*[local-name()='" +
-                                  std::string(element) + "'])\" '" + file + "'");
-      while (!counted.empty() && counted.back() == '\n') counted.pop_back();
+      const std::string counted = testing::XPathValue(
+          file, "count(//*[local-name()='" + std::string(element) + "'])");
       EXPECT_EQ(std::to_string(byElement[element]), counted) << file << " " << element;
     }
   }
@@ -102,7 +86,7 @@ TEST_F(CorpusPageTest, SavedUneditedIsTheSameDocument) {
   for (const std::string& file : files_) {
     const ReadOutcome read = ReadAnnotationXml(file);
     const std::string out = Written(WithPoints(read.annotation), dir_.File("same.xml"));
-    EXPECT_EQ(Canonical(file), Canonical(out)) << file;
+    EXPECT_EQ(CanonicalXml(file), CanonicalXml(out)) << file;
   }
 }
 
@@ -117,8 +101,8 @@ TEST_F(CorpusPageTest, AnEditChangesOnlyThatRegion) {
     const std::string out = Written(moved, dir_.File("moved.xml"));
     const ImageAnnotation again = ReadAnnotationXml(out).annotation;
     ASSERT_EQ(again.regions.size(), ReadAnnotationXml(file).annotation.regions.size()) << file;
-    std::string canonical = Canonical(out);
-    const std::string original = Canonical(file);
+    std::string canonical = CanonicalXml(out);
+    const std::string original = CanonicalXml(file);
     EXPECT_NE(canonical, original) << file;
     // Retyped and deleted: the region count and the type follow.
     ImageAnnotation edited = read;
@@ -136,10 +120,8 @@ TEST_F(CorpusPageTest, AnEditChangesOnlyThatRegion) {
       const std::string schema =
           std::string(VELD_CORPUS_DIR) + "/../schemas/pagecontent-2019-07-15.xsd";
       for (const std::string& path : {out, editedOut}) {
-        EXPECT_NE(Shell("xmllint --noout --schema '" + schema + "' '" + path + "' 2>&1")
-                      .find("validates"),
-                  std::string::npos)
-            << file;
+        std::string report;
+        EXPECT_TRUE(testing::ValidatesAgainst(schema, path, &report)) << file << ": " << report;
       }
     }
   }
