@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "annotation_xml/annotation_reader.h"
 #include "annotation_xml/page_types.h"
@@ -82,11 +83,19 @@ TEST_F(CorpusPageTest, RegionsPerElementAsXmllintCountsThem) {
   }
 }
 
+// The bytes up to the root element's name, and those after the last tag.
+std::pair<std::string, std::string> AroundRoot(const std::string& bytes) {
+  return {bytes.substr(0, bytes.find("PcGts")), bytes.substr(bytes.rfind('>') + 1)};
+}
+
 TEST_F(CorpusPageTest, SavedUneditedIsTheSameDocument) {
   for (const std::string& file : files_) {
     const ReadOutcome read = ReadAnnotationXml(file);
     const std::string out = Written(WithPoints(read.annotation), dir_.File("same.xml"));
     EXPECT_EQ(CanonicalXml(file), CanonicalXml(out)) << file;
+    // What the tree does not hold stays too: the declaration as written
+    // with the line end after it, and the file's last line end.
+    EXPECT_EQ(AroundRoot(testing::ReadBytes(file)), AroundRoot(testing::ReadBytes(out))) << file;
   }
 }
 
@@ -124,6 +133,44 @@ TEST_F(CorpusPageTest, AnEditChangesOnlyThatRegion) {
         EXPECT_TRUE(testing::ValidatesAgainst(schema, path, &report)) << file << ": " << report;
       }
     }
+  }
+}
+
+// A file keeps the encoding its declaration names: its text read back is
+// the text it held, whatever the encoding.
+TEST(PageEncoding, AnEditedFileIsWrittenInTheEncodingItWasReadIn) {
+  if (!testing::HaveXmllint()) GTEST_SKIP() << "xmllint is missing";
+  const struct {
+    const char* declaration;
+    const char* text;  // "Grüße" in that encoding
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Gr\xFC\xDF" "e"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"<?xml version=\"1.0\"?>", "Gr\xC3\xBC\xC3\x9F" "e"},
+  };
+  testing::TempDir dir;
+  for (const auto& c : cases) {
+    const std::string file = dir.WriteBytes(
+        "page.xml",
+        std::string(c.declaration) +
+            "\n<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">"
+            "<Metadata><Creator>x</Creator><Created>2020-01-01T00:00:00</Created>"
+            "<LastChange>2020-01-01T00:00:00</LastChange></Metadata>"
+            "<Page imageFilename=\"a.jpg\" imageWidth=\"100\" imageHeight=\"100\">"
+            "<TextRegion id=\"r1\"><Coords points=\"1,1 50,1 50,50 1,50\"/><TextEquiv><Unicode>" +
+            c.text + "</Unicode></TextEquiv></TextRegion></Page></PcGts>\n");
+    ImageAnnotation read = ReadAnnotationXml(file).annotation;
+    ASSERT_EQ(read.regions.size(), 1u) << c.declaration;
+    read.regions[0].regionType = "caption";
+    const std::string out = Written(read, dir.File("out.xml"));
+    const std::string bytes = testing::ReadBytes(out);
+    EXPECT_EQ(bytes.rfind(c.declaration, 0), 0u) << c.declaration;
+    EXPECT_NE(bytes.find(std::string("<Unicode>") + c.text + "<"), std::string::npos)
+        << c.declaration << ": " << bytes;
+    EXPECT_EQ(testing::XPathValue(out, "string(//*[local-name()='Unicode'])"),
+              "Gr\xC3\xBC\xC3\x9F" "e")
+        << c.declaration;
+    EXPECT_EQ(testing::XPathValue(out, "string(//*[local-name()='TextRegion']/@type)"), "caption");
   }
 }
 
