@@ -2,8 +2,11 @@
 
 #include <clocale>
 
+#include <QTimer>
+
 #include "app/app_icon.h"
 #include "app/cveld_dlg.h"
+#include "toolkit/window_placement.h"
 #include "toolkit/wheel_zoom_blocker.h"
 
 namespace veld {
@@ -13,14 +16,31 @@ CVELDApp::CVELDApp(int& argc, char** argv) : QApplication(argc, argv) {
   // must read and print the same whatever the user's locale.
   std::setlocale(LC_NUMERIC, "C");
   setWindowIcon(AppIcon());
+  // The names the desktop knows the tool by: its menu entry (veld.desktop)
+  // and its one settings file, ~/.config/veld/veld.conf.
+  setOrganizationName(QStringLiteral("veld"));
+  setApplicationName(QStringLiteral("veld"));
+  setDesktopFileName(QStringLiteral("veld"));
   installEventFilter(new WheelZoomBlocker(QString::fromStdString(workspace_.windowName), this));
 }
 
-bool CVELDApp::InitInstance() {
+bool CVELDApp::InitInstance(const std::vector<std::string>& images,
+                            const std::vector<std::string>& annotations) {
   CVELDDlg dialog(workspace_);
   // A parentless dialog run with exec() alone is application-modal and would
   // cut the image window off from the mouse; window-modal keeps it reachable.
   dialog.setWindowModality(Qt::WindowModal);
+  // Put where the image window will fit beside it. Placed before it shows,
+  // so that the window manager takes the place as it maps the dialog; the
+  // frames are not known yet, and a title bar's height is allowed for.
+  const QSize frame(kPlacementGap, 4 * kPlacementGap);
+  dialog.move(PlaceAnchorForPair(dialog.size() + frame,
+                                 QSize(workspace_.canvasWidth, workspace_.canvasHeight) + frame,
+                                 FreeAreaOf(&dialog)));
+  if (!images.empty() || !annotations.empty()) {
+    // From inside the dialog's loop, so that messages stand over the dialog.
+    QTimer::singleShot(0, &dialog, [&] { dialog.OpenStartFiles(images, annotations); });
+  }
   dialog.DoModal();
   return false;
 }

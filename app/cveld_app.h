@@ -3,6 +3,9 @@
 #ifndef VELD_APP_CVELD_APP_H_
 #define VELD_APP_CVELD_APP_H_
 
+#include <string>
+#include <vector>
+
 #include <QApplication>
 
 #include "workspace/workspace.h"
@@ -18,7 +21,11 @@ class CVELDApp : public QApplication {
   CVELDApp(int& argc, char** argv);
 
   // Runs the main dialog until it ends. Returns false: the process ends then.
-  bool InitInstance();
+  // Once the dialog is up, `images` (narrow paths) open in order as
+  // "OpenImageFile" opens a file, then `annotations` load as "OpenXML" loads
+  // one, with the same messages.
+  bool InitInstance(const std::vector<std::string>& images = {},
+                    const std::vector<std::string>& annotations = {});
 
   Workspace& workspace() { return workspace_; }
 

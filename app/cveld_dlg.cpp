@@ -6,8 +6,12 @@
 #include <new>
 #include <utility>
 
+#include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QShortcut>
@@ -25,6 +29,7 @@
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
 #include "toolkit/screen_area.h"
+#include "workspace/file_name.h"
 #include "workspace/open_image.h"
 #include "workspace/quoted_text.h"
 
@@ -91,6 +96,8 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
       regions_(workspace_),
       marker_(workspace_, regions_, typeChooser_, imageWindow_) {
   ui_.setupUi(this);
+  imageWindow_.SetAnchor(this);
+  typeChooser_.KeepClear([this] { return MarkedBoxOnScreen(); });
   connect(ui_.openImageFileButton, &QPushButton::clicked, this,
           &CVELDDlg::OnOpenImageFile);
   connect(ui_.openXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnOpenXml);
@@ -153,6 +160,14 @@ void CVELDDlg::ShowFileError(const QString& path, const std::string& reason,
   QString text = tr("Cannot open %1:\n%2.")
                      .arg(QDir::toNativeSeparators(path), QString::fromStdString(reason));
   if (!more.isEmpty()) text += "\n\n" + more;
+  Warn(text);
+}
+
+void CVELDDlg::Warn(const QString& text) {
+  if (openingStartFiles_) {
+    std::fprintf(stderr, "veld: %s\n", text.simplified().toLocal8Bit().constData());
+    std::fflush(stderr);
+  }
   QMessageBox::warning(this, windowTitle(), text);
 }
 
@@ -171,29 +186,66 @@ void CVELDDlg::OnOpenImageFile() {
     }
     FileDialog dialog(true, QStringLiteral("jpg"), QString(),
                       QStringLiteral("jpeg(*.jpg)|*.jpg|All files(*.*)|*.*||"), this);
-    QString path;
-    std::string damage;
-    if (dialog.DoModal() == IDOK) {
-      path = dialog.GetPathName();
-      const Status opened =
-          Busy([&] { return OpenImageIntoGrid(workspace_, NarrowPath(path), &damage); });
-      if (!opened.ok()) ShowFileError(path, opened.reason());
-    }
-    regions_.Reset();  // a new canvas, a new history
-    // Also after a cancel or a failed open: the regions just dropped must
-    // not stay on screen, where they could no longer be selected.
-    const Status shown = Busy([this] { return marker_.ShowRegions(); });
-    if (!shown.ok()) ShowFileError(path, shown.reason());
-    ui_.openXmlButton->setEnabled(true);
-    if (!damage.empty()) {
-      // Shown over the opened page, so that the user can look at it at once.
-      QMessageBox::warning(this, windowTitle(),
-                           tr("%1 opened, but the decoder reported damage: %2.\n\n"
-                              "Parts of the page may be missing or wrong.")
-                               .arg(QDir::toNativeSeparators(path),
-                                    QString::fromStdString(damage)));
-    }
+    dialog.SetDirectory(folders_.StartFolder(DialogFolders::Kind::kImages));
+    const bool chosen = dialog.DoModal() == IDOK;
+    if (chosen) folders_.Remember(DialogFolders::Kind::kImages, dialog.GetPathName());
+    OpenImage(chosen ? dialog.GetPathName() : QString());
   });
+}
+
+void CVELDDlg::OpenImage(const QString& path) {
+  std::string damage;
+  if (!path.isEmpty()) {
+    const Status opened =
+        Busy([&] { return OpenImageIntoGrid(workspace_, NarrowPath(path), &damage); });
+    if (opened.ok()) {
+      imagePaths_.push_back(QFileInfo(path).absoluteFilePath());
+    } else {
+      ShowFileError(path, opened.reason());
+    }
+  }
+  regions_.Reset();  // a new canvas, a new history
+  loadedFrom_.clear();
+  // Also after a cancel or a failed open: the regions just dropped must
+  // not stay on screen, where they could no longer be selected.
+  const Status shown = Busy([this] { return marker_.ShowRegions(); });
+  if (!shown.ok()) ShowFileError(path, shown.reason());
+  ui_.openXmlButton->setEnabled(true);
+  if (!damage.empty()) {
+    // Shown over the opened page, so that the user can look at it at once.
+    Warn(tr("%1 opened, but the decoder reported damage: %2.\n\n"
+            "Parts of the page may be missing or wrong.")
+             .arg(QDir::toNativeSeparators(path), QString::fromStdString(damage)));
+  }
+}
+
+void CVELDDlg::OpenStartFiles(const std::vector<std::string>& images,
+                              const std::vector<std::string>& annotations) {
+  // The image window opens beside this dialog: wait until the window system
+  // has put the dialog in its place.
+  if (QWindow* window = windowHandle()) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->isExposed() && waited.elapsed() < 2000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QCoreApplication::processEvents();
+  }
+  openingStartFiles_ = true;
+  // Relative names are the shell's: taken against the working folder, and
+  // shown whole, as a file dialog gives them.
+  const auto absolute = [](const std::string& path) {
+    return QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
+  };
+  for (const std::string& image : images) {
+    RunCommand([&] { OpenImage(absolute(image)); });
+  }
+  for (const std::string& annotation : annotations) {
+    RunCommand([&] {
+      if (HasImageForAnnotations()) LoadAnnotations(absolute(annotation));
+    });
+  }
+  openingStartFiles_ = false;
 }
 
 void CVELDDlg::OnImageMouse(int event, int x, int y) {
@@ -294,6 +346,31 @@ bool CVELDDlg::OnImageWheel(QPoint turn, Qt::KeyboardModifiers modifiers, QPoint
   return true;
 }
 
+QRect CVELDDlg::MarkedBoxOnScreen() {
+  const std::string& name = workspace_.windowName;
+  const int state = workspace_.clickState;
+  // In the page view the marking runs in the page's own pixels, which the
+  // window shows through the view.
+  const PageView* view = marker_.pageView();
+  if (state == kNewRegionPending || state == kRemarkPending) {
+    // The second corner is where the click that asks for the type is.
+    const cv::Point corner =
+        view != nullptr ? view->PixelCentreInView(workspace_.firstCorner) : workspace_.firstCorner;
+    const auto first = imageWindow_.ToScreen(name, corner);
+    return first ? QRect(*first, QCursor::pos()).normalized() : QRect();
+  }
+  // A region to retype is the one under the click: in the page view, where
+  // its box lies in the page's pixels, the click itself is kept clear.
+  if (state == kSelected && view != nullptr) return QRect(QCursor::pos(), QSize(1, 1));
+  if (state == kSelected) {
+    const cv::Rect box = MarkerRectangle(workspace_.selectedRegion);
+    const auto topLeft = imageWindow_.ToScreen(name, box.tl());
+    const auto bottomRight = imageWindow_.ToScreen(name, box.br());
+    return topLeft && bottomRight ? QRect(*topLeft, *bottomRight).normalized() : QRect();
+  }
+  return QRect();
+}
+
 void CVELDDlg::OnUndo() {
   RunCommand([this] { marker_.Undo(); });
 }
@@ -322,8 +399,14 @@ void CVELDDlg::OnImageWindowClose() {
   });
 }
 
+void CVELDDlg::ForgetOpenedFiles() {
+  imagePaths_.clear();
+  loadedFrom_.clear();
+}
+
 void CVELDDlg::CloseImagesUnsaved() {
   CloseImages(workspace_);
+  ForgetOpenedFiles();
   regions_.StartHistory();
   ui_.openXmlButton->setEnabled(false);
   imageWindow_.Close(workspace_.windowName);
@@ -331,61 +414,74 @@ void CVELDDlg::CloseImagesUnsaved() {
 
 void CVELDDlg::OnOpenXml() {
   RunCommand([this] {
-    if (workspace_.imageGrid.empty()) {
-      // Regions are drawn on the images they belong to: with none open there
-      // is nothing to draw them on.
-      QMessageBox::information(this, windowTitle(),
-                               tr("Open the page image first: annotations are drawn on the "
-                                  "image they belong to."));
-      return;
-    }
+    if (!HasImageForAnnotations()) return;
     FileDialog dialog(true, QStringLiteral("xml"), QString(),
                       QStringLiteral("xml(*.xml)|*.xml|All files(*.*)|*.*||"), this);
+    dialog.SetDirectory(folders_.StartFolder(DialogFolders::Kind::kAnnotations));
     if (dialog.DoModal() != IDOK) return;
-    const QString path = dialog.GetPathName();
-    LoadResult loaded;
-    // The whole file is one step of the history.
-    regions_.Load([&] {
-      BusyCursor busy;
-      loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
-      return loaded.redrawn;
-    });
-    if (loaded.noRootElement) {
-      // The word the tool has always written for a file without a root
-      // element, which scripts around it may look for.
-      std::fputs("rooot", stdout);
-      std::fflush(stdout);
-    }
-    if (loaded.alreadyLoaded) {
-      QMessageBox::information(this, windowTitle(),
-                               tr("%1 is already loaded: its regions are on the canvas.")
-                                   .arg(QDir::toNativeSeparators(path)));
-      return;
-    }
-    if (!loaded.redrawn) {
-      // A load that failed changed nothing: the window keeps what it shows.
-      ShowFileError(path, loaded.status.reason());
-      return;
-    }
-    const Status shown = marker_.ShowRegions();  // the picture of currentImage, and the title
-    if (!shown.ok()) ShowFileError(path, shown.reason());
-    // What became of the file, all in one message.
-    QStringList notes;
-    for (const std::string& note : loaded.notes) notes << QString::fromStdString(note);
-    const std::string& name = loaded.imageName;
-    const auto& names = workspace_.imageGrid.imageNames;
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-      notes << tr("%1 holds the annotations of %2, which is not open: nothing of it is drawn.")
-                   .arg(QDir::toNativeSeparators(path),
-                        QString::fromStdString(QuoteForMessage(name)));
-    }
-    if (!loaded.status.ok()) {
-      // Read in part: what was read is drawn, and the user learns why not all.
-      ShowFileError(path, loaded.status.reason(), notes.join('\n'));
-      return;
-    }
-    QMessageBox::information(this, windowTitle(), notes.join('\n'));
+    folders_.Remember(DialogFolders::Kind::kAnnotations, dialog.GetPathName());
+    LoadAnnotations(dialog.GetPathName());
   });
+}
+
+bool CVELDDlg::HasImageForAnnotations() {
+  if (!workspace_.imageGrid.empty()) return true;
+  // Regions are drawn on the images they belong to: with none open there
+  // is nothing to draw them on.
+  const QString text = tr("Open the page image first: annotations are drawn on the "
+                          "image they belong to.");
+  if (openingStartFiles_) {
+    std::fprintf(stderr, "veld: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+  }
+  QMessageBox::information(this, windowTitle(), text);
+  return false;
+}
+
+void CVELDDlg::LoadAnnotations(const QString& path) {
+  LoadResult loaded;
+  // The whole file is one step of the history.
+  regions_.Load([&] {
+    BusyCursor busy;
+    loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
+    return loaded.redrawn;
+  });
+  if (loaded.noRootElement) {
+    // The word the tool has always written for a file without a root
+    // element, which scripts around it may look for.
+    std::fputs("rooot", stdout);
+    std::fflush(stdout);
+  }
+  if (loaded.alreadyLoaded) {
+    QMessageBox::information(this, windowTitle(),
+                             tr("%1 is already loaded: its regions are on the canvas.")
+                                 .arg(QDir::toNativeSeparators(path)));
+    return;
+  }
+  if (!loaded.redrawn) {
+    // A load that failed changed nothing: the window keeps what it shows.
+    ShowFileError(path, loaded.status.reason());
+    return;
+  }
+  loadedFrom_.emplace_back(loaded.imageName, QFileInfo(path).absoluteFilePath());
+  const Status shown = marker_.ShowRegions();  // the picture of currentImage, and the title
+  if (!shown.ok()) ShowFileError(path, shown.reason());
+  // What became of the file, all in one message.
+  QStringList notes;
+  for (const std::string& note : loaded.notes) notes << QString::fromStdString(note);
+  const std::string& name = loaded.imageName;
+  const auto& names = workspace_.imageGrid.imageNames;
+  if (std::find(names.begin(), names.end(), name) == names.end()) {
+    notes << tr("%1 holds the annotations of %2, which is not open: nothing of it is drawn.")
+                 .arg(QDir::toNativeSeparators(path),
+                      QString::fromStdString(QuoteForMessage(name)));
+  }
+  if (!loaded.status.ok()) {
+    // Read in part: what was read is drawn, and the user learns why not all.
+    ShowFileError(path, loaded.status.reason(), notes.join('\n'));
+    return;
+  }
+  QMessageBox::information(this, windowTitle(), notes.join('\n'));
 }
 
 void CVELDDlg::OnSaveXml() {
@@ -402,20 +498,39 @@ void CVELDDlg::OnSaveXml() {
     // The list is walked by index against its current size, as the mouse
     // handling could in principle replace it while a dialog is open.
     for (size_t i = 0; i < workspace_.annotations.size(); ++i) {
-      SaveAnnotation(workspace_.annotations[i]);
+      const ImageAnnotation annotation = workspace_.annotations[i];
+      SaveAnnotation(annotation, SuggestedSavePath(i, annotation.imageName));
     }
+    ForgetOpenedFiles();
     regions_.StartHistory();
     ui_.openXmlButton->setEnabled(false);
     imageWindow_.Close(workspace_.windowName);
   });
 }
 
-void CVELDDlg::SaveAnnotation(ImageAnnotation annotation) {
+QString CVELDDlg::SuggestedSavePath(size_t index, const std::string& imageName) const {
+  for (const auto& [name, file] : loadedFrom_) {
+    if (name != imageName) continue;
+    // A load that was undone is not where the regions came from any more.
+    const std::string canonical = CanonicalFilePath(NarrowPath(file));
+    const auto& loaded = workspace_.loadedFiles;
+    if (!canonical.empty() && std::find(loaded.begin(), loaded.end(), canonical) != loaded.end()) {
+      return file;
+    }
+  }
+  const QString name = QFile::decodeName(AnnotationFileNameFor(imageName).c_str());
+  if (index >= imagePaths_.size()) return name;
+  return QFileInfo(imagePaths_[index]).absoluteDir().filePath(name);
+}
+
+void CVELDDlg::SaveAnnotation(ImageAnnotation annotation, const QString& suggested) {
   const QString image = QString::fromStdString(annotation.imageName);
   for (;;) {
-    // The third entry writes a page-content file; regions read from one are
-    // offered it first, so that saving goes back into that document.
-    FileDialog dialog(false, QStringLiteral("xml"), QStringLiteral("*.xml"),
+    // The name offered is the file to save to in the everyday case: Enter
+    // takes it. The third entry writes a page-content file; regions read
+    // from one are offered it first, so that saving goes back into that
+    // document.
+    FileDialog dialog(false, QStringLiteral("xml"), suggested,
                       QStringLiteral("MyType Files (*.xml)|*.xml|All Files (*.*)|*.*|"
                                      "PAGE XML (*.xml)|*.xml||"),
                       this);
@@ -424,6 +539,7 @@ void CVELDDlg::SaveAnnotation(ImageAnnotation annotation) {
     if (!pageBase.empty()) dialog.SetSelectedFilter(kPageFilter);
     if (dialog.DoModal() == IDOK) {
       const QString path = dialog.GetPathName();
+      folders_.Remember(DialogFolders::Kind::kAnnotations, path);
       const std::string target = NarrowPath(path);
       const bool page = dialog.SelectedFilter() == kPageFilter;
       // A target the writer refuses is reported before any question about it.

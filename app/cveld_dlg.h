@@ -4,12 +4,14 @@
 #define VELD_APP_CVELD_DLG_H_
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <QIcon>
 #include <QKeySequence>
 
+#include "app/dialog_folders.h"
 #include "app/type_dialog_chooser.h"
 #include "marking/region_marker.h"
 #include "toolkit/dialog.h"
@@ -40,6 +42,13 @@ class CVELDDlg : public Dialog {
   void OnSysCommand(unsigned nID, long lParam);
 
   HighGuiImageWindow& imageWindow() { return imageWindow_; }
+
+  // Opens `images` (narrow paths) in order as "OpenImageFile" opens a chosen
+  // file, then loads `annotations` as "OpenXML" loads one, with the same
+  // messages; what cannot be opened is also written to standard error, for
+  // the one who typed the command, and the rest still opens.
+  void OpenStartFiles(const std::vector<std::string>& images,
+                      const std::vector<std::string>& annotations);
 
   // One mouse event of the image window, in canvas pixels.
   void OnImageMouse(int event, int x, int y);
@@ -78,14 +87,34 @@ class CVELDDlg : public Dialog {
   // `more`, when given, follows the reason as a paragraph of its own.
   void ShowFileError(const QString& path, const std::string& reason,
                      const QString& more = QString());
+  // A warning of the dialog; also on standard error while the files of the
+  // command line open.
+  void Warn(const QString& text);
+  // The steps of "OpenImageFile" after its file dialog: opens `path` (none
+  // after a cancel), drops the regions and shows the canvas.
+  void OpenImage(const QString& path);
+  // The steps of "OpenXML" after its file dialog.
+  void LoadAnnotations(const QString& path);
+  // Whether there is an image to load annotations onto; says so when not.
+  bool HasImageForAnnotations();
   // Empties the grid and the regions without saving, disables "OpenXML" and
   // closes the image window.
   void CloseImagesUnsaved();
   // Asks `question` when regions are not saved; true when they may go.
   bool MayDropUnsavedRegions(const QString& question);
-  // Asks where the file of one image goes and writes it there, until it is
-  // written or the user agrees to drop the image's regions.
-  void SaveAnnotation(ImageAnnotation annotation);
+  // Asks where the file of one image goes, offering `suggested`, and writes it
+  // there, until it is written or the user agrees to drop the image's regions.
+  void SaveAnnotation(ImageAnnotation annotation, const QString& suggested);
+  // The file offered for the annotations of image `index` of the grid named
+  // `imageName`: the file its regions were loaded from (the first of them,
+  // while that load stands), otherwise its name with ".xml" in the image's
+  // folder.
+  QString SuggestedSavePath(size_t index, const std::string& imageName) const;
+  // The images and the loads of the grid are gone.
+  void ForgetOpenedFiles();
+  // On the screen, the box a type is being chosen for: between the pending
+  // corner and the cursor, or the selected region's; empty when neither.
+  QRect MarkedBoxOnScreen();
 
   // The keys of the page view and of snapping (see the README).
   bool OnViewKey(int key);
@@ -97,6 +126,13 @@ class CVELDDlg : public Dialog {
   Workspace& workspace_;
   HighGuiImageWindow imageWindow_;
   TypeDialogChooser typeChooser_;
+  bool openingStartFiles_ = false;
+  DialogFolders folders_;
+  // The full path of each image of the grid, in grid order.
+  std::vector<QString> imagePaths_;
+  // Each annotation file loaded since the last reset, after the name of the
+  // image it holds the regions of.
+  std::vector<std::pair<std::string, QString>> loadedFrom_;
   CanvasRegions regions_;
   RegionMarker marker_;
   QPoint wheelTurned_;  // the part of a notch turned so far, for fine wheels

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "annotation_xml/convert_command.h"
+#include "app/command_line.h"
 #include "app/cveld_app.h"
 
 int main(int argc, char** argv) {
@@ -10,7 +11,25 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "convert") {
     return veld::RunConvert(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   }
+  // The arguments are read before the application object exists: printing
+  // the help or the version needs no window system.
+  const veld::CommandLine command =
+      veld::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case veld::CommandLine::Action::kHelp:
+      std::fputs(veld::UsageText().c_str(), stdout);
+      return 0;
+    case veld::CommandLine::Action::kVersion:
+      std::printf("veld %s\n", VELD_VERSION);
+      return 0;
+    case veld::CommandLine::Action::kError:
+      std::fprintf(stderr, "veld: %s\nTry 'veld --help' for more information.\n",
+                   command.error.c_str());
+      return 2;
+    case veld::CommandLine::Action::kOpen:
+      break;
+  }
   veld::CVELDApp app(argc, argv);
-  app.InitInstance();
+  app.InitInstance(command.images, command.annotations);
   return 0;
 }

@@ -46,7 +46,11 @@ SelectType::SelectType(QWidget* parent) : Dialog(parent) {
   ui_.setupUi(this);
   AddTypeRadios();
   setObjectName(QStringLiteral("SelectType"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  // A title bar, so that the dialog can be moved off what it covers; its close
+  // box cancels as Escape does.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(tr("Region type"));
   setFixedSize(size());
   for (const RegionTypeEntry& type : kRegionTypes) {
     auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(type.radioId));

@@ -1,6 +1,6 @@
 // The region-type dialog: seventeen radio buttons in one group and an OK
-// button that stays disabled until the first click on a type. No title bar,
-// no Cancel button; Escape ends it. Each type has a letter of its own,
+// button that stays disabled until the first click on a type. A title bar
+// to move it by, no Cancel button; Escape or the close box ends it. Each type has a letter of its own,
 // underlined in its text: that letter, alone or with Alt, checks the type,
 // and Enter then confirms it, so that a type is chosen without the mouse.
 #ifndef VELD_APP_SELECT_TYPE_H_
@@ -18,7 +18,8 @@ class SelectType : public Dialog {
   Q_OBJECT
 
  public:
-  // `parent` (the main dialog) is the owner the dialog is centred over.
+  // `parent` (the main dialog) is the owner; the dialog is centred over it
+  // unless moved before it shows.
   explicit SelectType(QWidget* parent = nullptr);
 
   // Number (1..17) of the radio button clicked last; -1 before any click.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running the tool need, with
-# --tests also those that its tests need, and with --bench those that its
-# benchmarks (scripts/bench.sh) need. Installs only what is missing;
+# --tests also those that its tests need, with --bench those that its
+# benchmarks (scripts/bench.sh) need, with --package those that making the
+# Debian package (scripts/package.sh) needs, and with --docs those that the
+# screenshots of the README (scripts/screenshots.sh) need. Installs only what is missing;
 # runs apt-get as root, through sudo otherwise.
 set -euo pipefail
 
@@ -24,6 +26,18 @@ if [ "${1:-}" = "--tests" ]; then
     clang libclang-rt-14-dev
     valgrind
     libxml2-utils python3
+    openbox icewm
+    desktop-file-utils appstream man-db
+    dpkg-dev lintian
+  )
+fi
+if [ "${1:-}" = "--package" ]; then
+  packages+=(dpkg-dev)
+fi
+if [ "${1:-}" = "--docs" ]; then
+  packages+=(
+    xvfb xauth xdotool openbox
+    imagemagick
   )
 fi
 if [ "${1:-}" = "--bench" ]; then

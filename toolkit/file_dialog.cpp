@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -27,7 +29,12 @@ class TypedNameDialog : public QFileDialog {
   // Starts following the typed name; the dialog's widgets must exist.
   void FollowTypedName() {
     name_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (name_ == nullptr || extension_.isEmpty()) return;
+    if (name_ == nullptr) return;
+    if (fileMode() == QFileDialog::ExistingFile) {
+      // After Qt's own look at the text, which is connected first.
+      connect(name_, &QLineEdit::textChanged, this, [this] { EnableForExistingFile(); });
+    }
+    if (extension_.isEmpty()) return;
     connect(name_, &QLineEdit::textChanged, this, [this] { UpdateSuffix(); });
     connect(this, &QFileDialog::directoryEntered, this, [this] { UpdateSuffix(); });
   }
@@ -68,6 +75,19 @@ class TypedNameDialog : public QFileDialog {
     const QString text = ExpandedText();
     if (text.isEmpty() || text.contains(QLatin1Char('"'))) return QString();
     return directory().absoluteFilePath(text);
+  }
+
+  // Qt disables its button for a typed file of the folder it shows that the
+  // file type hides ("scan" under "*.jpg") or its list leaves out (a pipe),
+  // though it opens such a file when asked: what is there and is no folder
+  // can be chosen, and the command says what it makes of it.
+  void EnableForExistingFile() {
+    const QString typed = TypedPath();
+    const QFileInfo file(typed);
+    if (typed.isEmpty() || !file.exists() || file.isDir()) return;
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (buttons == nullptr) return;
+    if (QPushButton* open = buttons->button(QDialogButtonBox::Open)) open->setEnabled(true);
   }
 
   void UpdateSuffix() {
@@ -135,6 +155,7 @@ int FileDialog::DoModal() {
   TypedNameDialog dialog(parent_, defaultExtension_);
   dialog.setObjectName(open_ ? QStringLiteral("openFileDialog")
                              : QStringLiteral("saveFileDialog"));
+  if (!directory_.isEmpty()) dialog.setDirectory(directory_);
   // The widget-based dialog behaves the same on every desktop and under test.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -153,7 +174,17 @@ int FileDialog::DoModal() {
   if (selectedFilter_ > 0 && selectedFilter_ < filters.size()) {
     dialog.selectNameFilter(filters[selectedFilter_]);
   }
-  if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
+  const QFileInfo initial(fileName_);
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!fileName_.isEmpty() && initial.isAbsolute() && name != nullptr) {
+    // Only the name in its field, not selected in the list: the list, once
+    // it is read in the background, would put its selection back into the
+    // field over a name typed meanwhile.
+    dialog.setDirectory(initial.absolutePath());
+    name->setText(initial.fileName());
+  } else if (!fileName_.isEmpty()) {
+    dialog.selectFile(fileName_);
+  }
   QString chosen;
   QObject::connect(&dialog, &QFileDialog::fileSelected,
                    [&chosen](const QString& file) { chosen = file; });

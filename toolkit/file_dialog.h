@@ -37,12 +37,16 @@ class FileDialog {
  public:
   // `open` chooses an open dialog, otherwise a save dialog. `defaultExtension`
   // (no dot) is added to a typed name by WithDefaultExtension; `fileName` is
-  // the initial name ("" for none); `parent` may be null.
+  // the initial name ("" for none), a name or an absolute path; `parent` may
+  // be null.
   FileDialog(bool open, QString defaultExtension, QString fileName,
              QString filter, QWidget* parent);
 
   // Window title; when empty the toolkit's own ("Open", "Save As") is shown.
   void SetTitle(const QString& title) { title_ = title; }
+  // The folder the dialog starts in; "" for the toolkit's choice. An initial
+  // file name that is an absolute path starts the dialog in its own folder.
+  void SetDirectory(const QString& folder) { directory_ = folder; }
 
   // The filter entry shown first, by its position in the filter string
   // (0 for the first, which is the default).
@@ -62,6 +66,7 @@ class FileDialog {
   QString filter_;
   QWidget* parent_;
   QString title_;
+  QString directory_;
   QString pathName_;
   int selectedFilter_ = 0;
 };

@@ -3,7 +3,26 @@
 #include <opencv2/highgui.hpp>
 #include <opencv2/highgui/highgui_c.h>
 
+#include <QApplication>
+#include <QGraphicsView>
+#include <QWidget>
+
+#include "toolkit/window_placement.h"
+
 namespace veld {
+
+namespace {
+
+// HighGUI's top-level window of `name` (its object name), or nullptr.
+QWidget* WindowNamed(const std::string& name) {
+  const QString wanted = QString::fromStdString(name);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->objectName() == wanted && top->isWindow()) return top;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 HighGuiImageWindow::HighGuiImageWindow(MouseCallback callback, void* userdata)
     : callback_(callback), userdata_(userdata) {}
@@ -13,8 +32,14 @@ Status HighGuiImageWindow::Show(const std::string& name, const cv::Mat& image) {
   try {
     // AUTOSIZE alone would add a toolbar, a status bar and a context menu that
     // swallows right clicks; GUI_NORMAL keeps the window a plain canvas.
+    const bool isNew = WindowNamed(name) == nullptr;
     cv::namedWindow(name, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
-    cv::imshow(name, image);
+    if (isNew) {
+      Place(name, QSize(image.cols, image.rows));
+    } else {
+      KeepOnScreen(name, QSize(image.cols, image.rows));
+    }
+    cv::imshow(name, image);  // shows the window again where it was put
     cv::setMouseCallback(name, callback_, userdata_);
   } catch (const cv::Exception& e) {
     return Status::Error(std::string("the image window failed: ") + e.what());
@@ -22,7 +47,64 @@ Status HighGuiImageWindow::Show(const std::string& name, const cv::Mat& image) {
   return Status::Ok();
 }
 
+void HighGuiImageWindow::Place(const std::string& name, QSize imageSize) {
+  QWidget* window = WindowNamed(name);
+  if (window == nullptr) return;
+  // Not framed by the window manager yet: its frame will be like the
+  // anchor's. With GUI_NORMAL the window is exactly the image's size.
+  const QSize frame = FrameSizeLike(anchor_, imageSize);
+  const QRect freeArea = FreeAreaOf(anchor_ != nullptr ? anchor_ : window);
+  QPoint place;
+  if (lastPlace_) {
+    place = KeepInside(*lastPlace_, frame, freeArea);
+  } else if (anchor_ != nullptr) {
+    const PairPlacement pair = PlaceBeside(anchor_->frameGeometry(), frame, freeArea);
+    // The anchor makes room where the screen holds the two only so.
+    if (pair.anchor != anchor_->frameGeometry().topLeft()) anchor_->move(pair.anchor);
+    place = pair.window;
+  } else {
+    return;
+  }
+  // A window manager takes the place of a window when it maps it; HighGUI has
+  // mapped it already, so it is taken down and put up again there.
+  window->hide();
+  window->move(place);
+}
+
+void HighGuiImageWindow::KeepOnScreen(const std::string& name, QSize imageSize) {
+  QWidget* window = WindowNamed(name);
+  // Only a window that changes its size can leave the screen; one being
+  // mapped is left to the window manager.
+  if (window == nullptr || !window->isVisible() || window->size() == imageSize) return;
+  // Qt does not learn the frame that the window manager put around a
+  // HighGUI window; it will be like the main dialog's.
+  const QRect frame = window->frameGeometry();
+  const QSize frameSize = frame.size() != window->size()
+                              ? imageSize + (frame.size() - window->size())
+                              : FrameSizeLike(anchor_, imageSize);
+  // Some window managers (openbox) put a frame moved by Qt where Qt asked
+  // for the window inside it, the frame's margins off; room for them is kept
+  // once more, so that the window stays on the screen either way.
+  const QSize margins = frameSize - imageSize;
+  const QPoint place = KeepInside(frame.topLeft(), frameSize + margins, FreeAreaOf(window));
+  if (place != frame.topLeft()) window->move(place);
+}
+
+std::optional<QPoint> HighGuiImageWindow::ToScreen(const std::string& name, cv::Point at) const {
+  QWidget* window = WindowNamed(name);
+  if (window == nullptr || !window->isVisible()) return std::nullopt;
+  // The canvas is shown unscaled from the top-left corner of the view.
+  auto* view = window->findChild<QGraphicsView*>();
+  if (view == nullptr) return std::nullopt;
+  return view->viewport()->mapToGlobal(QPoint(at.x, at.y));
+}
+
+void HighGuiImageWindow::RememberPlace(const std::string& name) {
+  if (QWidget* window = WindowNamed(name)) lastPlace_ = window->frameGeometry().topLeft();
+}
+
 void HighGuiImageWindow::Close(const std::string& name) {
+  RememberPlace(name);
   try {
     cv::destroyWindow(name);
   } catch (const cv::Exception&) {

@@ -5,9 +5,15 @@
 #ifndef VELD_TOOLKIT_HIGHGUI_IMAGE_WINDOW_H_
 #define VELD_TOOLKIT_HIGHGUI_IMAGE_WINDOW_H_
 
+#include <optional>
 #include <string>
 
+#include <QPoint>
+#include <QSize>
+
 #include "workspace/image_window.h"
+
+class QWidget;
 
 namespace veld {
 
@@ -19,23 +25,44 @@ class HighGuiImageWindow : public ImageWindow {
   // `userdata`; neither is owned.
   HighGuiImageWindow(MouseCallback callback, void* userdata);
 
+  // The window the image window opens beside (not owned; may be null).
+  void SetAnchor(QWidget* anchor) { anchor_ = anchor; }
+
   // Creates the window when it is not there (an existing one stays as it is),
   // shows `image` and registers the mouse callback again: a window that the
-  // user closed comes back with its callback.
+  // user closed comes back with its callback. A new window opens where the
+  // last one was closed, or else beside the anchor, wholly on the free area
+  // of the screen.
   Status Show(const std::string& name, const cv::Mat& image) override;
 
+  // Remembers where the window stood, then closes it.
   void Close(const std::string& name) override;
 
   // cv::setWindowTitle, but only for a window that is open: HighGUI would
   // create a missing one.
   void SetTitle(const std::string& name, const std::string& title) override;
 
+  // Where the canvas pixel `at` of the window `name` is on the screen; none
+  // when the window is not shown.
+  std::optional<QPoint> ToScreen(const std::string& name, cv::Point at) const;
+
   // Closes every HighGUI window of the process.
   void CloseAll();
 
  private:
+  // Puts the new window `name`, showing an image of `imageSize`, in its place.
+  void Place(const std::string& name, QSize imageSize);
+  // Moves the shown window called `name` as little as possible so that, once
+  // it takes the size of an image of `imageSize`, it lies wholly on the free
+  // area: a window that grows (the page view) must not run off the screen.
+  void KeepOnScreen(const std::string& name, QSize imageSize);
+  void RememberPlace(const std::string& name);
+
   MouseCallback callback_;
   void* userdata_;
+  QWidget* anchor_ = nullptr;
+  // Frame position of the window when it was last closed.
+  std::optional<QPoint> lastPlace_;
 };
 
 }  // namespace veld

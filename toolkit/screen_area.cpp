@@ -11,9 +11,10 @@ namespace veld {
 
 namespace {
 
-// A frame on each side and a title bar, as window managers draw them.
+// Twice a frame on each side and a title bar, as window managers draw them:
+// a window moved to fit may land its frame's margins off where it was put.
 constexpr int kFrameWidth = 16;
-constexpr int kFrameHeight = 40;
+constexpr int kFrameHeight = 48;
 
 }  // namespace
 

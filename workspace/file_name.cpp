@@ -24,4 +24,13 @@ std::string CanonicalFilePath(const std::string& path) {
   return error ? std::string() : canonical.string();
 }
 
+std::string AnnotationFileNameFor(const std::string& imageName) {
+  const std::size_t dot = imageName.rfind('.');
+  // A dot in front only starts the name of a hidden file.
+  const std::string stem =
+      dot == std::string::npos || dot == 0 ? imageName : imageName.substr(0, dot);
+  const std::string name = stem + ".xml";
+  return name == imageName ? imageName + ".xml" : name;
+}
+
 }  // namespace veld

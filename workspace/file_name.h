@@ -15,6 +15,13 @@ std::string FileNameOfPath(const std::string& path);
 // link to it give one name); empty when there is no such file.
 std::string CanonicalFilePath(const std::string& path);
 
+// The name offered for the annotation file of the image `imageName` (a file
+// name, no folder): ".xml" in place of its last extension ("page 01.jpg"
+// gives "page 01.xml"), added to a name without one ("scan", ".hidden").
+// Never `imageName` itself: an image named "p.xml" gives "p.xml.xml", so
+// that taking the offer cannot write over the image.
+std::string AnnotationFileNameFor(const std::string& imageName);
+
 }  // namespace veld
 
 #endif  // VELD_WORKSPACE_FILE_NAME_H_

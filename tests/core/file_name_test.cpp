@@ -24,5 +24,22 @@ TEST(FileNameOfPath, TakesThePartAfterTheLastSeparator) {
   for (const auto& c : cases) EXPECT_EQ(FileNameOfPath(c.path), c.name) << c.path;
 }
 
+TEST(AnnotationFileNameFor, PutsXmlInPlaceOfTheLastExtension) {
+  const struct {
+    std::string image;
+    std::string annotation;
+  } cases[] = {
+      {"page 01.jpg", "page 01.xml"},
+      {"page_014.JPEG", "page_014.xml"},
+      {"scan.2024.tif", "scan.2024.xml"},  // the last extension only
+      {"scan", "scan.xml"},
+      {"scan.", "scan.xml"},
+      {".hidden", ".hidden.xml"},          // a leading dot is part of the name
+      {"p.xml", "p.xml.xml"},              // never the image's own name
+      {"p.XML", "p.xml"},                  // another name on a case-sensitive disk
+  };
+  for (const auto& c : cases) EXPECT_EQ(AnnotationFileNameFor(c.image), c.annotation) << c.image;
+}
+
 }  // namespace
 }  // namespace veld

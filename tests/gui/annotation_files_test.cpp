@@ -76,7 +76,7 @@ TEST_F(AnnotationFilesTest, MarkSaveReopenEditAndSaveAgain) {
                                      },
                                      SaveAs("b.jpg", bFile)});
   EXPECT_EQ(filters, QStringList({"MyType Files (*.xml)", "All Files (*.*)", "PAGE XML (*.xml)"}));
-  EXPECT_EQ(initialName, "*.xml");
+  EXPECT_EQ(initialName, "a.xml") << "the image's name, .xml in place of its extension";
   EXPECT_EQ(titles_.size(), 2);
   EXPECT_EQ(ReadBytes(aFile + ".xml"),
             "<annotation>\n"

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -111,6 +112,13 @@ void ChooseFile(QWidget* fileDialog, const QString& path) {
   // meant for the field: the tests type a whole path and need no completion.
   name->setCompleter(nullptr);
   name->setFocus();
+  // Typing into the focused field takes the name offered at first out of the
+  // list's selection; the field may lack the window system's focus here, so
+  // the selection is cleared as typing would clear it. Otherwise the list
+  // would put the offered name back over the typed one.
+  if (auto* list = fileDialog->findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+    if (list->selectionModel() != nullptr) list->selectionModel()->clearSelection();
+  }
   // The whole path at once: typed key by key into a window that has not got
   // the focus yet, the dialog would select each folder on the way in its list
   // and keep it selected, and then open that folder instead of the file.

@@ -57,7 +57,8 @@ const struct {
 
 TEST(SelectTypeDialog, StartsWithNothingChosenAndOkDisabled) {
   SelectType dialog;
-  EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint) << "no title bar";
+  EXPECT_FALSE(dialog.windowFlags() & Qt::FramelessWindowHint) << "a title bar to move it by";
+  EXPECT_EQ(dialog.windowTitle(), "Region type");
   EXPECT_EQ(dialog.m_selectedType, -1);
   EXPECT_FALSE(dialog.GetDlgItem(IDOK)->isEnabled());
   EXPECT_EQ(dialog.GetDlgItem(IDCANCEL), nullptr) << "no Cancel button";

@@ -8,6 +8,9 @@ for arg in "$@"; do
 done
 
 displayfile=$(mktemp)
+# The settings the tool remembers (the folders of its file dialogs) go to a
+# folder of this run: a test starts from none and leaves the user's alone.
+config=$(mktemp -d)
 # -displayfd lets the server pick a free display number itself: no races
 # between parallel tests.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$displayfile" \
@@ -17,6 +20,7 @@ cleanup() {
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
   rm -f "$displayfile"
+  rm -rf "$config"
 }
 trap cleanup EXIT
 
@@ -28,6 +32,7 @@ done
 [ -s "$displayfile" ] || { echo "Xvfb gave no display" >&2; exit 1; }
 
 export DISPLAY=":$(head -n1 "$displayfile")"
+export XDG_CONFIG_HOME="$config"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 set +e

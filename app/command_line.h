@@ -1,0 +1,45 @@
+// What the arguments of the program ask for: `veld [IMAGE...] [ANNOTATION...]`
+// to start with files open, or one of the options that print and end. Plain
+// C++: the arguments are read before any window system is reached, so that
+// --help and --version work without a display.
+#ifndef VELD_APP_COMMAND_LINE_H_
+#define VELD_APP_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+namespace veld {
+
+struct CommandLine {
+  enum class Action {
+    kOpen,     // start the tool, with the files below (perhaps none)
+    kHelp,     // print UsageText() and end
+    kVersion,  // print the version and end
+    kError,    // print `error` and a hint to --help, end unsuccessfully
+  };
+  Action action = Action::kOpen;
+  // The files as given (narrow, unchanged), each list in the order given:
+  // the images open first, then the annotation files load.
+  std::vector<std::string> images;
+  std::vector<std::string> annotations;
+  // For kError: what is wrong, one line without the program's name.
+  std::string error;
+};
+
+// Reads `arguments` (without the program name). A file name ending in ".xml"
+// (any case) is an annotation file, every other one an image; whether the
+// files exist is for the commands that open them to say. "--" ends the
+// options: every later argument is a file, also one starting with "-". An
+// argument that starts with "-" before that and is no option is an error.
+// Options win over files: `veld a.jpg --help` prints the help.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Whether the tool takes `path` for an annotation file rather than an image.
+bool IsAnnotationFileName(const std::string& path);
+
+// The text of --help, ending with a line end.
+std::string UsageText();
+
+}  // namespace veld
+
+#endif  // VELD_APP_COMMAND_LINE_H_
