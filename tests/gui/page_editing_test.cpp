@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "gui/dialog_steps.h"
@@ -139,7 +140,7 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
   // for regions read from a page-content file; once cancelled (the regions
   // are kept), then chosen.
   QStringList types;
-  QString shownFirst, shownAgain, dropQuestion;
+  QString shownFirst, shownAgain, offered, dropQuestion;
   gui::OnModals({[&](QWidget* modal) {
                    types = gui::FileTypes(modal);
                    shownFirst = gui::ShownFileType(modal);
@@ -148,6 +149,8 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
                  gui::Answer(QMessageBox::No, &dropQuestion),
                  [&](QWidget* modal) {
                    shownAgain = gui::ShownFileType(modal);
+                   auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                   if (name != nullptr) offered = name->text();
                    gui::ChooseFile(modal, QString::fromStdString(file_));
                  }});
   gui::Click(Button(*dialog_, kIdSaveXml));
@@ -156,6 +159,7 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
   EXPECT_EQ(types, QStringList({"MyType Files (*.xml)", "All Files (*.*)", "PAGE XML (*.xml)"}));
   EXPECT_EQ(shownFirst, "PAGE XML (*.xml)");
   EXPECT_EQ(shownAgain, "PAGE XML (*.xml)");
+  EXPECT_EQ(offered, kOcrFile) << "the file the regions came from is offered";
   EXPECT_TRUE(dropQuestion.contains("17 region(s)")) << dropQuestion.toStdString();
 
   // The original document with exactly these edits, in canonical XML.
