@@ -34,11 +34,11 @@ std::size_t PastDocumentType(std::string_view bytes, std::size_t at) {
 
 }  // namespace
 
-bool IsPageXml(std::string_view bytes) {
+std::size_t RootElementOffset(std::string_view bytes) {
   std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (at < bytes.size()) {
     at = bytes.find('<', at);
-    if (at == std::string_view::npos || at + 1 >= bytes.size()) return false;
+    if (at == std::string_view::npos || at + 1 >= bytes.size()) return std::string_view::npos;
     const std::string_view rest = bytes.substr(at);
     if (rest.substr(0, 4) == "<!--") {
       at = Past(bytes, at + 4, "-->");
@@ -47,16 +47,21 @@ bool IsPageXml(std::string_view bytes) {
     } else if (rest.substr(0, 2) == "<!") {
       at = PastDocumentType(bytes, at + 2);
     } else {
-      std::size_t end = at + 1;
-      while (end < bytes.size() && IsNameChar(bytes[end])) ++end;
-      std::string_view name = bytes.substr(at + 1, end - at - 1);
-      const std::size_t colon = name.rfind(':');
-      if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
-      return name == "PcGts";
+      return at;
     }
-    if (at == std::string_view::npos) return false;
   }
-  return false;
+  return std::string_view::npos;
+}
+
+bool IsPageXml(std::string_view bytes) {
+  const std::size_t at = RootElementOffset(bytes);
+  if (at == std::string_view::npos) return false;
+  std::size_t end = at + 1;
+  while (end < bytes.size() && IsNameChar(bytes[end])) ++end;
+  std::string_view name = bytes.substr(at + 1, end - at - 1);
+  const std::size_t colon = name.rfind(':');
+  if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+  return name == "PcGts";
 }
 
 std::string_view LocalName(const pugi::xml_node& node) {
@@ -79,7 +84,8 @@ pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view n
   return pugi::xml_node();
 }
 
-Status ParsePageDocument(const std::string& bytes, pugi::xml_document* document) {
+Status ParsePageDocument(const std::string& bytes, pugi::xml_document* document,
+                         pugi::xml_encoding* encoding) {
   // Attribute values are normalised as every XML reader sees them; text is
   // kept to the byte, white space between elements included.
   const unsigned options = pugi::parse_full | pugi::parse_ws_pcdata;
@@ -93,6 +99,7 @@ Status ParsePageDocument(const std::string& bytes, pugi::xml_document* document)
     return Status::Error("the file is not well-formed XML (" + std::string(parsed.description()) +
                          " on line " + std::to_string(line) + ")");
   }
+  if (encoding != nullptr) *encoding = parsed.encoding;
   const pugi::xml_node root = document->document_element();
   if (LocalName(root) != "PcGts") {
     return Status::Error("the file is not a page-content document: its root is not \"PcGts\"");

@@ -22,6 +22,12 @@ inline constexpr const char kPage2019Namespace[] =
 inline constexpr const char kPageNamespaceStem[] =
     "http://schema.primaresearch.org/PAGE/gts/pagecontent/";
 
+// Where the root element's start tag begins in `bytes`: past a byte-order
+// mark, the XML declaration, comments, processing instructions and a
+// document type declaration. npos when no element starts there. Parses
+// nothing.
+std::size_t RootElementOffset(std::string_view bytes);
+
 // Whether `bytes` hold a page-content document: its root element, after a
 // byte-order mark, the XML declaration, comments, processing instructions and
 // a document type declaration, is "PcGts" with or without a prefix. Looks at
@@ -41,8 +47,11 @@ pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view n
 // Parses `bytes` into `document` with everything kept that a save must give
 // back: declaration, comments, processing instructions, white space in text.
 // Fails, saying where, when the bytes are not well-formed XML, and when the
-// root is not "PcGts" or holds no "Page".
-Status ParsePageDocument(const std::string& bytes, pugi::xml_document* document);
+// root is not "PcGts" or holds no "Page". *encoding, when given, is set to
+// the encoding the bytes were read in (UTF-8, or Latin-1 for a declaration
+// of ISO-8859-1), which a save of the document must write in again.
+Status ParsePageDocument(const std::string& bytes, pugi::xml_document* document,
+                         pugi::xml_encoding* encoding = nullptr);
 
 // The "Page" element of a parsed document (ParsePageDocument checked it).
 pugi::xml_node PageElement(const pugi::xml_document& document);

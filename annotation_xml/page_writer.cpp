@@ -5,7 +5,6 @@
 #include <ctime>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "annotation_xml/annotation_reader.h"
@@ -276,11 +275,22 @@ void StampLastChange(pugi::xml_node root, const std::string& now, const Namer& n
   SetText(last, now);
 }
 
-bool Print(const pugi::xml_document& document, unsigned format, std::string* text) {
-  std::ostringstream stream;
-  document.save(stream, "  ", format, pugi::encoding_utf8);
-  *text = stream.str();
-  return true;
+// Collects pugixml's output in a string, without the copies of a stream.
+class StringWriter : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string* text) : text_(text) {}
+  void write(const void* data, std::size_t size) override {
+    text_->append(static_cast<const char*>(data), size);
+  }
+
+ private:
+  std::string* text_;
+};
+
+void Print(const pugi::xml_document& document, unsigned format, std::string* text) {
+  text->clear();
+  StringWriter writer(text);
+  document.save(writer, "  ", format, pugi::encoding_utf8);
 }
 
 Status BuildNew(const ImageAnnotation& annotation, const PageWriteOptions& options,
@@ -340,7 +350,8 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
                          ", which has changed since they were read; open it again");
   }
   pugi::xml_document document;
-  status = ParsePageDocument(bytes, &document);
+  pugi::xml_encoding encoding = pugi::encoding_utf8;
+  status = ParsePageDocument(bytes, &document, &encoding);
   if (!status.ok()) return status;
   const pugi::xml_node root = document.document_element();
   const pugi::xml_node page = PageElement(document);
@@ -393,13 +404,28 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
     RemoveWithIndent(element);
   }
   if (!gone.empty()) DropReferences(root, gone);
-  IdPool ids(root);
-  for (std::size_t i = 0; i < added.size(); ++i) {
-    AddRegion(page, *added[i], ids.New(elements.size() + i), name);
+  if (!added.empty()) {
+    IdPool ids(root);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+      AddRegion(page, *added[i], ids.New(elements.size() + i), name);
+    }
   }
   if (options.upgradeTo2019) Upgrade(document.document_element());
   StampLastChange(root, now, name);
-  Print(document, pugi::format_raw | pugi::format_no_declaration, text);
+  // The bytes before the root element and the blanks after it as the file
+  // has them (the declaration, its line end, comments before the root):
+  // the tree holds no text outside the root. The rest in the file's own
+  // encoding, which the declaration names.
+  const std::size_t rootAt = RootElementOffset(bytes);
+  const std::size_t last = bytes.find_last_not_of(" \t\r\n");
+  // About the size it had: the text grows without being copied again.
+  text->reserve(bytes.size() + bytes.size() / 8 + 4096);
+  text->assign(bytes, 0, rootAt == std::string::npos ? 0 : rootAt);
+  StringWriter writer(text);
+  for (pugi::xml_node node = root; node; node = node.next_sibling()) {
+    node.print(writer, "", pugi::format_raw, encoding);
+  }
+  if (last != std::string::npos) text->append(bytes, last + 1, std::string::npos);
   return Status::Ok();
 }
 

@@ -22,6 +22,10 @@ echo "core benchmarks..." >&2
 "$bin/veld_core_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_enable_random_interleaving=true \
   --benchmark_out="$out/core.json" --benchmark_out_format=json "$@" >&2
+echo "page-content files..." >&2
+"$bin/veld_page_xml_bench" --benchmark_repetitions=7 --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_out="$out/page_xml.json" --benchmark_out_format=json >&2
 echo "HighGUI show (Xvfb)..." >&2
 tests/gui/with_xvfb.sh "$bin/veld_highgui_bench" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true \

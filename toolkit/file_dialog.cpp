@@ -122,6 +122,18 @@ QStringList NameFiltersFromFilterString(const QString& filter) {
   return filters;
 }
 
+int NameFilterPosition(const QStringList& filters, const QString& selected) {
+  const int whole = static_cast<int>(filters.indexOf(selected));
+  if (whole >= 0) return whole;
+  // Qt shows an entry as its filter without the last parenthesis, its blanks
+  // simplified.
+  for (int i = 0; i < filters.size(); ++i) {
+    const int patterns = static_cast<int>(filters[i].lastIndexOf(QLatin1Char('(')));
+    if (patterns > 0 && filters[i].left(patterns).simplified() == selected) return i;
+  }
+  return -1;
+}
+
 QString WithDefaultExtension(const QString& path, const QString& extension) {
   const QFileInfo typed(path);
   if (extension.isEmpty() || typed.fileName().contains(QLatin1Char('.')) || typed.exists() ||
@@ -178,7 +190,8 @@ int FileDialog::DoModal() {
                    [&chosen](const QString& file) { chosen = file; });
   if (dialog.exec() != QDialog::Accepted || chosen.isEmpty()) return IDCANCEL;
   pathName_ = chosen;
-  selectedFilter_ = std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+  // The first entry when Qt names none (a dialog without filters).
+  selectedFilter_ = std::max(0, NameFilterPosition(filters, dialog.selectedNameFilter()));
   return IDOK;
 }
 

@@ -20,6 +20,12 @@ namespace veld {
 // is written here.
 QStringList NameFiltersFromFilterString(const QString& filter);
 
+// The position among `filters` (NameFiltersFromFilterString) of the entry
+// that QFileDialog::selectedNameFilter() returned as `selected`: Qt gives the
+// whole filter, or, while it shows the texts alone, the text shown ("PAGE
+// XML (*.xml)" for "PAGE XML (*.xml) (*.xml)"). -1 when it is none of them.
+int NameFilterPosition(const QStringList& filters, const QString& selected);
+
 // The name a dialog takes for a typed `path`: `path` with "." and `extension`
 // added when the file name in it has no dot and nothing exists at `path` as it
 // is typed; `path` itself otherwise, and always for an empty `extension`. So

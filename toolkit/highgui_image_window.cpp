@@ -39,7 +39,12 @@ Status HighGuiImageWindow::Show(const std::string& name, const cv::Mat& image) {
     } else {
       KeepOnScreen(name, QSize(image.cols, image.rows));
     }
-    cv::imshow(name, image);  // shows the window again where it was put
+    cv::imshow(name, image);
+    // Shown again where it was put: HighGUI does not always show a window
+    // that was taken down.
+    if (QWidget* window = WindowNamed(name); window != nullptr && window->isHidden()) {
+      window->show();
+    }
     cv::setMouseCallback(name, callback_, userdata_);
   } catch (const cv::Exception& e) {
     return Status::Error(std::string("the image window failed: ") + e.what());
@@ -65,9 +70,7 @@ void HighGuiImageWindow::Place(const std::string& name, QSize imageSize) {
   } else {
     return;
   }
-  // A window manager takes the place of a window when it maps it; HighGUI has
-  // mapped it already, so it is taken down and put up again there.
-  window->hide();
+  // HighGUI has mapped the window already: it is moved where it stands.
   window->move(place);
 }
 

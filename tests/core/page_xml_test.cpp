@@ -8,36 +8,22 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "annotation_xml/annotation_reader.h"
 #include "annotation_xml/page_types.h"
 #include "annotation_xml/page_writer.h"
 #include "marking/region_types.h"
 #include "support/temp_dir.h"
+#include "support/xmllint.h"
 
 namespace veld {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command) {
-  std::string output;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-      output.append(buffer, n);
-    }
-    pclose(pipe);
-  }
-  return output;
-}
-
-// Canonical XML of a file, its LastChange left out.
-std::string Canonical(const std::string& path) {
-  return Shell("xmllint --c14n '" + path +
-               "' | sed 's#<\\([a-z]*:\\)\\{0,1\\}LastChange>[^<]*</\\([a-z]*:\\)\\{0,1\\}"
-               "LastChange>##'");
-}
+using testing::CanonicalXml;
+using testing::Shell;
 
 std::vector<std::string> CorpusPages() {
   std::vector<std::string> files;
@@ -69,7 +55,7 @@ class CorpusPageTest : public ::testing::Test {
   void SetUp() override {
     files_ = CorpusPages();
     if (files_.empty()) GTEST_SKIP() << "the shared corpus (../shared/corpus/page) is missing";
-    if (Shell("command -v xmllint").empty()) GTEST_SKIP() << "xmllint is missing";
+    if (!testing::HaveXmllint()) GTEST_SKIP() << "xmllint is missing";
   }
   std::vector<std::string> files_;
   testing::TempDir dir_;
@@ -90,19 +76,26 @@ TEST_F(CorpusPageTest, RegionsPerElementAsXmllintCountsThem) {
     for (const char* element :
          {"TextRegion", "ImageRegion", "GraphicRegion", "TableRegion", "SeparatorRegion",
           "LineDrawingRegion", "NoiseRegion", "AdvertRegion", "ChemRegion", "UnknownRegion"}) {
-      std::string counted = Shell("xmllint --xpath \"count(//*[local-name()='" +
-                                  std::string(element) + "'])\" '" + file + "'");
-      while (!counted.empty() && counted.back() == '\n') counted.pop_back();
+      const std::string counted = testing::XPathValue(
+          file, "count(//*[local-name()='" + std::string(element) + "'])");
       EXPECT_EQ(std::to_string(byElement[element]), counted) << file << " " << element;
     }
   }
+}
+
+// The bytes up to the root element's name, and those after the last tag.
+std::pair<std::string, std::string> AroundRoot(const std::string& bytes) {
+  return {bytes.substr(0, bytes.find("PcGts")), bytes.substr(bytes.rfind('>') + 1)};
 }
 
 TEST_F(CorpusPageTest, SavedUneditedIsTheSameDocument) {
   for (const std::string& file : files_) {
     const ReadOutcome read = ReadAnnotationXml(file);
     const std::string out = Written(WithPoints(read.annotation), dir_.File("same.xml"));
-    EXPECT_EQ(Canonical(file), Canonical(out)) << file;
+    EXPECT_EQ(CanonicalXml(file), CanonicalXml(out)) << file;
+    // What the tree does not hold stays too: the declaration as written
+    // with the line end after it, and the file's last line end.
+    EXPECT_EQ(AroundRoot(testing::ReadBytes(file)), AroundRoot(testing::ReadBytes(out))) << file;
   }
 }
 
@@ -117,8 +110,8 @@ TEST_F(CorpusPageTest, AnEditChangesOnlyThatRegion) {
     const std::string out = Written(moved, dir_.File("moved.xml"));
     const ImageAnnotation again = ReadAnnotationXml(out).annotation;
     ASSERT_EQ(again.regions.size(), ReadAnnotationXml(file).annotation.regions.size()) << file;
-    std::string canonical = Canonical(out);
-    const std::string original = Canonical(file);
+    std::string canonical = CanonicalXml(out);
+    const std::string original = CanonicalXml(file);
     EXPECT_NE(canonical, original) << file;
     // Retyped and deleted: the region count and the type follow.
     ImageAnnotation edited = read;
@@ -136,12 +129,48 @@ TEST_F(CorpusPageTest, AnEditChangesOnlyThatRegion) {
       const std::string schema =
           std::string(VELD_CORPUS_DIR) + "/../schemas/pagecontent-2019-07-15.xsd";
       for (const std::string& path : {out, editedOut}) {
-        EXPECT_NE(Shell("xmllint --noout --schema '" + schema + "' '" + path + "' 2>&1")
-                      .find("validates"),
-                  std::string::npos)
-            << file;
+        std::string report;
+        EXPECT_TRUE(testing::ValidatesAgainst(schema, path, &report)) << file << ": " << report;
       }
     }
+  }
+}
+
+// A file keeps the encoding its declaration names: its text read back is
+// the text it held, whatever the encoding.
+TEST(PageEncoding, AnEditedFileIsWrittenInTheEncodingItWasReadIn) {
+  if (!testing::HaveXmllint()) GTEST_SKIP() << "xmllint is missing";
+  const struct {
+    const char* declaration;
+    const char* text;  // "Grüße" in that encoding
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Gr\xFC\xDF" "e"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"<?xml version=\"1.0\"?>", "Gr\xC3\xBC\xC3\x9F" "e"},
+  };
+  testing::TempDir dir;
+  for (const auto& c : cases) {
+    const std::string file = dir.WriteBytes(
+        "page.xml",
+        std::string(c.declaration) +
+            "\n<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">"
+            "<Metadata><Creator>x</Creator><Created>2020-01-01T00:00:00</Created>"
+            "<LastChange>2020-01-01T00:00:00</LastChange></Metadata>"
+            "<Page imageFilename=\"a.jpg\" imageWidth=\"100\" imageHeight=\"100\">"
+            "<TextRegion id=\"r1\"><Coords points=\"1,1 50,1 50,50 1,50\"/><TextEquiv><Unicode>" +
+            c.text + "</Unicode></TextEquiv></TextRegion></Page></PcGts>\n");
+    ImageAnnotation read = ReadAnnotationXml(file).annotation;
+    ASSERT_EQ(read.regions.size(), 1u) << c.declaration;
+    read.regions[0].regionType = "caption";
+    const std::string out = Written(read, dir.File("out.xml"));
+    const std::string bytes = testing::ReadBytes(out);
+    EXPECT_EQ(bytes.rfind(c.declaration, 0), 0u) << c.declaration;
+    EXPECT_NE(bytes.find(std::string("<Unicode>") + c.text + "<"), std::string::npos)
+        << c.declaration << ": " << bytes;
+    EXPECT_EQ(testing::XPathValue(out, "string(//*[local-name()='Unicode'])"),
+              "Gr\xC3\xBC\xC3\x9F" "e")
+        << c.declaration;
+    EXPECT_EQ(testing::XPathValue(out, "string(//*[local-name()='TextRegion']/@type)"), "caption");
   }
 }
 

@@ -27,6 +27,32 @@ TEST(NameFiltersFromFilterString, KeepsTheEntriesInOrder) {
   }
 }
 
+// Which entry the user left chosen decides the format a save writes: the
+// entries that share a pattern must still be told apart by the text shown.
+TEST(NameFilterPosition, FindsTheEntryByItsWholeFilterOrByItsTextShown) {
+  const QStringList save = NameFiltersFromFilterString(
+      "MyType Files (*.xml)|*.xml|All Files (*.*)|*.*|PAGE XML (*.xml)|*.xml||");
+  const QStringList open = NameFiltersFromFilterString("jpeg(*.jpg)|*.jpg|All files(*.*)|*.*||");
+  const struct {
+    const QStringList& filters;
+    QString selected;
+    int position;
+  } cases[] = {
+      {save, "PAGE XML (*.xml)", 2},
+      {save, "PAGE XML (*.xml) (*.xml)", 2},
+      {save, "MyType Files (*.xml)", 0},
+      {save, "All Files (*.*)", 1},
+      {save, "All Files (*)", -1},  // near miss: a text that is not shown
+      {save, "PAGE XML", -1},
+      {save, "", -1},
+      {open, "jpeg(*.jpg)", 0},
+      {open, "All files(*.*) (*)", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NameFilterPosition(c.filters, c.selected), c.position) << c.selected.toStdString();
+  }
+}
+
 TEST(WithDefaultExtension, CompletesOnlyANewNameWithoutADot) {
   testing::TempDir dir;
   dir.WriteBytes("myfile", "x");

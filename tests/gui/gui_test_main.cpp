@@ -2,8 +2,10 @@
 // HighGUI call as in the tool itself.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,6 +14,12 @@
 #include "app/cveld_app.h"
 
 namespace {
+
+// What a message box left open says, to tell which one it is.
+std::string MessageText(QWidget* modal) {
+  auto* box = qobject_cast<QMessageBox*>(modal);
+  return box == nullptr ? std::string() : ": " + box->text().toStdString();
+}
 
 // A test that leaves a modal dialog open would wait in it forever. After a
 // while the watchdog fails the test and closes every modal dialog, so that
@@ -32,7 +40,7 @@ class ModalWatchdog : public ::testing::EmptyTestEventListener {
         ADD_FAILURE() << "the test still waits after 45 s: a modal dialog was left open: "
                       << (modal ? modal->metaObject()->className() : "none") << " \""
                       << (modal ? modal->windowTitle().toStdString() : "") << "\" visible "
-                      << (modal && modal->isVisible());
+                      << (modal && modal->isVisible()) << MessageText(modal);
         timer->start(kKeepClosing);  // a command may open one dialog after another
       }
       for (int i = 0; i < 20; ++i) {
