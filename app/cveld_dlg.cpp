@@ -565,8 +565,10 @@ void CVELDDlg::SaveAnnotation(ImageAnnotation annotation, const QString& suggest
     if (annotation.regions.empty()) return;
     const int count = static_cast<int>(annotation.regions.size());
     if (QMessageBox::question(this, windowTitle(),
-                              tr("The %n region(s) of %1 will not be saved. Drop them?", "", count)
-                                  .arg(image),
+                              count == 1
+                                  ? tr("The 1 region of %1 will not be saved. Drop it?").arg(image)
+                                  : tr("The %1 regions of %2 will not be saved. Drop them?")
+                                        .arg(QString::number(count), image),
                               QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) == QMessageBox::Yes) {
       return;

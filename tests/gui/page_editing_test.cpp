@@ -160,7 +160,7 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
   EXPECT_EQ(shownFirst, "PAGE XML (*.xml)");
   EXPECT_EQ(shownAgain, "PAGE XML (*.xml)");
   EXPECT_EQ(offered, kOcrFile) << "the file the regions came from is offered";
-  EXPECT_TRUE(dropQuestion.contains("17 region(s)")) << dropQuestion.toStdString();
+  EXPECT_TRUE(dropQuestion.contains("The 17 regions of")) << dropQuestion.toStdString();
 
   // The original document with exactly these edits, in canonical XML.
   std::string expected = CanonicalXml(original_);
