@@ -71,7 +71,7 @@ def texts(path):
 
 tmp = tempfile.mkdtemp()
 pages = sorted(os.path.join(corpus, "page", f) for f in os.listdir(os.path.join(corpus, "page")))
-labelme_all = sorted(os.path.join(corpus, "labelme", f)
+polygon_all = sorted(os.path.join(corpus, "labelme", f)
                      for f in os.listdir(os.path.join(corpus, "labelme")) if f.endswith(".xml"))
 
 
@@ -81,8 +81,8 @@ def states_size(path):
 
 
 # A file that states no image size cannot be converted without its image.
-labelme = [f for f in labelme_all if states_size(f)]
-sizeless = [f for f in labelme_all if not states_size(f)]
+polygon_files = [f for f in polygon_all if states_size(f)]
+sizeless = [f for f in polygon_all if not states_size(f)]
 
 # Page-content files to page-content files.
 out = os.path.join(tmp, "page")
@@ -101,8 +101,8 @@ for source in pages:
 
 # The polygon dialect to new page-content files, and on to the own dialect.
 out = os.path.join(tmp, "from-polygons")
-result = run("--to", "page", "--output", out, *labelme_all)
-for source in labelme:
+result = run("--to", "page", "--output", out, *polygon_all)
+for source in polygon_files:
     check(valid(os.path.join(out, os.path.basename(source))), "valid: polygon file " + source)
 for source in sizeless:
     check(source + ": the image size" in result.stderr, "reported: no size in " + source)
@@ -110,7 +110,7 @@ check(result.returncode == (1 if sizeless else 0), "exit of the polygon batch")
 
 # The own dialect to page-content and back gives the same bytes.
 own = os.path.join(tmp, "own")
-run("--to", "veld", "--output", own, *labelme, *pages)
+run("--to", "veld", "--output", own, *polygon_files, *pages)
 page_again = os.path.join(tmp, "own-page")
 run("--to", "page", "--output", page_again, *[os.path.join(own, f) for f in os.listdir(own)])
 own_again = os.path.join(tmp, "own-again")
@@ -127,7 +127,7 @@ TYPES = ["paragraph", "pageheader", "title", "subtitle", "pagefooter", "footnote
          "textonmargin", "caption", "image", "linedrawing", "graphic", "table", "chart", "maths",
          "music", "chem"]
 coco_file = os.path.join(tmp, "set.json")
-inputs = labelme + pages
+inputs = polygon_files + pages
 result = run("--to", "coco", "--output", coco_file, *inputs)
 check(result.returncode == 0, "coco exits 0: " + result.stderr)
 coco = json.load(open(coco_file))
@@ -146,9 +146,9 @@ for image, source in zip(coco["images"], inputs):
         name = root.find("filename").text
     check((image["file_name"], image["width"], image["height"]) == (name, *size),
           "image fields of " + source)
-pages_json = [a for a in coco["annotations"] if a["image_id"] > len(labelme)]
+pages_json = [a for a in coco["annotations"] if a["image_id"] > len(polygon_files)]
 expected = []
-for number, source in enumerate(pages, len(labelme) + 1):
+for number, source in enumerate(pages, len(polygon_files) + 1):
     for element, points in page_regions(source):
         expected.append((number, element, points))
 got = {(a["image_id"], tuple(a["segmentation"][0])): a for a in pages_json}
