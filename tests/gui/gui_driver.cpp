@@ -56,7 +56,15 @@ void Release(QWidget* widget, Qt::MouseButton button, QPoint pos) {
 }
 
 void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  QTest::keyClick(widget->window()->windowHandle(), key, modifiers);
+  // A person presses keys in the window in front: shortcuts such as a
+  // button's Alt+letter answer only there, and a dialog just shown may not
+  // be in front yet on a loaded machine.
+  QWidget* window = widget->window();
+  if (!window->isActiveWindow()) {
+    window->activateWindow();
+    QTest::qWaitForWindowActive(window, 5000);
+  }
+  QTest::keyClick(window->windowHandle(), key, modifiers);
 }
 
 std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs) {
