@@ -1,6 +1,8 @@
 #include "bench/bench_pages.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +151,17 @@ std::string RegionFileOfFirstPage(int count) {
     if (!status.ok()) throw std::runtime_error("cannot write " + path + ": " + status.reason());
   }
   return path;
+}
+
+void FinishDurably(std::FILE* file, const std::string& temporary, const std::string& path,
+                   const std::string& folder) {
+  std::fflush(file);
+  fsync(fileno(file));
+  std::fclose(file);
+  std::rename(temporary.c_str(), path.c_str());
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  fsync(fd);
+  close(fd);
 }
 
 }  // namespace veld::bench

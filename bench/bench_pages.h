@@ -3,6 +3,7 @@
 #ifndef VELD_BENCH_BENCH_PAGES_H_
 #define VELD_BENCH_BENCH_PAGES_H_
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ const std::vector<cv::Mat>& DecodedPages();
 
 // The whole file as bytes, read with one fread.
 std::vector<unsigned char> ReadBytes(const std::string& path);
+
+// Ends a file written through `file` (open for writing at `temporary`) the
+// way the tool's writer ends every file it writes: flushed and synced,
+// renamed over `path`, and `folder` (the folder of both) synced. Closes
+// `file`. The floor of a durable save, without error handling.
+void FinishDurably(std::FILE* file, const std::string& temporary, const std::string& path,
+                   const std::string& folder);
 
 // A bare libjpeg-turbo decode to 8-bit BGR, nothing else.
 cv::Mat DecodeWithLibjpeg(const std::vector<unsigned char>& bytes);

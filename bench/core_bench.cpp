@@ -304,13 +304,7 @@ void BM_TinyXmlSaveFileDurable(benchmark::State& state) {
   for (auto _ : state) {
     std::FILE* file = std::fopen(temporary.c_str(), "w");
     document.SaveFile(file);
-    std::fflush(file);
-    fsync(fileno(file));
-    std::fclose(file);
-    std::rename(temporary.c_str(), path.c_str());
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    fsync(fd);
-    close(fd);
+    FinishDurably(file, temporary, path, folder);
   }
 }
 BENCHMARK(BM_TinyXmlSaveFileDurable)->Unit(benchmark::kMillisecond);

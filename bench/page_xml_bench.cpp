@@ -214,13 +214,7 @@ void BM_BarePugixmlLoadSaveDurable(benchmark::State& state) {
     std::FILE* file = std::fopen(temporary.c_str(), "w");
     pugi::xml_writer_file writer(file);
     document.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
-    std::fflush(file);
-    fsync(fileno(file));
-    std::fclose(file);
-    std::rename(temporary.c_str(), path.c_str());
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    fsync(fd);
-    close(fd);
+    FinishDurably(file, temporary, path, folder);
   }
 }
 BENCHMARK(BM_BarePugixmlLoadSaveDurable)->Unit(benchmark::kMillisecond);

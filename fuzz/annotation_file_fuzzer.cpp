@@ -6,11 +6,9 @@
 // file, and the check that guards TinyXML's recursion against TinyXML itself,
 // with a nesting limit small enough for any input to cross: a text the check
 // passes must not nest deeper in the tree TinyXML builds from it.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,28 +18,13 @@
 #include "annotation_xml/annotation_reader.h"
 #include "annotation_xml/load_annotations.h"
 #include "annotation_xml/xml_text.h"
+#include "fuzz/fuzz_input_file.h"
 #include "marking/draw_regions.h"
-#include "tests/support/xml_tree_checks.h"
 #include "marking/region_marker.h"
+#include "tests/support/xml_tree_checks.h"
 #include "workspace/split_regions.h"
 
 namespace {
-
-// One file per fuzzing process, rewritten for every input and removed at the
-// end. A plain array, so that it outlives every other static at exit.
-char inputPath[] = "/tmp/veld-fuzz-XXXXXX.xml";
-
-const char* InputPath() {
-  static const bool made = [] {
-    const int fd = mkstemps(inputPath, 4);
-    if (fd < 0) std::abort();
-    close(fd);
-    std::atexit([] { unlink(inputPath); });
-    return true;
-  }();
-  static_cast<void>(made);
-  return inputPath;
-}
 
 // The check with a small limit against the depth of TinyXML's tree: an open
 // element at the limit may still hold empty elements, one level deeper.
@@ -79,11 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // must be the element TinyXML's tree of the whole file holds.
   if (!veld::testing::StreamDiffersFromTree(bytes).empty()) std::abort();
 
-  const std::string path = InputPath();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
+  const std::string path = veld::fuzzing::WriteInput(data, size);
 
   const veld::ReadOutcome outcome = veld::ReadAnnotationXml(path);
   veld::IsOwnDialectFile(path);

@@ -4,10 +4,8 @@
 // file holds, a file that was read is saved, and the saved document reads
 // back as exactly the regions saved: unedited, the regions read; edited, the
 // same with one re-marked, one retyped, one deleted and one added.
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,30 +14,15 @@
 #include "annotation_xml/page_document.h"
 #include "annotation_xml/page_reader.h"
 #include "annotation_xml/page_writer.h"
+#include "fuzz/fuzz_input_file.h"
 
 namespace {
-
-// One file per fuzzing process, rewritten for every input and removed at the
-// end. A plain array, so that it outlives every other static at exit.
-char inputPath[] = "/tmp/veld-page-fuzz-XXXXXX.xml";
-
-const char* InputPath() {
-  static const bool made = [] {
-    const int fd = mkstemps(inputPath, 4);
-    if (fd < 0) std::abort();
-    close(fd);
-    std::atexit([] { unlink(inputPath); });
-    return true;
-  }();
-  static_cast<void>(made);
-  return inputPath;
-}
 
 // The regions of a saved text, read as the reader reads a file; aborts when
 // the text the writer made cannot be read.
 std::vector<veld::Region> ReadBack(const std::string& text) {
   if (!veld::IsPageXml(text)) std::abort();
-  const veld::ReadOutcome again = veld::ReadPageXml(text, InputPath());
+  const veld::ReadOutcome again = veld::ReadPageXml(text, veld::fuzzing::InputPath());
   if (again.result != veld::ReadResult::kRead) std::abort();
   return again.annotation.regions;
 }
@@ -59,11 +42,7 @@ void ExpectSame(const std::vector<veld::Region>& expected,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (!veld::IsPageXml(bytes)) return 0;
-  const std::string path = InputPath();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
+  const std::string path = veld::fuzzing::WriteInput(data, size);
 
   const veld::ReadOutcome read = veld::ReadAnnotationXml(path);
   // One outcome, and a reason exactly when the file was not read whole.
