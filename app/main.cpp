@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "annotation_xml/convert_command.h"
+#include "commands/convert_command.h"
 #include "app/command_line.h"
 #include "app/cveld_app.h"
 

@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QShortcutEvent>
 
-#include "marking/region_types.h"
+#include "model/region_types.h"
 
 namespace veld {
 

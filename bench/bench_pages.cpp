@@ -14,11 +14,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "annotation_xml/annotation_writer.h"
-#include "annotation_xml/save_records.h"
-#include "marking/region_types.h"
-#include "workspace/grid_layout.h"
-#include "workspace/split_regions.h"
+#include "formats/annotation_writer.h"
+#include "formats/save_records.h"
+#include "model/region_types.h"
+#include "views/grid_layout.h"
+#include "views/split_regions.h"
 
 namespace veld::bench {
 

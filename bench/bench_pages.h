@@ -9,8 +9,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "annotation_xml/xml_records.h"
-#include "workspace/records.h"
+#include "formats/xml_records.h"
+#include "model/records.h"
 
 namespace veld::bench {
 

@@ -13,17 +13,17 @@
 #include <opencv2/imgproc.hpp>
 #include <tinyxml.h>
 
-#include "annotation_xml/annotation_reader.h"
-#include "annotation_xml/annotation_writer.h"
-#include "annotation_xml/save_records.h"
+#include "formats/annotation_reader.h"
+#include "formats/annotation_writer.h"
+#include "formats/save_records.h"
 #include "bench/bench_pages.h"
-#include "marking/draw_regions.h"
-#include "marking/page_view_picture.h"
+#include "views/draw_regions.h"
+#include "views/page_view_picture.h"
 #include "marking/region_marker.h"
-#include "workspace/ink_box.h"
-#include "workspace/open_image.h"
-#include "workspace/split_regions.h"
-#include "workspace/tiling.h"
+#include "views/ink_box.h"
+#include "commands/open_image.h"
+#include "views/split_regions.h"
+#include "views/tiling.h"
 
 namespace veld::bench {
 namespace {

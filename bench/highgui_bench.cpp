@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_pages.h"
-#include "marking/draw_regions.h"
+#include "views/draw_regions.h"
 #include "toolkit/highgui_image_window.h"
-#include "workspace/tiling.h"
+#include "views/tiling.h"
 
 namespace veld::bench {
 namespace {

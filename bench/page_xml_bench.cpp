@@ -14,8 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "annotation_xml/annotation_reader.h"
-#include "annotation_xml/page_writer.h"
+#include "formats/annotation_reader.h"
+#include "formats/page_writer.h"
 #include "bench/bench_pages.h"
 
 namespace veld::bench {

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "bench/bench_pages.h"
-#include "marking/draw_regions.h"
-#include "workspace/open_image.h"
+#include "views/draw_regions.h"
+#include "commands/open_image.h"
 
 int main() {
   using namespace veld;

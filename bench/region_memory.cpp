@@ -18,11 +18,11 @@
 #include <cstring>
 #include <string>
 
-#include "annotation_xml/annotation_reader.h"
-#include "annotation_xml/annotation_writer.h"
-#include "annotation_xml/load_annotations.h"
+#include "formats/annotation_reader.h"
+#include "formats/annotation_writer.h"
+#include "commands/load_annotations.h"
 #include "bench/bench_pages.h"
-#include "workspace/tiling.h"
+#include "views/tiling.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 
 #include <tinyxml.h>
 
-#include "annotation_xml/annotation_reader.h"
-#include "annotation_xml/load_annotations.h"
-#include "annotation_xml/xml_text.h"
+#include "formats/annotation_reader.h"
+#include "commands/load_annotations.h"
+#include "formats/xml_text.h"
 #include "fuzz/fuzz_input_file.h"
-#include "marking/draw_regions.h"
+#include "views/draw_regions.h"
 #include "marking/region_marker.h"
 #include "tests/support/xml_tree_checks.h"
-#include "workspace/split_regions.h"
+#include "views/split_regions.h"
 
 namespace {
 

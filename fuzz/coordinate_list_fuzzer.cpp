@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "annotation_xml/annotation_reader.h"
-#include "annotation_xml/annotation_writer.h"
-#include "annotation_xml/load_annotations.h"
-#include "marking/draw_regions.h"
+#include "formats/annotation_reader.h"
+#include "formats/annotation_writer.h"
+#include "commands/load_annotations.h"
+#include "views/draw_regions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "annotation_xml/annotation_reader.h"
-#include "annotation_xml/page_document.h"
-#include "annotation_xml/page_reader.h"
-#include "annotation_xml/page_writer.h"
+#include "formats/annotation_reader.h"
+#include "formats/page_document.h"
+#include "formats/page_reader.h"
+#include "formats/page_writer.h"
 #include "fuzz/fuzz_input_file.h"
 
 namespace {

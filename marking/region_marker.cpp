@@ -7,13 +7,13 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "marking/draw_regions.h"
-#include "marking/region_types.h"
-#include "marking/window_title.h"
-#include "workspace/grid_layout.h"
-#include "workspace/ink_box.h"
-#include "workspace/region_ids.h"
-#include "workspace/split_regions.h"
+#include "views/draw_regions.h"
+#include "model/region_types.h"
+#include "views/window_title.h"
+#include "views/grid_layout.h"
+#include "views/ink_box.h"
+#include "model/region_ids.h"
+#include "views/split_regions.h"
 
 namespace veld {
 

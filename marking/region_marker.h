@@ -9,13 +9,13 @@
 
 #include <opencv2/core.hpp>
 
-#include "marking/drawn_canvas_cache.h"
-#include "marking/page_regions.h"
-#include "marking/page_view.h"
-#include "marking/page_view_picture.h"
+#include "views/drawn_canvas_cache.h"
+#include "views/page_regions.h"
+#include "views/page_view.h"
+#include "views/page_view_picture.h"
 #include "marking/type_chooser.h"
 #include "workspace/canvas_regions.h"
-#include "workspace/image_window.h"
+#include "views/image_window.h"
 #include "workspace/workspace.h"
 
 namespace veld {

@@ -11,7 +11,7 @@
 #include <QPoint>
 #include <QSize>
 
-#include "workspace/image_window.h"
+#include "views/image_window.h"
 
 class QWidget;
 

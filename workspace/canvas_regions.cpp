@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "workspace/image_to_canvas.h"
-#include "workspace/region_ids.h"
-#include "workspace/split_regions.h"
+#include "views/image_to_canvas.h"
+#include "model/region_ids.h"
+#include "views/split_regions.h"
 
 namespace veld {
 

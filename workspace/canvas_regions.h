@@ -13,7 +13,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "workspace/records.h"
+#include "model/records.h"
 #include "workspace/workspace.h"
 
 namespace veld {

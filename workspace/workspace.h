@@ -9,7 +9,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "workspace/records.h"
+#include "model/records.h"
 
 namespace veld {
 

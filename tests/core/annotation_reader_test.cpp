@@ -1,4 +1,4 @@
-#include "annotation_xml/annotation_reader.h"
+#include "formats/annotation_reader.h"
 
 #include <sys/stat.h>
 
@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include "annotation_xml/annotation_writer.h"
-#include "workspace/coordinate_range.h"
+#include "formats/annotation_writer.h"
+#include "model/coordinate_range.h"
 #include "support/temp_dir.h"
 
 namespace veld {

@@ -1,4 +1,4 @@
-#include "annotation_xml/annotation_writer.h"
+#include "formats/annotation_writer.h"
 
 #include <signal.h>
 #include <sys/resource.h>

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "workspace/split_regions.h"
-#include "workspace/tiling.h"
+#include "views/split_regions.h"
+#include "views/tiling.h"
 
 namespace veld {
 namespace {

@@ -1,10 +1,10 @@
-#include "marking/draw_regions.h"
+#include "views/draw_regions.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
 #include "support/temp_dir.h"
-#include "workspace/tiling.h"
+#include "views/tiling.h"
 
 namespace veld {
 namespace {

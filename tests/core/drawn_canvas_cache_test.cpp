@@ -1,12 +1,12 @@
-#include "marking/drawn_canvas_cache.h"
+#include "views/drawn_canvas_cache.h"
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
-#include "marking/draw_regions.h"
+#include "views/draw_regions.h"
 #include "support/temp_dir.h"
-#include "workspace/tiling.h"
+#include "views/tiling.h"
 
 namespace veld {
 namespace {

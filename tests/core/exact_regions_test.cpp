@@ -9,9 +9,9 @@
 #include "support/fakes.h"
 #include "support/regions.h"
 #include "workspace/canvas_regions.h"
-#include "workspace/image_to_canvas.h"
-#include "workspace/split_regions.h"
-#include "workspace/tiling.h"
+#include "views/image_to_canvas.h"
+#include "views/split_regions.h"
+#include "views/tiling.h"
 
 namespace veld {
 namespace {

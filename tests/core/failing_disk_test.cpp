@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "annotation_xml/annotation_writer.h"
+#include "formats/annotation_writer.h"
 #include "support/sample_annotations.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "workspace/file_name.h"
+#include "model/file_name.h"
 
 #include <gtest/gtest.h>
 

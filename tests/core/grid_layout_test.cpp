@@ -1,4 +1,4 @@
-#include "workspace/grid_layout.h"
+#include "views/grid_layout.h"
 
 #include <gtest/gtest.h>
 

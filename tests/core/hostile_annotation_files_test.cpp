@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "annotation_xml/annotation_reader.h"
-#include "annotation_xml/load_annotations.h"
+#include "formats/annotation_reader.h"
+#include "commands/load_annotations.h"
 #include "support/temp_dir.h"
-#include "workspace/open_image.h"
+#include "commands/open_image.h"
 
 namespace veld {
 namespace {

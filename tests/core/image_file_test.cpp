@@ -1,4 +1,4 @@
-#include "workspace/image_file.h"
+#include "model/image_file.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include "support/child_process.h"
 #include "support/crafted_images.h"
 #include "support/temp_dir.h"
-#include "workspace/open_image.h"
+#include "commands/open_image.h"
 
 namespace veld {
 namespace {

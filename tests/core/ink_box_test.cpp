@@ -1,5 +1,5 @@
 // Snapping a box to its ink on a small synthetic page whose ink is known.
-#include "workspace/ink_box.h"
+#include "views/ink_box.h"
 
 #include <gtest/gtest.h>
 

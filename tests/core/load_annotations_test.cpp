@@ -1,14 +1,14 @@
-#include "annotation_xml/load_annotations.h"
+#include "commands/load_annotations.h"
 
 #include <gtest/gtest.h>
 
-#include "annotation_xml/annotation_writer.h"
-#include "annotation_xml/save_records.h"
-#include "marking/draw_regions.h"
+#include "formats/annotation_writer.h"
+#include "formats/save_records.h"
+#include "views/draw_regions.h"
 #include "support/regions.h"
 #include "support/temp_dir.h"
-#include "workspace/coordinate_range.h"
-#include "workspace/tiling.h"
+#include "model/coordinate_range.h"
+#include "views/tiling.h"
 
 namespace veld {
 namespace {

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "annotation_xml/load_annotations.h"
+#include "commands/load_annotations.h"
 #include "marking/region_marker.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
-#include "workspace/split_regions.h"
-#include "workspace/tiling.h"
+#include "views/split_regions.h"
+#include "views/tiling.h"
 
 namespace veld {
 namespace {

@@ -14,16 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include "annotation_xml/annotation_writer.h"
-#include "annotation_xml/load_annotations.h"
-#include "annotation_xml/save_command.h"
-#include "annotation_xml/save_records.h"
-#include "marking/draw_regions.h"
+#include "formats/annotation_writer.h"
+#include "commands/load_annotations.h"
+#include "commands/save_command.h"
+#include "formats/save_records.h"
+#include "views/draw_regions.h"
 #include "marking/region_marker.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
-#include "workspace/open_image.h"
-#include "workspace/split_regions.h"
+#include "commands/open_image.h"
+#include "views/split_regions.h"
 
 namespace veld {
 namespace {

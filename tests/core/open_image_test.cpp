@@ -1,4 +1,4 @@
-#include "workspace/open_image.h"
+#include "commands/open_image.h"
 
 #include <gtest/gtest.h>
 

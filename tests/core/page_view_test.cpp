@@ -1,6 +1,6 @@
 // The page view's geometry: which image pixel each view pixel shows at
 // several zooms and pans, the zoom steps, and the edges of the page.
-#include "marking/page_view.h"
+#include "views/page_view.h"
 
 #include <gtest/gtest.h>
 

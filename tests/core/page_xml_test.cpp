@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "annotation_xml/annotation_reader.h"
-#include "annotation_xml/page_types.h"
-#include "annotation_xml/page_writer.h"
-#include "marking/region_types.h"
+#include "formats/annotation_reader.h"
+#include "formats/page_types.h"
+#include "formats/page_writer.h"
+#include "model/region_types.h"
 #include "support/temp_dir.h"
 #include "support/xmllint.h"
 

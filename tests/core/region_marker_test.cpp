@@ -4,12 +4,12 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "marking/draw_regions.h"
+#include "views/draw_regions.h"
 #include "support/fakes.h"
 #include "support/regions.h"
 #include "support/temp_dir.h"
-#include "workspace/split_regions.h"
-#include "workspace/tiling.h"
+#include "views/split_regions.h"
+#include "views/tiling.h"
 
 namespace veld {
 namespace {

@@ -1,4 +1,4 @@
-#include "marking/region_types.h"
+#include "model/region_types.h"
 
 #include <gtest/gtest.h>
 

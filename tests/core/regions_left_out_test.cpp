@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "annotation_xml/annotation_reader.h"
+#include "formats/annotation_reader.h"
 #include "support/temp_dir.h"
 
 namespace veld {

@@ -1,4 +1,4 @@
-#include "annotation_xml/save_records.h"
+#include "formats/save_records.h"
 
 #include <gtest/gtest.h>
 

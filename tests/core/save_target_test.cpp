@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "annotation_xml/annotation_reader.h"
-#include "annotation_xml/annotation_writer.h"
-#include "annotation_xml/save_command.h"
+#include "formats/annotation_reader.h"
+#include "formats/annotation_writer.h"
+#include "commands/save_command.h"
 #include "support/temp_dir.h"
 
 namespace veld {

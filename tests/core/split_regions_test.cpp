@@ -1,11 +1,11 @@
-#include "workspace/split_regions.h"
+#include "views/split_regions.h"
 
 #include <gtest/gtest.h>
 
 #include "support/regions.h"
 #include "support/temp_dir.h"
-#include "workspace/coordinate_range.h"
-#include "workspace/tiling.h"
+#include "model/coordinate_range.h"
+#include "views/tiling.h"
 
 namespace veld {
 namespace {

@@ -1,10 +1,10 @@
-#include "workspace/tiling.h"
+#include "views/tiling.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
 #include "support/temp_dir.h"
-#include "workspace/grid_layout.h"
+#include "views/grid_layout.h"
 
 namespace veld {
 namespace {

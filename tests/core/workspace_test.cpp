@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "workspace/tiling.h"
+#include "views/tiling.h"
 
 namespace veld {
 namespace {

@@ -1,7 +1,7 @@
 // The text an annotation file is parsed from, and the check that keeps
 // TinyXML's recursion and its UTF-8 stepping within bounds, held against
 // TinyXML itself.
-#include "annotation_xml/xml_text.h"
+#include "formats/xml_text.h"
 
 #include <algorithm>
 #include <string>

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "annotation_xml/annotation_writer.h"
+#include "formats/annotation_writer.h"
 #include "gui/cursor_watch.h"
 #include "gui/dialog_steps.h"
 #include "gui/main_dialog_fixture.h"

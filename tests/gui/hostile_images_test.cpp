@@ -22,7 +22,7 @@
 #include "gui/main_dialog_fixture.h"
 #include "support/crafted_images.h"
 #include "support/temp_dir.h"
-#include "workspace/split_regions.h"
+#include "views/split_regions.h"
 
 namespace veld {
 namespace {

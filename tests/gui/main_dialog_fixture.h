@@ -16,9 +16,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/cveld_dlg.h"
-#include "marking/draw_regions.h"
+#include "views/draw_regions.h"
 #include "app/select_type.h"
-#include "marking/region_types.h"
+#include "model/region_types.h"
 #include "gui/gui_driver.h"
 #include "support/temp_dir.h"
 

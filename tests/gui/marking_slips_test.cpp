@@ -8,7 +8,7 @@
 
 #include "gui/close_box.h"
 #include "gui/main_dialog_fixture.h"
-#include "marking/draw_regions.h"
+#include "views/draw_regions.h"
 #include "marking/region_marker.h"
 #include "support/regions.h"
 

@@ -6,9 +6,9 @@
 
 #include "app/select_type.h"
 #include "gui/main_dialog_fixture.h"
-#include "marking/draw_regions.h"
+#include "views/draw_regions.h"
 #include "marking/region_marker.h"
-#include "marking/region_types.h"
+#include "model/region_types.h"
 #include "support/regions.h"
 
 namespace veld {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "gui/main_dialog_fixture.h"
-#include "marking/draw_regions.h"
+#include "views/draw_regions.h"
 
 namespace veld {
 namespace {

@@ -5,11 +5,11 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
-#include "annotation_xml/annotation_reader.h"
+#include "formats/annotation_reader.h"
 #include "gui/dialog_steps.h"
 #include "gui/main_dialog_fixture.h"
 #include "support/regions.h"
-#include "workspace/image_to_canvas.h"
+#include "views/image_to_canvas.h"
 
 namespace veld {
 namespace {

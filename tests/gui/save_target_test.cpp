@@ -10,7 +10,7 @@
 
 #include <QDir>
 
-#include "annotation_xml/annotation_writer.h"
+#include "formats/annotation_writer.h"
 #include "gui/dialog_steps.h"
 #include "gui/main_dialog_fixture.h"
 

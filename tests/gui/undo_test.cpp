@@ -4,7 +4,7 @@
 
 #include "gui/dialog_steps.h"
 #include "gui/main_dialog_fixture.h"
-#include "marking/draw_regions.h"
+#include "views/draw_regions.h"
 
 namespace veld {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "marking/type_chooser.h"
-#include "workspace/image_window.h"
+#include "views/image_window.h"
 
 namespace veld::testing {
 

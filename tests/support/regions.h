@@ -9,8 +9,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "workspace/records.h"
-#include "workspace/tiling.h"
+#include "model/records.h"
+#include "views/tiling.h"
 
 namespace veld::testing {
 

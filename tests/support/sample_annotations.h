@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "annotation_xml/xml_records.h"
+#include "formats/xml_records.h"
 
 namespace veld::testing {
 

@@ -9,7 +9,7 @@
 
 #include <tinyxml.h>
 
-#include "annotation_xml/xml_text.h"
+#include "formats/xml_text.h"
 
 namespace veld::testing {
 

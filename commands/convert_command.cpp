@@ -1,0 +1,139 @@
+#include "commands/convert_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "formats/annotation_reader.h"
+#include "formats/annotation_writer.h"
+#include "formats/coco_writer.h"
+#include "formats/page_writer.h"
+#include "formats/save_records.h"
+#include "model/file_name.h"
+#include "model/region_ids.h"
+
+namespace veld {
+
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: veld convert --to veld|page|coco --output OUT FILE...\n"
+    "  veld, page: OUT is a folder; each FILE gives OUT/<its file name>\n"
+    "  coco:       OUT is one JSON file for all FILEs\n";
+
+int Usage(std::FILE* err, const std::string& why) {
+  std::fprintf(err, "veld convert: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
+// The regions a file is saved with: those with points, numbered from "0".
+ImageAnnotation Saved(ImageAnnotation annotation) {
+  std::vector<Region>& regions = annotation.regions;
+  regions.erase(std::remove_if(regions.begin(), regions.end(),
+                               [](const Region& r) { return r.regionPoints.empty(); }),
+                regions.end());
+  NumberRegionsFrom(regions);
+  return annotation;
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  std::string to;
+  std::string output;
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if ((args[i] == "--to" || args[i] == "--output") && i + 1 < args.size()) {
+      (args[i] == "--to" ? to : output) = args[i + 1];
+      ++i;
+    } else if (args[i].rfind("--", 0) == 0) {
+      return Usage(err, "unknown option " + args[i]);
+    } else {
+      files.push_back(args[i]);
+    }
+  }
+  if (to != "veld" && to != "page" && to != "coco")
+    return Usage(err, "--to must be veld, page or coco");
+  if (output.empty()) return Usage(err, "--output is missing");
+  if (files.empty()) return Usage(err, "no files to convert");
+  if (to != "coco") {
+    std::error_code error;
+    std::filesystem::create_directories(output, error);
+    if (!std::filesystem::is_directory(output)) {
+      std::fprintf(err, "veld convert: cannot make the folder %s\n", output.c_str());
+      return 1;
+    }
+  }
+  std::set<std::string> inputs;
+  for (const std::string& file : files) inputs.insert(CanonicalFilePath(file));
+  const bool terminal = isatty(fileno(err)) != 0;
+  CocoSet coco;
+  std::set<std::string> written;
+  int failed = 0;
+  int leftOut = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
+    if (terminal) {
+      std::fprintf(err, "\r\033[K[%zu/%zu] %s", i + 1, files.size(), file.c_str());
+      std::fflush(err);
+    }
+    const auto fail = [&](const std::string& reason) {
+      if (terminal) std::fputs("\r\033[K", err);
+      std::fprintf(err, "veld convert: %s: %s\n", file.c_str(), reason.c_str());
+      ++failed;
+    };
+    const ReadOutcome read = ReadAnnotationXml(file);
+    if (read.result != ReadResult::kRead) {
+      fail(read.result == ReadResult::kRefused ? read.reason : "read only in part: " + read.reason);
+      continue;
+    }
+    const ImageAnnotation annotation = Saved(read.annotation);
+    Status status;
+    if (to == "coco") {
+      int left = 0;
+      status = coco.Add(annotation, &left);
+      leftOut += left;
+    } else {
+      const std::string target = (std::filesystem::path(output) / FileNameOfPath(file)).string();
+      const std::string canonicalTarget = CanonicalFilePath(target);
+      if (!written.insert(target).second) {
+        status = Status::Error("another input of the same file name was written to " + target);
+      } else if (!canonicalTarget.empty() && inputs.count(canonicalTarget) > 0) {
+        status = Status::Error("the output " + target + " is one of the inputs");
+      } else if (to == "veld") {
+        status = WriteAnnotationXml(ToXmlAnnotation(annotation), target);
+      } else {
+        PageWriteOptions options;
+        options.upgradeTo2019 = true;
+        status = WritePageXml(annotation, target, options);
+      }
+    }
+    if (!status.ok()) fail(status.reason());
+  }
+  if (terminal) std::fputs("\r\033[K", err);
+  const int converted = static_cast<int>(files.size()) - failed;
+  if (to == "coco" && converted > 0) {
+    const std::string text = coco.Text();
+    const Status status = WriteFileReplacing(output, [&text](std::FILE* f) {
+      return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    });
+    if (!status.ok()) {
+      std::fprintf(err, "veld convert: %s: %s\n", output.c_str(), status.reason().c_str());
+      std::fprintf(out, "Converted no file to coco: the output could not be written.\n");
+      return 1;
+    }
+  }
+  std::fprintf(out, "Converted %d of %zu files to %s; %d failed.", converted, files.size(),
+               to.c_str(), failed);
+  if (leftOut > 0) {
+    std::fprintf(out, " %d regions left out (not of the seventeen types, or without points).",
+                 leftOut);
+  }
+  std::fputs("\n", out);
+  return failed > 0 ? 1 : 0;
+}
+
+}  // namespace veld

@@ -1,0 +1,27 @@
+// "veld convert": annotation files of any of the three dialects turned into
+// the tool's own dialect, page-content files or one COCO file, for batches,
+// with no display and no window.
+#ifndef VELD_COMMANDS_CONVERT_COMMAND_H_
+#define VELD_COMMANDS_CONVERT_COMMAND_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace veld {
+
+// Runs `veld convert --to veld|page|coco --output OUT FILE...` with `args`
+// (what follows "convert"). veld and page: OUT is a folder (made when
+// missing), with one file per input of the input's file name; page keeps
+// the document of a page-content input, given the 2019 namespace. coco: OUT
+// is the one file for all inputs. Each file that cannot be read, converted
+// or written gets a line on `err` ("veld convert: FILE: reason") and the
+// batch goes on; an input read only in part counts as failed. Progress goes
+// to `err` when it is a terminal; a summary line to `out` at the end.
+// Returns 0 when every file was converted, 1 when any failed, 2 for a
+// command line that is wrong (with its usage on `err`).
+int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+}  // namespace veld
+
+#endif  // VELD_COMMANDS_CONVERT_COMMAND_H_

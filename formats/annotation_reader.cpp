@@ -1,0 +1,398 @@
+#include "formats/annotation_reader.h"
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include <tinyxml.h>
+
+#include "formats/number_text.h"
+#include "formats/page_document.h"
+#include "formats/page_reader.h"
+#include "model/region_types.h"
+#include "model/coordinate_range.h"
+#include "model/file_bytes.h"
+#include "model/quoted_text.h"
+
+namespace veld {
+namespace {
+
+bool HasTag(const TiXmlElement& element, const char* tag) {
+  return std::strcmp(element.Value(), tag) == 0;
+}
+
+// An element without a text node as its first child (an empty element such
+// as <regionID></regionID>, one holding only blanks, or one that begins with
+// a comment or an element) reads as the empty text, so every text field of a
+// record always holds a string.
+std::string TextOf(const TiXmlElement& element) {
+  const char* text = element.GetText();
+  return text != nullptr ? text : "";
+}
+
+std::string Where(const TiXmlElement& element, int linesBefore) {
+  return QuoteForMessage(element.Value()) + " on line " +
+         std::to_string(linesBefore + element.Row());
+}
+
+bool IsRegionElement(const TiXmlElement& element) {
+  for (const char* regionClass : kRegionClasses) {
+    if (HasTag(element, regionClass)) return true;
+  }
+  return false;
+}
+
+// The polygon dialect marks deleted objects by its second element ("deleted"
+// in real files); only objects whose text there is exactly "0" are live. An
+// object without a second element says nothing about it and is skipped.
+bool IsLiveObject(const TiXmlElement& object) {
+  const TiXmlElement* first = object.FirstChildElement();
+  const TiXmlElement* second = first != nullptr ? first->NextSiblingElement() : nullptr;
+  return second != nullptr && TextOf(*second) == "0";
+}
+
+bool HasChild(const TiXmlElement& element, const char* tag) {
+  for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    if (HasTag(*child, tag)) return true;
+  }
+  return false;
+}
+
+// The four corners, clockwise from (xmin, ymin), of the "box" of a "segm"
+// mask; false when it lacks one of its numbers or one is no number.
+bool ReadMaskBox(const TiXmlElement& box, std::vector<cv::Point>* corners) {
+  const char* const tags[4] = {"xmin", "ymin", "xmax", "ymax"};
+  int values[4];
+  bool found[4] = {false, false, false, false};
+  for (const TiXmlElement* child = box.FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    for (int i = 0; i < 4; ++i) {
+      if (!HasTag(*child, tags[i])) continue;
+      found[i] = ParseCoordinate(TextOf(*child), &values[i]).ok();
+    }
+  }
+  if (!(found[0] && found[1] && found[2] && found[3])) return false;
+  const int xmin = values[0], ymin = values[1], xmax = values[2], ymax = values[3];
+  *corners = {{xmin, ymin}, {xmax, ymin}, {xmax, ymax}, {xmin, ymax}};
+  return true;
+}
+
+// One element inside the root of the tool's own dialect.
+Status ReadOwnElement(const TiXmlElement& element, int linesBefore, ImageAnnotation* annotation,
+                      RegionsLeftOut* leftOut) {
+  if (HasTag(element, "imageName")) {
+    annotation->imageName = TextOf(element);
+  } else if (HasTag(element, "imageWidth")) {
+    annotation->imageWidth = TextOf(element);
+  } else if (HasTag(element, "imageHeight")) {
+    annotation->imageHeight = TextOf(element);
+  } else if (IsRegionElement(element)) {
+    // The tag (the region class) is not kept: a save derives it anew from
+    // the type name.
+    Region region;
+    const Status status = ReadRegionElement(element, &region, linesBefore);
+    if (!status.ok()) return status;
+    if (region.regionPoints.empty()) ++leftOut->withoutPoints;
+    annotation->regions.push_back(std::move(region));
+  }
+  return Status::Ok();
+}
+
+// One element inside the root of the polygon dialect.
+Status ReadPolygonElement(const TiXmlElement& element, int linesBefore,
+                          ImageAnnotation* annotation, RegionsLeftOut* leftOut) {
+  if (HasTag(element, "filename")) {
+    annotation->imageName = TextOf(element);
+  } else if (HasTag(element, "imagesize")) {
+    // Rows (the height) come first in this dialect. A size element missing
+    // from "imagesize" leaves that field as it was.
+    const TiXmlElement* height = element.FirstChildElement();
+    const TiXmlElement* width = height != nullptr ? height->NextSiblingElement() : nullptr;
+    if (height != nullptr) annotation->imageHeight = TextOf(*height);
+    if (width != nullptr) annotation->imageWidth = TextOf(*width);
+  } else if (HasTag(element, "object") && !IsLiveObject(element)) {
+    ++leftOut->markedDeleted;
+  } else if (HasTag(element, "object")) {
+    Region region;
+    const Status status = ReadObjectElement(element, &region, linesBefore);
+    if (!status.ok()) return status;
+    if (region.regionPoints.empty()) {
+      ++(HasChild(element, "segm") ? leftOut->maskOnly : leftOut->withoutPoints);
+    }
+    annotation->regions.push_back(std::move(region));
+  }
+  return Status::Ok();
+}
+
+// The dialect whose first element inside the root is `first`; kNone for
+// neither.
+AnnotationDialect DialectOf(const TiXmlElement& first) {
+  if (HasTag(first, "filename")) return AnnotationDialect::kPolygon;
+  if (HasTag(first, "imageName")) return AnnotationDialect::kOwn;
+  return AnnotationDialect::kNone;
+}
+
+// A UTF-16 file, with or without a byte-order mark, begins with bytes that
+// TinyXML takes for no XML at all: a byte of the mark, or a zero byte
+// beside the first '<'.
+bool LooksLikeUtf16(const std::string& bytes) {
+  const std::string_view start = std::string_view(bytes).substr(0, 2);
+  using namespace std::string_view_literals;
+  return start == "\xFF\xFE"sv || start == "\xFE\xFF"sv || start == "<\0"sv || start == "\0<"sv;
+}
+
+// A document type declaration with declarations of its own inside ends, for
+// TinyXML, at the first '>' among them; TinyXML then finds no node in the
+// rest and stops there, before the root.
+bool HasDocumentType(const TiXmlDocument& document) {
+  for (const TiXmlNode* node = document.FirstChild(); node != nullptr;
+       node = node->NextSibling()) {
+    if (node->ToUnknown() != nullptr && std::strncmp(node->Value(), "!DOCTYPE", 8) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string WhyNoRoot(const TiXmlDocument& document, bool utf16) {
+  if (utf16) return "UTF-16 is not supported: save the file as UTF-8";
+  if (HasDocumentType(document)) {
+    return "document type declarations (<!DOCTYPE ...>) are not supported: the file holds one, "
+           "and no root element could be read after it";
+  }
+  // TinyXML says "document empty" also for a file of plain text with no tag.
+  if (document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
+    return "the file is empty or holds no XML element";
+  }
+  if (document.Error()) {
+    return "the file is not well-formed XML (" + std::string(document.ErrorDesc()) + ")";
+  }
+  return "the file holds no root element";
+}
+
+std::string WhyNotWellFormed(const TiXmlDocument& document) {
+  std::string reason = "the file is not well-formed XML (" + std::string(document.ErrorDesc());
+  // TinyXML knows the line of some faults only; an unknown one counts as 0.
+  if (document.ErrorRow() > 0) reason += " on line " + std::to_string(document.ErrorRow());
+  return reason + "); only what stands before the fault was read";
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+ReadOutcome Refused(std::string reason, bool noRootElement = false) {
+  ReadOutcome outcome;
+  outcome.reason = std::move(reason);
+  outcome.noRootElement = noRootElement;
+  return outcome;
+}
+
+// The bytes of a file, parsed into `stream`, as ReadAnnotationXml and
+// IsOwnDialectFile both take them.
+Status ParseDocument(std::string bytes, RootElementStream* stream, bool* utf16) {
+  *utf16 = LooksLikeUtf16(bytes);
+  return stream->Parse(std::move(bytes));
+}
+
+// The file at `path` parsed into `stream`; on failure why not, and whether
+// that means no root element.
+Status LoadDocument(const std::string& path, RootElementStream* stream, bool* noRootElement,
+                    bool* utf16) {
+  std::string bytes;
+  const Status read = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
+  *noRootElement = !read.ok();
+  if (!read.ok()) return read;
+  return ParseDocument(std::move(bytes), stream, utf16);
+}
+
+}  // namespace
+
+ReadOutcome ReadAnnotationXml(const std::string& path) {
+  std::string bytes;
+  const Status fileRead = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
+  if (!fileRead.ok()) return Refused(fileRead.reason(), true);
+  // A page-content file is told by its root alone, before TinyXML sees it.
+  if (IsPageXml(bytes)) return ReadPageXml(bytes, path);
+  // The file's elements are read one region at a time: the tree of a whole
+  // file of a million regions would take gigabytes.
+  RootElementStream stream;
+  bool utf16 = false;
+  const Status loaded = ParseDocument(std::move(bytes), &stream, &utf16);
+  if (!loaded.ok()) return Refused(loaded.reason());
+
+  const TiXmlDocument& document = stream.document();
+  const TiXmlElement* root = document.RootElement();
+  if (root == nullptr) return Refused(WhyNoRoot(document, utf16), true);
+
+  ReadOutcome outcome;
+  const Status read = stream.ForEachElementInRoot(
+      [&](const TiXmlElement& element, int linesBefore) {
+        if (outcome.dialect == AnnotationDialect::kNone) {
+          outcome.dialect = DialectOf(element);
+          if (outcome.dialect == AnnotationDialect::kNone) {
+            std::string reason =
+                "the file is of neither annotation dialect: its first element inside the root "
+                "is " + QuoteForMessage(element.Value()) + ", not \"imageName\" or \"filename\"";
+            if (document.Error()) reason += "; " + WhyNotWellFormed(document);
+            return Status::Error(std::move(reason));
+          }
+        }
+        return outcome.dialect == AnnotationDialect::kOwn
+                   ? ReadOwnElement(element, linesBefore, &outcome.annotation, &outcome.leftOut)
+                   : ReadPolygonElement(element, linesBefore, &outcome.annotation,
+                                        &outcome.leftOut);
+      });
+  if (!read.ok()) return Refused(read.reason());
+  if (outcome.dialect == AnnotationDialect::kNone) {
+    std::string reason = "the root element " + QuoteForMessage(root->Value()) + " holds no elements";
+    if (document.Error()) reason += "; " + WhyNotWellFormed(document);
+    return Refused(std::move(reason));
+  }
+  // A truncated or damaged file still has the tree up to its fault; that part
+  // is given, but the caller learns that the file was not read whole.
+  if (document.Error()) {
+    outcome.result = ReadResult::kReadInPart;
+    outcome.reason = WhyNotWellFormed(document);
+  } else {
+    outcome.result = ReadResult::kRead;
+  }
+  return outcome;
+}
+
+Status ReadRegionElement(const TiXmlElement& element, Region* region, int linesBefore) {
+  Region read;
+  for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    if (HasTag(*child, "regionType")) {
+      read.regionType = TextOf(*child);
+    } else if (HasTag(*child, "regionID")) {
+      read.regionID = TextOf(*child);
+    } else if (HasTag(*child, "regionCoordinate")) {
+      std::vector<cv::Point> points;
+      const Status status = ParseCoordinateList(TextOf(*child), &points);
+      if (!status.ok()) return Status::Error(Where(*child, linesBefore) + ": " + status.reason());
+      read.regionPoints = std::move(points);
+    }
+  }
+  // Moved, not copied: copying every region's texts and points showed in the
+  // profile of reading a file of 10,000 regions.
+  *region = std::move(read);
+  return Status::Ok();
+}
+
+Status ReadObjectElement(const TiXmlElement& object, Region* region, int linesBefore) {
+  Region read;
+  std::vector<cv::Point> maskBox;
+  for (const TiXmlElement* child = object.FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    if (HasTag(*child, "segm")) {
+      for (const TiXmlElement* box = child->FirstChildElement(); box != nullptr;
+           box = box->NextSiblingElement()) {
+        if (HasTag(*box, "box")) ReadMaskBox(*box, &maskBox);
+      }
+    } else if (HasTag(*child, "name")) {
+      read.regionType = TextOf(*child);
+    } else if (HasTag(*child, "id")) {
+      read.regionID = TextOf(*child);
+    } else if (HasTag(*child, "polygon")) {
+      for (const TiXmlElement* pt = child->FirstChildElement(); pt != nullptr;
+           pt = pt->NextSiblingElement()) {
+        if (!HasTag(*pt, "pt")) continue;  // such as "username"
+        cv::Point point;
+        const Status status = ReadPolygonPoint(*pt, &point, linesBefore);
+        if (!status.ok()) return status;
+        read.regionPoints.push_back(point);
+      }
+    }
+  }
+  // The mask itself is an image of its own, which the tool cannot read; its
+  // box is the region's extent.
+  if (read.regionPoints.empty()) read.regionPoints = std::move(maskBox);
+  *region = std::move(read);
+  return Status::Ok();
+}
+
+Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* points) {
+  std::vector<cv::Point> read;
+  std::string token;
+  // The first number of a pair waits here; a plain pair of ints, because a
+  // vector for it cost two allocations per region.
+  int pending[2] = {0, 0};
+  std::size_t pendingCount = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool last = i + 1 == text.size();
+    if (text[i] != ',' && !last) {
+      token += text[i];
+      continue;
+    }
+    // The last character joins the last number even when it is a comma; the
+    // conversion stops at it, which is what makes a trailing comma harmless.
+    if (last) token += text[i];
+    int value = 0;
+    const Status status = ParseCoordinate(token, &value);
+    if (!status.ok()) {
+      return Status::Error("number " + std::to_string(2 * read.size() + pendingCount + 1) +
+                           " of the coordinate list: " + status.reason());
+    }
+    pending[pendingCount++] = value;
+    if (pendingCount == 2) {
+      read.emplace_back(pending[0], pending[1]);
+      pendingCount = 0;
+    }
+    token.clear();
+  }
+  *points = std::move(read);
+  return Status::Ok();
+}
+
+Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point, int linesBefore) {
+  const TiXmlElement* xElement = pt.FirstChildElement();
+  if (xElement == nullptr) return Status::Error(Where(pt, linesBefore) + " has no element for x, so no number");
+  const TiXmlElement* yElement = xElement->NextSiblingElement();
+  if (yElement == nullptr) return Status::Error(Where(pt, linesBefore) + " has no element for y, so no number");
+  int x = 0;
+  int y = 0;
+  Status status = ParseCoordinate(TextOf(*xElement), &x);
+  if (status.ok()) status = ParseCoordinate(TextOf(*yElement), &y);
+  if (!status.ok()) return Status::Error(Where(pt, linesBefore) + ": " + status.reason());
+  *point = cv::Point(x, y);
+  return Status::Ok();
+}
+
+Status ParseCoordinate(const std::string& token, int* value) {
+  NumberStart start;
+  const bool found = FindNumberStart(token, &start);
+  std::size_t at = start.digits;
+  if (!found || at >= token.size() || !IsDigit(token[at])) {
+    return Status::Error(QuoteForMessage(token) + " is not a number");
+  }
+  // Digits beyond the range are still read over, and only counted as too
+  // many: a long run of them must not overflow.
+  long long magnitude = 0;
+  for (; at < token.size() && IsDigit(token[at]); ++at) {
+    if (magnitude <= kMaxCoordinate) magnitude = magnitude * 10 + (token[at] - '0');
+  }
+  if (magnitude > kMaxCoordinate) {
+    return Status::Error(QuoteForMessage(token) + " is out of the range of coordinates (" +
+                         std::to_string(-kMaxCoordinate) + " to " +
+                         std::to_string(kMaxCoordinate) + ")");
+  }
+  *value = static_cast<int>(start.negative ? -magnitude : magnitude);
+  return Status::Ok();
+}
+
+bool IsOwnDialectFile(const std::string& path) {
+  RootElementStream stream;
+  bool noRootElement = false;
+  bool utf16 = false;
+  if (!LoadDocument(path, &stream, &noRootElement, &utf16).ok()) return false;
+  AnnotationDialect dialect = AnnotationDialect::kNone;
+  // Only the first element counts; a failure is how the stream is stopped.
+  stream.ForEachElementInRoot([&dialect](const TiXmlElement& first, int) {
+    dialect = DialectOf(first);
+    return Status::Error("the first element is all that counts");
+  });
+  return dialect == AnnotationDialect::kOwn;
+}
+
+}  // namespace veld

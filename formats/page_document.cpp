@@ -1,0 +1,190 @@
+#include "formats/page_document.h"
+
+#include <algorithm>
+
+#include "formats/annotation_reader.h"
+#include "formats/page_types.h"
+
+namespace veld {
+
+namespace {
+
+bool IsNameChar(char c) {
+  return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '>' && c != '/' && c != '\0';
+}
+
+// The part of `bytes` from `at` past the end marker `end`; npos when the
+// marker does not come.
+std::size_t Past(std::string_view bytes, std::size_t at, std::string_view end) {
+  const std::size_t found = bytes.find(end, at);
+  return found == std::string_view::npos ? found : found + end.size();
+}
+
+// Past a document type declaration at `at`, whose internal subset may hold
+// '>' inside brackets.
+std::size_t PastDocumentType(std::string_view bytes, std::size_t at) {
+  int depth = 0;
+  for (std::size_t i = at; i < bytes.size(); ++i) {
+    if (bytes[i] == '[') ++depth;
+    if (bytes[i] == ']') --depth;
+    if (bytes[i] == '>' && depth <= 0) return i + 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::size_t RootElementOffset(std::string_view bytes) {
+  std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  while (at < bytes.size()) {
+    at = bytes.find('<', at);
+    if (at == std::string_view::npos || at + 1 >= bytes.size()) return std::string_view::npos;
+    const std::string_view rest = bytes.substr(at);
+    if (rest.substr(0, 4) == "<!--") {
+      at = Past(bytes, at + 4, "-->");
+    } else if (rest.substr(0, 2) == "<?") {
+      at = Past(bytes, at + 2, "?>");
+    } else if (rest.substr(0, 2) == "<!") {
+      at = PastDocumentType(bytes, at + 2);
+    } else {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool IsPageXml(std::string_view bytes) {
+  const std::size_t at = RootElementOffset(bytes);
+  if (at == std::string_view::npos) return false;
+  std::size_t end = at + 1;
+  while (end < bytes.size() && IsNameChar(bytes[end])) ++end;
+  std::string_view name = bytes.substr(at + 1, end - at - 1);
+  const std::size_t colon = name.rfind(':');
+  if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+  return name == "PcGts";
+}
+
+std::string_view LocalName(const pugi::xml_node& node) {
+  std::string_view name = node.name();
+  const std::size_t colon = name.find(':');
+  if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+  return name;
+}
+
+std::string PagePrefix(const pugi::xml_document& document) {
+  const std::string_view name = document.document_element().name();
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon));
+}
+
+pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view name) {
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && LocalName(child) == name) return child;
+  }
+  return pugi::xml_node();
+}
+
+Status ParsePageDocument(const std::string& bytes, pugi::xml_document* document,
+                         pugi::xml_encoding* encoding) {
+  // Attribute values are normalised as every XML reader sees them; text is
+  // kept to the byte, white space between elements included.
+  const unsigned options = pugi::parse_full | pugi::parse_ws_pcdata;
+  const pugi::xml_parse_result parsed =
+      document->load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+  if (!parsed) {
+    // The line of the fault, counted in the bytes as given.
+    std::size_t line = 1;
+    const std::size_t offset = std::min<std::size_t>(parsed.offset, bytes.size());
+    for (std::size_t i = 0; i < offset; ++i) line += bytes[i] == '\n';
+    return Status::Error("the file is not well-formed XML (" + std::string(parsed.description()) +
+                         " on line " + std::to_string(line) + ")");
+  }
+  if (encoding != nullptr) *encoding = parsed.encoding;
+  const pugi::xml_node root = document->document_element();
+  if (LocalName(root) != "PcGts") {
+    return Status::Error("the file is not a page-content document: its root is not \"PcGts\"");
+  }
+  if (!ChildByLocalName(root, "Page")) {
+    return Status::Error("the page-content document holds no \"Page\" element");
+  }
+  return Status::Ok();
+}
+
+pugi::xml_node PageElement(const pugi::xml_document& document) {
+  return ChildByLocalName(document.document_element(), "Page");
+}
+
+std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page) {
+  std::vector<pugi::xml_node> regions;
+  pugi::xml_node node = page.first_child();
+  while (node && node != page) {
+    const bool region = node.type() == pugi::node_element && IsPageRegionElement(LocalName(node));
+    if (region) regions.push_back(node);
+    // Down into regions only: text lines, words and glyphs hold none.
+    if (region && node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != page && !node.next_sibling()) node = node.parent();
+    if (node == page) break;
+    node = node.next_sibling();
+  }
+  return regions;
+}
+
+Status ReadPagePoints(const pugi::xml_node& region, std::vector<cv::Point>* points) {
+  const pugi::xml_node coords = ChildByLocalName(region, "Coords");
+  std::vector<cv::Point> read;
+  const auto number = [&read](const std::string& token, int* value) {
+    const Status status = ParseCoordinate(token, value);
+    if (status.ok()) return status;
+    return Status::Error("point " + std::to_string(read.size() + 1) +
+                         " of its \"Coords\": " + status.reason());
+  };
+  const pugi::xml_attribute attribute = coords.attribute("points");
+  if (attribute) {
+    const std::string_view text = attribute.value();
+    std::size_t at = 0;
+    while (at < text.size()) {
+      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+      if (at >= text.size()) break;
+      std::size_t end = at;
+      while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+      const std::string_view pair = text.substr(at, end - at);
+      const std::size_t comma = pair.find(',');
+      cv::Point point;
+      Status status = number(std::string(pair.substr(0, comma)), &point.x);
+      if (status.ok()) {
+        status = comma == std::string_view::npos
+                     ? Status::Error("point " + std::to_string(read.size() + 1) +
+                                     " of its \"Coords\" has no y")
+                     : number(std::string(pair.substr(comma + 1)), &point.y);
+      }
+      if (!status.ok()) return status;
+      read.push_back(point);
+      at = end;
+    }
+  } else {
+    for (pugi::xml_node child = coords.first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element || LocalName(child) != "Point") continue;
+      cv::Point point;
+      Status status = number(child.attribute("x").value(), &point.x);
+      if (status.ok()) status = number(child.attribute("y").value(), &point.y);
+      if (!status.ok()) return status;
+      read.push_back(point);
+    }
+  }
+  *points = std::move(read);
+  return Status::Ok();
+}
+
+std::string FormatPagePoints(const std::vector<cv::Point>& points) {
+  std::string text;
+  for (const cv::Point& point : points) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(point.x) + "," + std::to_string(point.y);
+  }
+  return text;
+}
+
+}  // namespace veld

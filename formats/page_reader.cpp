@@ -1,0 +1,80 @@
+#include "formats/page_reader.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "formats/page_document.h"
+#include "formats/page_types.h"
+#include "model/file_name.h"
+#include "model/quoted_text.h"
+
+namespace veld {
+
+namespace {
+
+ReadOutcome Refused(std::string reason) {
+  ReadOutcome outcome;
+  outcome.reason = std::move(reason);
+  return outcome;
+}
+
+std::string Describe(const pugi::xml_node& region) {
+  std::string text = QuoteForMessage(std::string(LocalName(region)));
+  const pugi::xml_attribute id = region.attribute("id");
+  if (id) text += " " + QuoteForMessage(id.value());
+  return text;
+}
+
+}  // namespace
+
+ReadOutcome ReadPageXml(const std::string& bytes, const std::string& path) {
+  pugi::xml_document document;
+  const Status parsed = ParsePageDocument(bytes, &document);
+  if (!parsed.ok()) return Refused(parsed.reason());
+  const pugi::xml_node page = PageElement(document);
+
+  ReadOutcome outcome;
+  ImageAnnotation& annotation = outcome.annotation;
+  annotation.imageName = FileNameOfPath(page.attribute("imageFilename").value());
+  annotation.imageWidth = page.attribute("imageWidth").value();
+  annotation.imageHeight = page.attribute("imageHeight").value();
+  const std::string file = CanonicalFilePath(path);
+  const std::size_t hash = std::hash<std::string>{}(bytes);
+  const std::vector<pugi::xml_node> regions = PageRegionElements(page);
+  annotation.regions.reserve(regions.size());
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    const pugi::xml_node element = regions[i];
+    Region region;
+    region.regionType = PageTypeName(LocalName(element), element.attribute("type").value(),
+                                     element.attribute("custom").value());
+    region.regionID = std::to_string(i);
+    const Status points = ReadPagePoints(element, &region.regionPoints);
+    if (!points.ok()) return Refused("the region " + Describe(element) + ": " + points.reason());
+    if (region.regionPoints.empty()) ++outcome.leftOut.withoutPoints;
+    region.pageSource =
+        std::make_shared<const PageSource>(PageSource{file, hash, static_cast<int>(i)});
+    annotation.regions.push_back(std::move(region));
+  }
+  outcome.result = ReadResult::kRead;
+  outcome.dialect = AnnotationDialect::kPage;
+  return outcome;
+}
+
+int FindPageImage(const std::vector<std::string>& imageNames, const std::string& imageName) {
+  for (std::size_t k = 0; k < imageNames.size(); ++k) {
+    if (imageNames[k] == imageName) return static_cast<int>(k);
+  }
+  if (imageName.empty() || imageName.find('.') != std::string::npos) return -1;
+  for (std::size_t k = 0; k < imageNames.size(); ++k) {
+    const std::string& name = imageNames[k];
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.compare(0, dot, imageName) == 0 &&
+        dot == imageName.size()) {
+      return static_cast<int>(k);
+    }
+  }
+  return -1;
+}
+
+}  // namespace veld

@@ -1,0 +1,203 @@
+#include "formats/page_types.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "model/region_types.h"
+
+namespace veld {
+
+namespace {
+
+// The types of text regions that the 2019 schema knows beyond those of the
+// table.
+constexpr const char* kOtherTextTypes[] = {
+    "credit",     "drop-capital", "floating",   "endnote", "signature-mark",
+    "catch-word", "TOC-entry",    "list-label", "other",
+};
+
+bool IsOtherTextType(const std::string& text) {
+  for (const char* type : kOtherTextTypes) {
+    if (text == type) return true;
+  }
+  return false;
+}
+
+// A type text as a value of custom: the characters that end or separate
+// its parts, and blanks, as "\u" and four hex digits, as other writers of
+// custom values do ("Times\u0020New\u0020Roman").
+std::string EscapeForCustom(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == ' ' || c == ';' || c == '{' || c == '}' || c == ':' || c == '\\') {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
+      escaped += code;
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string UnescapeCustom(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\\u") == 0 && i + 6 <= text.size()) {
+      const std::string hex = text.substr(i + 2, 4);
+      char* end = nullptr;
+      const long code = std::strtol(hex.c_str(), &end, 16);
+      if (end == hex.c_str() + 4 && code > 0 && code < 0x80) {
+        plain += static_cast<char>(code);
+        i += 5;
+        continue;
+      }
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+bool CanStandInCustom(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+std::string Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// Where the entry `name {...}` stands in `custom`: the offsets of its name
+// and of the character after its "}"; false when there is none.
+bool FindEntry(std::string_view custom, std::string_view name, std::size_t* begin,
+               std::size_t* end) {
+  std::size_t at = 0;
+  while (at < custom.size()) {
+    const std::size_t open = custom.find('{', at);
+    if (open == std::string_view::npos) return false;
+    const std::size_t close = custom.find('}', open);
+    if (close == std::string_view::npos) return false;
+    std::size_t nameEnd = open;
+    while (nameEnd > at && custom[nameEnd - 1] == ' ') --nameEnd;
+    std::size_t nameBegin = nameEnd;
+    while (nameBegin > at && custom[nameBegin - 1] != ' ' && custom[nameBegin - 1] != '}') {
+      --nameBegin;
+    }
+    if (custom.substr(nameBegin, nameEnd - nameBegin) == name) {
+      *begin = nameBegin;
+      *end = close + 1;
+      return true;
+    }
+    at = close + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsPageRegionElement(std::string_view localName) {
+  for (const RegionTypeEntry& entry : kRegionTypes) {
+    if (localName == entry.pageElement) return true;
+  }
+  for (const FileRegionKind& kind : kFileRegionKinds) {
+    if (localName == kind.pageElement) return true;
+  }
+  return false;
+}
+
+std::string StructureTypeOf(std::string_view custom) {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  if (!FindEntry(custom, "structure", &begin, &end)) return "";
+  const std::string_view body = custom.substr(begin, end - begin);
+  const std::size_t open = body.find('{');
+  std::string_view keys = body.substr(open + 1, body.size() - open - 2);
+  while (!keys.empty()) {
+    const std::size_t semicolon = keys.find(';');
+    const std::string_view pair = keys.substr(0, semicolon);
+    const std::size_t colon = pair.find(':');
+    if (colon != std::string_view::npos && Trim(pair.substr(0, colon)) == "type") {
+      return UnescapeCustom(Trim(pair.substr(colon + 1)));
+    }
+    if (semicolon == std::string_view::npos) break;
+    keys.remove_prefix(semicolon + 1);
+  }
+  return "";
+}
+
+std::string WithStructureType(const std::string& custom, const std::string& type) {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string keys;
+  const bool found = FindEntry(custom, "structure", &begin, &end);
+  if (found) {
+    const std::size_t open = custom.find('{', begin);
+    std::string_view rest(custom.data() + open + 1, end - open - 2);
+    // The other keys of the entry, each "key:value;", in their order.
+    while (!rest.empty()) {
+      const std::size_t semicolon = rest.find(';');
+      const std::string pair = Trim(rest.substr(0, semicolon));
+      const std::size_t colon = pair.find(':');
+      if (!pair.empty() && !(colon != std::string::npos && Trim(pair.substr(0, colon)) == "type")) {
+        keys += pair + ";";
+      }
+      if (semicolon == std::string_view::npos) break;
+      rest.remove_prefix(semicolon + 1);
+    }
+  }
+  if (!type.empty()) keys = "type:" + EscapeForCustom(type) + ";" + keys;
+  const std::string entry = keys.empty() ? "" : "structure {" + keys + "}";
+  if (!found) {
+    if (entry.empty()) return custom;
+    return Trim(custom).empty() ? entry : Trim(custom) + " " + entry;
+  }
+  std::string result = custom.substr(0, begin) + entry + custom.substr(end);
+  return Trim(result);
+}
+
+std::string PageTypeName(std::string_view localName, std::string_view type,
+                         std::string_view custom) {
+  if (localName == "TextRegion") {
+    const std::string structure = StructureTypeOf(custom);
+    const std::string kind = !type.empty() ? std::string(type) : structure;
+    if (kind.empty()) return "paragraph";
+    if (kind == "heading") return structure == "subtitle" ? "subtitle" : "title";
+    for (const RegionTypeEntry& entry : kRegionTypes) {
+      if (std::string_view(entry.pageElement) == "TextRegion" && kind == entry.pageType) {
+        return entry.typeName;
+      }
+    }
+    return kind;  // one of the table's names, or a type of its own
+  }
+  if (localName == "UnknownRegion" || localName == "CustomRegion") {
+    const std::string structure = StructureTypeOf(custom);
+    if (!structure.empty()) return structure;
+  }
+  for (const RegionTypeEntry& entry : kRegionTypes) {
+    if (localName == entry.pageElement) return entry.typeName;
+  }
+  for (const FileRegionKind& kind : kFileRegionKinds) {
+    if (localName == kind.pageElement) return kind.typeName;
+  }
+  return "";
+}
+
+PageKind PageKindOf(const std::string& typeName) {
+  if (const RegionTypeEntry* entry = FindRegionType(typeName)) {
+    return PageKind{entry->pageElement, entry->pageType, entry->pageStructure};
+  }
+  for (const FileRegionKind& kind : kFileRegionKinds) {
+    if (typeName == kind.typeName) return PageKind{kind.pageElement, "", ""};
+  }
+  if (IsOtherTextType(typeName)) return PageKind{"TextRegion", typeName, ""};
+  return PageKind{"UnknownRegion", "", CanStandInCustom(typeName) ? typeName : ""};
+}
+
+}  // namespace veld

@@ -1,0 +1,334 @@
+#include "model/image_file.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <jpeglib.h>
+// After jpeglib.h, which it needs: the message codes.
+#include <jerror.h>
+
+// For the flag only: the codec library itself is loaded when needed.
+#include <opencv2/imgcodecs.hpp>
+
+#include "model/file_bytes.h"
+#include "model/image_codecs.h"
+
+namespace veld {
+
+namespace {
+
+// Whether the Exif data of an APP1 segment (after "Exif\0\0") leaves the
+// picture upright: no orientation tag in its first directory, or the value 1.
+// Anything that cannot be read counts as "turned", so that the caller takes
+// the general decoder, which applies the orientation.
+bool ExifKeepsUpright(const unsigned char* tiff, size_t size) {
+  if (size < 8) return false;
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return false;
+  auto u16 = [&](size_t at) {
+    return little ? unsigned(tiff[at]) | unsigned(tiff[at + 1]) << 8
+                  : unsigned(tiff[at]) << 8 | unsigned(tiff[at + 1]);
+  };
+  auto u32 = [&](size_t at) {
+    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+  };
+  const size_t directory = u32(4);
+  if (directory + 2 > size) return false;
+  const unsigned entries = u16(directory);
+  for (unsigned i = 0; i < entries; ++i) {
+    const size_t entry = directory + 2 + 12 * size_t(i);
+    if (entry + 12 > size) return false;
+    if (u16(entry) == 0x0112) return u16(entry + 2) == 3 && u16(entry + 8) == 1;
+  }
+  return true;
+}
+
+// libjpeg's way out of a decode, and what it warned of on the way.
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  std::jmp_buf back;
+  int warnings = 0;
+  char firstWarning[JMSG_LENGTH_MAX] = {};
+};
+
+[[noreturn]] void LeaveDecoder(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->back, 1);
+}
+
+// A warning is corrupt data that libjpeg skips over, filling in what it lost;
+// it goes on decoding, and so does OpenCV's decoder, which leaves the
+// message on standard error. A later JFIF revision than libjpeg knows is no
+// damage: the file decodes as usual.
+void CountWarning(j_common_ptr info, int level) {
+  if (level >= 0 || info->err->msg_code == JWRN_JFIF_MAJOR) return;  // >= 0: traces
+  auto* failure = reinterpret_cast<JpegFailure*>(info->err);
+  if (failure->warnings++ == 0) (*info->err->format_message)(info, failure->firstWarning);
+}
+
+void PrepareDecoder(std::string_view bytes, jpeg_decompress_struct* info, JpegFailure* failure) {
+  info->err = jpeg_std_error(&failure->manager);
+  failure->manager.error_exit = LeaveDecoder;
+  failure->manager.emit_message = CountWarning;
+  jpeg_create_decompress(info);
+  jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
+}
+
+// One row of CMYK as libjpeg gives it (a CMYK or YCCK JPEG, values as
+// stored) into BGR, by the arithmetic of OpenCV's JPEG decoder: each of C, M,
+// Y becomes K - (255 - value) * K / 256, rounded down, and lands in R, G, B.
+void CmykToBgr(const unsigned char* cmyk, unsigned char* bgr, unsigned width) {
+  for (unsigned i = 0; i < width; ++i, cmyk += 4, bgr += 3) {
+    const int k = cmyk[3];
+    bgr[2] = static_cast<unsigned char>(k - (((255 - cmyk[0]) * k) >> 8));
+    bgr[1] = static_cast<unsigned char>(k - (((255 - cmyk[1]) * k) >> 8));
+    bgr[0] = static_cast<unsigned char>(k - (((255 - cmyk[2]) * k) >> 8));
+  }
+}
+
+enum class Decoded { kDone, kNotPlain, kNoMemory };
+
+// Decodes a plain JPEG (three YCbCr components, one grey one, or four of
+// CMYK or YCCK; upright) straight into BGR with libjpeg-turbo. OpenCV 4.6
+// decodes the same data with the same library and settings to RGB and then
+// swaps the channels row by row in a loop of its own, which costs a third of
+// an open; asking libjpeg-turbo for BGR gives the very same pixels without
+// that loop, damaged data included, which both decode through. CMYK comes
+// from libjpeg as OpenCV has it and is turned into BGR by OpenCV's
+// arithmetic. kNotPlain for anything else (turned by Exif, another colour
+// space, or a libjpeg error), with *image then holding nothing of use: those
+// still take cv::imdecode, so every result stays as it was. kNoMemory when
+// the pixels or libjpeg's buffers cannot be allocated. *image and *failure
+// are the caller's, so that no local object of this frame changes between the
+// setjmp and a longjmp back to it.
+Decoded DecodePlainJpeg(std::string_view bytes, cv::Mat* image, JpegFailure* failure) {
+  if (bytes.size() < 3 || bytes[0] != '\xFF' || bytes[1] != '\xD8') return Decoded::kNotPlain;
+  jpeg_decompress_struct info;
+  PrepareDecoder(bytes, &info, failure);
+  if (setjmp(failure->back) != 0) {
+    const bool noMemory = failure->manager.msg_code == JERR_OUT_OF_MEMORY;
+    jpeg_destroy_decompress(&info);
+    return noMemory ? Decoded::kNoMemory : Decoded::kNotPlain;
+  }
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&info, TRUE);
+  // libjpeg-turbo gives grey as B = G = R, as OpenCV's swap of R and B leaves it.
+  const bool cmyk = info.num_components == 4 &&
+                    (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK);
+  bool plain = (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr) ||
+               (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE) || cmyk;
+  for (jpeg_saved_marker_ptr m = info.marker_list; plain && m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+        std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+      plain = ExifKeepsUpright(m->data + 6, m->data_length - 6);
+    }
+  }
+  if (!plain) {
+    jpeg_destroy_decompress(&info);
+    return Decoded::kNotPlain;
+  }
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  jpeg_start_decompress(&info);
+  try {
+    image->create(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
+                  CV_8UC3);
+  } catch (const std::exception&) {  // cv::Exception "Failed to allocate", std::bad_alloc
+    jpeg_destroy_decompress(&info);
+    return Decoded::kNoMemory;
+  }
+  if (cmyk) {
+    // From libjpeg's own pool, which goes with the decoder on every way out.
+    JSAMPARRAY four = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
+                                                JPOOL_IMAGE, info.output_width * 4, 1);
+    while (info.output_scanline < info.output_height) {
+      unsigned char* bgr = image->ptr(static_cast<int>(info.output_scanline));
+      jpeg_read_scanlines(&info, four, 1);
+      CmykToBgr(four[0], bgr, info.output_width);
+    }
+  } else {
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = image->ptr(static_cast<int>(info.output_scanline));
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return Decoded::kDone;
+}
+
+// Runs libjpeg over all of a JPEG's scan data only for the warnings that it
+// gives, into *failure; the pixels come from elsewhere. At 1/8 scale, so that
+// little more than the entropy decoding is done. A libjpeg error ends the
+// run: the warnings before it stand.
+void CollectJpegWarnings(std::string_view bytes, JpegFailure* failure) {
+  jpeg_decompress_struct info;
+  PrepareDecoder(bytes, &info, failure);
+  if (setjmp(failure->back) != 0) {
+    jpeg_destroy_decompress(&info);
+    return;
+  }
+  jpeg_read_header(&info, TRUE);
+  info.scale_num = 1;
+  info.scale_denom = 8;
+  jpeg_start_decompress(&info);
+  // From libjpeg's own pool, which goes with the decoder on every way out.
+  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                             info.output_width * info.output_components, 1);
+  while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, row, 1);
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+}
+
+std::string DescribeWarnings(const JpegFailure& failure) {
+  if (failure.warnings == 0) return "";
+  std::string text = failure.firstWarning;
+  if (failure.warnings > 1) text += " (" + std::to_string(failure.warnings) + " warnings in all)";
+  return text;
+}
+
+std::string DescribePixels(const StatedSize& size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+}
+
+Status NoMemory(const StatedSize& size) {
+  std::string reason = "there is not enough memory to decode the image";
+  if (size.width > 0) {
+    reason += " (" + DescribePixels(size) + ", " +
+              DescribeSize(static_cast<std::size_t>(3 * double(size.width) * size.height)) +
+              " decoded)";
+  }
+  return Status::Error(reason);
+}
+
+}  // namespace
+
+bool JpegIsComplete(std::string_view bytes) {
+  auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  const size_t size = bytes.size();
+  if (size < 3 || byte(0) != 0xFF || byte(1) != 0xD8 || byte(2) != 0xFF) {
+    return true;
+  }
+  size_t at = 2;
+  while (at + 1 < size) {
+    if (byte(at) != 0xFF) return false;  // lost sync: damaged
+    const unsigned char marker = byte(at + 1);
+    if (marker == 0xFF) {  // fill byte before a marker
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) return true;  // end of image
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;  // markers without a length
+      continue;
+    }
+    if (at + 3 >= size) return false;
+    const size_t length = (size_t(byte(at + 2)) << 8) | byte(at + 3);
+    if (length < 2) return false;
+    at += 2 + length;
+    if (at > size) return false;
+    if (marker == 0xDA) {
+      // Entropy-coded data follows a start-of-scan: it runs to the next marker
+      // that is neither a stuffed zero nor a restart marker.
+      while (at + 1 < size) {
+        if (byte(at) == 0xFF) {
+          const unsigned char next = byte(at + 1);
+          if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF) {
+            at += (next == 0xFF) ? 1 : 2;
+            continue;
+          }
+          break;
+        }
+        // The next 0xFF at once: a byte-by-byte walk over megabytes of scan
+        // data cost a few milliseconds of every open.
+        const void* mark = std::memchr(bytes.data() + at, 0xFF, size - at);
+        at = mark == nullptr ? size : static_cast<size_t>(static_cast<const char*>(mark) - bytes.data());
+      }
+    }
+  }
+  return false;
+}
+
+Status CheckImagePixels(const StatedSize& size) {
+  // width x height <= limit, without a product that could overflow.
+  if (size.width == 0 || size.height <= kMaxImagePixels / size.width) return Status::Ok();
+  char millions[32];
+  std::snprintf(millions, sizeof millions, "%.0f",
+                static_cast<double>(size.width) * static_cast<double>(size.height) / 1e6);
+  return Status::Error("the image is " + DescribePixels(size) + " (" + millions +
+                       " million), more than the " + std::to_string(kMaxImagePixels / 1000000) +
+                       " million pixels the tool opens");
+}
+
+Status ReadImageFile(const std::string& path, cv::Mat* image, std::string* damage) {
+  std::string bytes;
+  Status status = ReadFileBytes(path, kMaxImageFileBytes, &bytes);
+  if (!status.ok()) return status;
+  if (bytes.empty()) return Status::Error("the file is empty");
+  if (!JpegIsComplete(bytes)) {
+    return Status::Error("the JPEG data ends early: the file is truncated or damaged");
+  }
+  // Decoding the bytes already read (rather than reading the file again) means
+  // the checks and the decoder see the same data.
+  StatedSize stated;
+  if (ReadStatedSize(bytes, &stated)) {
+    status = CheckImagePixels(stated);
+    if (!status.ok()) return status;
+  }
+  cv::Mat decoded;
+  JpegFailure direct;
+  switch (DecodePlainJpeg(bytes, &decoded, &direct)) {
+    case Decoded::kDone:
+      if (damage != nullptr) *damage = DescribeWarnings(direct);
+      *image = decoded;
+      return Status::Ok();
+    case Decoded::kNoMemory:
+      return NoMemory(stated);
+    case Decoded::kNotPlain:
+      break;
+  }
+  // A direct decode that gave up may hold a whole image's pixels: not while
+  // the general decoder allocates its own.
+  decoded.release();
+  std::string unloaded;
+  const ImdecodeFunction imdecode = LoadImdecode(&unloaded);
+  if (imdecode == nullptr) {
+    return Status::Error("the decoder for images of this kind cannot be loaded: " + unloaded);
+  }
+  try {
+    decoded = imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8U, bytes.data()),
+                       cv::IMREAD_COLOR);
+  } catch (const cv::Exception& e) {
+    if (e.code == cv::Error::StsNoMem) return NoMemory(stated);  // "Failed to allocate"
+    // OpenCV refuses, before it allocates anything, an image whose header
+    // states a size beyond its limits (by default 2^30 pixels in all, 2^20 on
+    // a side) or no size at all.
+    if (e.func == "validateInputImageSize") {
+      return Status::Error(
+          "the image is larger than the decoder allows, or its header states no size");
+    }
+    return Status::Error(std::string("the image could not be decoded: ") + e.what());
+  } catch (const std::bad_alloc&) {
+    return NoMemory(stated);
+  }
+  if (decoded.empty() || decoded.type() != CV_8UC3) {
+    return Status::Error("it is not an image that can be read, or it is damaged");
+  }
+  // A format whose header was not read is held to the same limit.
+  status = CheckImagePixels({static_cast<std::uint64_t>(decoded.cols),
+                             static_cast<std::uint64_t>(decoded.rows)});
+  if (!status.ok()) return status;
+  if (damage != nullptr) {
+    damage->clear();
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xD8') {
+      JpegFailure check;
+      CollectJpegWarnings(bytes, &check);
+      *damage = DescribeWarnings(check);
+    }
+  }
+  *image = decoded;
+  return Status::Ok();
+}
+
+}  // namespace veld

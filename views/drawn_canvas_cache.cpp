@@ -1,0 +1,97 @@
+#include "views/drawn_canvas_cache.h"
+
+#include <algorithm>
+
+#include "views/draw_regions.h"
+
+namespace veld {
+
+cv::Mat DrawnCanvasCache::Draw(const ImageGrid& grid, const ImageAnnotation& annotation) {
+  const std::vector<Region>& regions = annotation.regions;
+  try {
+    // The very canvas drawn on before: canvas_ holds its pixels, so no other
+    // canvas can have come to lie at the same address.
+    const bool sameCanvas = !picture_.empty() && grid.canvas.data == canvas_.data &&
+                            grid.canvas.size() == canvas_.size() &&
+                            grid.canvas.type() == canvas_.type() &&
+                            grid.canvas.step == canvas_.step;
+    std::size_t from = sameCanvas ? UnchangedPrefix(regions) : 0;
+    if (!sameCanvas || from < drawn_.size()) {
+      // A region drawn before changed or went: what lies under it is lost
+      // in the picture, so every region is drawn again on the bare canvas.
+      Clear();
+      if (grid.canvas.empty()) return cv::Mat();
+      canvas_ = grid.canvas;
+      grid.canvas.copyTo(picture_);
+      from = 0;
+    }
+    // In list order over what is there, exactly as DrawRegions draws them.
+    for (std::size_t i = from; i < regions.size(); ++i) DrawRegion(picture_, regions[i]);
+    Record(regions, from);
+    return picture_.clone();
+  } catch (...) {
+    Clear();  // a picture half drawn must never be taken for a whole one
+    throw;
+  }
+}
+
+void DrawnCanvasCache::Adopt(const ImageGrid& grid, const ImageAnnotation& annotation,
+                             const cv::Mat& picture) {
+  Clear();
+  if (grid.canvas.empty() || picture.size() != grid.canvas.size() ||
+      picture.type() != grid.canvas.type()) {
+    return;
+  }
+  try {
+    canvas_ = grid.canvas;
+    picture_ = picture.clone();
+    Record(annotation.regions, 0);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void DrawnCanvasCache::Clear() {
+  canvas_.release();
+  picture_.release();
+  drawn_.clear();
+  typeIndex_.clear();
+  types_.clear();
+}
+
+DrawnCanvasCache::Drawn DrawnCanvasCache::Describe(const Region& region) {
+  Drawn drawn;
+  drawn.hasPoints = BoundingBox(region.regionPoints, &drawn.box);
+  auto found = typeIndex_.find(region.regionType);
+  if (found == typeIndex_.end()) {
+    types_.push_back(region.regionType);  // a deque: the views of earlier names stay valid
+    found = typeIndex_.emplace(types_.back(), static_cast<std::uint32_t>(types_.size() - 1)).first;
+  }
+  drawn.type = found->second;
+  return drawn;
+}
+
+bool DrawnCanvasCache::Same(const Drawn& drawn, const Region& region) const {
+  cv::Rect box;
+  const bool hasPoints = BoundingBox(region.regionPoints, &box);
+  if (hasPoints != drawn.hasPoints) return false;
+  if (!hasPoints) return true;  // drawn as nothing, whatever its type
+  return box == drawn.box && types_[drawn.type] == region.regionType;
+}
+
+std::size_t DrawnCanvasCache::UnchangedPrefix(const std::vector<Region>& regions) const {
+  const std::size_t common = std::min(drawn_.size(), regions.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (!Same(drawn_[i], regions[i])) return i;
+  }
+  return common;
+}
+
+void DrawnCanvasCache::Record(const std::vector<Region>& regions, std::size_t from) {
+  drawn_.resize(from);
+  drawn_.reserve(regions.size());
+  for (std::size_t i = from; i < regions.size(); ++i) drawn_.push_back(Describe(regions[i]));
+}
+
+}  // namespace veld

@@ -1,0 +1,93 @@
+#include "views/split_regions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "model/coordinate_range.h"
+#include "views/grid_layout.h"
+
+namespace veld {
+
+namespace {
+
+int ToCoordinate(double value) {
+  const double limit = kMaxCoordinate;
+  return static_cast<int>(std::clamp(std::trunc(value), -limit, limit));
+}
+
+// Whether `region` is still exactly as a load drew it for image k of `grid`,
+// whose real size is what the file stated: then the points it was read with
+// mean the same pixels and are given back unchanged.
+bool KeepsItsLoadedPoints(const Region& region, const ImageGrid& grid, int k) {
+  const LoadedOrigin* origin = region.loadedFrom.get();
+  if (origin == nullptr) return false;
+  const LoadedImage& image = *origin->image;
+  return image.imageIndex == k && image.imageName == grid.imageNames[k] &&
+         image.statedWidth == grid.imageWidths[k] && image.statedHeight == grid.imageHeights[k] &&
+         origin->canvasPoints == region.regionPoints;
+}
+
+}  // namespace
+
+std::vector<cv::Point> ScaleCellPoints(const std::vector<cv::Point>& points,
+                                       cv::Size cellSize, cv::Size imageSize) {
+  // The ratio first, then the product: x * W / w can differ by one.
+  const double rx = static_cast<double>(imageSize.width) / cellSize.width;
+  const double ry = static_cast<double>(imageSize.height) / cellSize.height;
+  std::vector<cv::Point> scaled;
+  scaled.reserve(points.size());
+  for (const cv::Point& p : points) {
+    scaled.emplace_back(ToCoordinate(p.x * rx), ToCoordinate(p.y * ry));
+  }
+  return scaled;
+}
+
+int PageOfRegion(const Region& region, const ImageGrid& grid) {
+  const int n = grid.size();
+  const GridLayout layout = ComputeGridLayout(n);
+  if (layout.columns == 0 || region.regionPoints.empty()) return -1;
+  const cv::Point first = region.regionPoints.front();
+  // Truncating divisions, as the cells have always been found: a first point
+  // just left of or above the canvas still counts as in the first cell.
+  const int k = (first.y / layout.cellHeight) * layout.columns + first.x / layout.cellWidth;
+  // A cell after the last image holds no image.
+  return k >= 0 && k < n ? k : -1;
+}
+
+std::vector<cv::Point> RegionPointsInImage(const Region& region, const ImageGrid& grid, int k) {
+  if (KeepsItsLoadedPoints(region, grid, k)) return region.loadedFrom->imagePoints;
+  // Relative to the cell's origin, not modulo the cell size: a point past
+  // the cell (only loaded regions have such points; marked boxes are
+  // clipped to their page) stays past its image instead of folding back
+  // onto it somewhere else.
+  const GridLayout layout = ComputeGridLayout(grid.size());
+  const cv::Point origin = layout.CellOrigin(k);
+  std::vector<cv::Point> inCell;
+  inCell.reserve(region.regionPoints.size());
+  for (const cv::Point& p : region.regionPoints) inCell.push_back(p - origin);
+  return ScaleCellPoints(inCell, cv::Size(layout.cellWidth, layout.cellHeight),
+                         cv::Size(grid.imageWidths[k], grid.imageHeights[k]));
+}
+
+std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAnnotation,
+                                                 const ImageGrid& grid) {
+  const int n = grid.size();
+  std::vector<ImageAnnotation> split(n);
+  for (int i = 0; i < n; ++i) {
+    split[i].imageName = grid.imageNames[i];
+    split[i].imageHeight = std::to_string(grid.imageHeights[i]);
+    split[i].imageWidth = std::to_string(grid.imageWidths[i]);
+  }
+  for (const Region& region : canvasAnnotation.regions) {
+    const int k = PageOfRegion(region, grid);
+    if (k < 0) continue;
+    Region converted = region;
+    converted.regionPoints = RegionPointsInImage(region, grid, k);
+    converted.loadedFrom.reset();  // image pixels now: the origin has done its work
+    split[k].regions.push_back(std::move(converted));
+  }
+  return split;
+}
+
+}  // namespace veld
