@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "bench/bench_pages.h"
-#include "views/window_title.h"
+#include "marking/window_title.h"
 #include "workspace/workspace.h"
 
 // Last: Xlib defines macros (Status, None, Complex) that OpenCV's headers use

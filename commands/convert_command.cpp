@@ -7,11 +7,9 @@
 #include <set>
 #include <system_error>
 
-#include "formats/annotation_reader.h"
 #include "formats/annotation_writer.h"
 #include "formats/coco_writer.h"
-#include "formats/page_writer.h"
-#include "formats/save_records.h"
+#include "formats/format_table.h"
 #include "model/file_name.h"
 #include "model/region_ids.h"
 
@@ -55,7 +53,9 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       files.push_back(args[i]);
     }
   }
-  if (to != "veld" && to != "page" && to != "coco")
+  // COCO is one file for all inputs; every other format one file each.
+  const Format* format = FormatById(to);
+  if (to != "coco" && (format == nullptr || format->write == nullptr))
     return Usage(err, "--to must be veld, page or coco");
   if (output.empty()) return Usage(err, "--output is missing");
   if (files.empty()) return Usage(err, "no files to convert");
@@ -103,12 +103,10 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         status = Status::Error("another input of the same file name was written to " + target);
       } else if (!canonicalTarget.empty() && inputs.count(canonicalTarget) > 0) {
         status = Status::Error("the output " + target + " is one of the inputs");
-      } else if (to == "veld") {
-        status = WriteAnnotationXml(ToXmlAnnotation(annotation), target);
       } else {
-        PageWriteOptions options;
-        options.upgradeTo2019 = true;
-        status = WritePageXml(annotation, target, options);
+        FormatOptions options;
+        options.upgrade = true;
+        status = format->write(annotation, target, options);
       }
     }
     if (!status.ok()) fail(status.reason());

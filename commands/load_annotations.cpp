@@ -8,16 +8,14 @@
 #include <string_view>
 #include <system_error>
 
-#include "formats/annotation_reader.h"
+#include "formats/format_table.h"
 #include "formats/number_text.h"
 #include "formats/page_reader.h"
-#include "views/draw_regions.h"
 #include "model/coordinate_range.h"
 #include "model/file_name.h"
+#include "model/quoted_text.h"
 #include "views/grid_layout.h"
 #include "views/image_to_canvas.h"
-#include "model/quoted_text.h"
-#include "model/region_ids.h"
 
 namespace veld {
 
@@ -40,24 +38,16 @@ Status StatusOf(const ReadOutcome& read) {
   return read.result == ReadResult::kRead ? Status::Ok() : Status::Error(read.reason);
 }
 
-// Position of the first open image called `name`; -1 when none is.
-int FindImage(const ImageGrid& grid, const std::string& name) {
-  const auto& names = grid.imageNames;
-  const auto found = std::find(names.begin(), names.end(), name);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
-
 // A file's points are in the pixels of its image, so when it does not state
-// that image's width or height (the element is missing or empty) and the
-// image is open, its real one is the size meant. Returns the line that says
-// so, or "" when nothing was taken.
-std::string TakeUnstatedSizeFromImage(const ImageGrid& grid, ImageAnnotation* annotation) {
+// that image's width or height (the element is missing or empty), its real
+// one is the size meant. Returns the line that says so, or "" when nothing
+// was taken.
+std::string TakeUnstatedSizeFromImage(cv::Size real, ImageAnnotation* annotation) {
   const bool noWidth = annotation->imageWidth.empty();
   const bool noHeight = annotation->imageHeight.empty();
-  const int k = FindImage(grid, annotation->imageName);
-  if (k < 0 || !(noWidth || noHeight)) return "";
-  const std::string width = std::to_string(grid.imageWidths[k]);
-  const std::string height = std::to_string(grid.imageHeights[k]);
+  if (!(noWidth || noHeight)) return "";
+  const std::string width = std::to_string(real.width);
+  const std::string height = std::to_string(real.height);
   if (noWidth) annotation->imageWidth = width;
   if (noHeight) annotation->imageHeight = height;
   const std::string name = QuoteForMessage(annotation->imageName);
@@ -109,6 +99,33 @@ Status ScaleAllByStatedSize(cv::Size cellSize, const std::vector<cv::Point>& poi
   return Status::Ok();
 }
 
+// Scales `value` of a stated length to the real one, ratio first.
+int ToRealPixels(int value, double ratio) {
+  const double scaled = std::trunc(value * ratio);
+  const double limit = kMaxCoordinate;
+  return static_cast<int>(std::clamp(scaled, -limit, limit));
+}
+
+// The regions' points in the pixels of the page's image of `real` size: as
+// they are when the file states that size, scaled by real / stated
+// otherwise. Fails when a point lies so far off its page that the canvas of
+// `pageCount` pages could not draw it.
+Status IntoImagePixels(const AnnotationSize& stated, cv::Size real, int pageCount,
+                       ImageAnnotation* annotation) {
+  const GridLayout layout = ComputeGridLayout(pageCount);
+  const cv::Size cellSize(layout.cellWidth, layout.cellHeight);
+  const bool same = stated.width == real.width && stated.height == real.height;
+  const double rx = real.width / stated.width, ry = real.height / stated.height;
+  for (Region& region : annotation->regions) {
+    std::vector<cv::Point> onCanvas;
+    const Status status = ScaleAllByStatedSize(cellSize, region.regionPoints, stated, &onCanvas);
+    if (!status.ok()) return status;
+    if (same) continue;
+    for (cv::Point& p : region.regionPoints) p = cv::Point(ToRealPixels(p.x, rx), ToRealPixels(p.y, ry));
+  }
+  return Status::Ok();
+}
+
 int CountWithPoints(const ImageAnnotation& annotation) {
   return static_cast<int>(std::count_if(annotation.regions.begin(), annotation.regions.end(),
                                         [](const Region& r) { return !r.regionPoints.empty(); }));
@@ -138,54 +155,6 @@ std::string DescribeRegions(int drawn, const RegionsLeftOut& leftOut) {
 
 }  // namespace
 
-ImageAnnotation MergeAnnotations(const std::vector<ImageAnnotation>& annotations) {
-  if (annotations.empty()) return ImageAnnotation();
-  ImageAnnotation merged;
-  merged.imageName = annotations.front().imageName;
-  merged.imageWidth = annotations.front().imageWidth;
-  merged.imageHeight = annotations.front().imageHeight;
-  for (const ImageAnnotation& annotation : annotations) {
-    merged.regions.insert(merged.regions.end(), annotation.regions.begin(),
-                          annotation.regions.end());
-  }
-  NumberRegionsFrom(merged.regions);
-  return merged;
-}
-
-std::pair<int, int> ComputeCellSize(const std::vector<cv::Mat>& images) {
-  const GridLayout layout = ComputeGridLayout(static_cast<int>(images.size()));
-  return {layout.cellWidth, layout.cellHeight};
-}
-
-Status ParseImageSize(const std::string& text, double* size) {
-  // Quoted only on failure: this runs for every point that is drawn.
-  const auto fail = [&text](const char* why) {
-    return Status::Error("the image size " + QuoteForMessage(text) + why);
-  };
-  NumberStart start;
-  if (!FindNumberStart(text, &start)) return fail(" is not a number");
-  double value = 0;
-  const char* begin = text.data() + start.digits;
-  const auto [rest, error] = std::from_chars(begin, text.data() + text.size(), value);
-  if (start.negative) value = -value;
-  if (error == std::errc::result_out_of_range) return fail(" is out of range");
-  if (error != std::errc() || rest == begin) return fail(" is not a number");
-  if (!std::isfinite(value) || !(value > 0)) return fail(" is not a size greater than 0");
-  *size = value;
-  return Status::Ok();
-}
-
-Status ParseWholeImageSize(const std::string& text, long long* size) {
-  double value = 0;
-  const Status parsed = ParseImageSize(text, &value);
-  if (!parsed.ok()) return parsed;
-  if (value != std::floor(value) || value > 2147483647.0) {
-    return Status::Error("the image size " + QuoteForMessage(text) + " is not a whole number");
-  }
-  *size = static_cast<long long>(value);
-  return Status::Ok();
-}
-
 Status ScalePointToCell(cv::Size cellSize, cv::Point point, const ImageAnnotation& annotation,
                         cv::Point* scaled) {
   AnnotationSize size;
@@ -206,144 +175,55 @@ Status ScalePointsToCell(cv::Size cellSize, const std::vector<cv::Point>& points
   return ScaleAllByStatedSize(cellSize, points, size, scaled);
 }
 
-std::vector<cv::Point> OffsetPointsToTile(std::vector<cv::Point> points, const ImageGrid& grid,
-                                          int k) {
-  const GridLayout layout = ComputeGridLayout(grid.size());
-  if (layout.columns == 0) return points;
-  const cv::Point origin = layout.CellOrigin(k);
-  for (cv::Point& point : points) point += origin;
-  return points;
-}
-
-Status DrawLoadedAnnotations(const ImageGrid& grid, const std::vector<ImageAnnotation>& annotations,
-                             cv::Mat* image, ImageAnnotation* canvasAnnotation) {
-  cv::Mat canvas;
-  grid.canvas.copyTo(canvas);
-  const auto [cellWidth, cellHeight] = ComputeCellSize(grid.images);
-  const cv::Size cellSize(cellWidth, cellHeight);
-  std::vector<Region> all;
-  size_t count = 0;
-  for (int k = 0; k < static_cast<int>(grid.imageNames.size()); ++k) {
-    for (const ImageAnnotation& annotation : annotations) {
-      if (annotation.imageName == grid.imageNames[k]) count += annotation.regions.size();
-    }
-  }
-  all.reserve(count);
-  for (int k = 0; k < static_cast<int>(grid.imageNames.size()); ++k) {
-    for (const ImageAnnotation& annotation : annotations) {
-      if (annotation.imageName != grid.imageNames[k]) continue;
-      // One for all regions of this annotation in this cell, made at the
-      // first region with points: the sizes of an annotation whose regions
-      // have none are never needed.
-      std::shared_ptr<const LoadedImage> loadedImage;
-      AnnotationSize size;
-      for (const Region& region : annotation.regions) {
-        std::vector<cv::Point> points;
-        Status status;
-        if (!region.regionPoints.empty() && loadedImage == nullptr) {
-          status = ParseStatedSize(annotation, &size);
-          if (status.ok()) {
-            auto made = std::make_shared<LoadedImage>();
-            made->imageIndex = k;
-            made->imageName = grid.imageNames[k];
-            made->statedWidth = size.width;
-            made->statedHeight = size.height;
-            loadedImage = std::move(made);
-          }
-        }
-        if (status.ok() && loadedImage != nullptr) {
-          status = ScaleAllByStatedSize(cellSize, region.regionPoints, size, &points);
-        }
-        if (!status.ok()) {
-          return Status::Error("the annotation of " + QuoteForMessage(annotation.imageName) + ": " +
-                               status.reason());
-        }
-        Region drawn{region.regionType, region.regionID,
-                     OffsetPointsToTile(std::move(points), grid, k), nullptr};
-        drawn.pageSource = region.pageSource;
-        if (!region.regionPoints.empty()) {
-          drawn.loadedFrom = std::make_shared<const LoadedOrigin>(
-              LoadedOrigin{loadedImage, region.regionPoints, drawn.regionPoints});
-        }
-        // Drawn at once: the canvas is this call's own until it succeeds.
-        DrawRegion(canvas, drawn);
-        all.push_back(std::move(drawn));
-      }
-    }
-  }
-  NumberRegionsFrom(all);
-  *image = canvas;
-  *canvasAnnotation = ImageAnnotation{"temp", std::move(all), std::to_string(kCanvasHeight),
-                                      std::to_string(kCanvasWidth)};
-  return Status::Ok();
-}
-
-LoadResult LoadAnnotationFile(Workspace& workspace, const std::string& path) {
+LoadResult LoadAnnotationFile(Document& document, const std::string& path) {
   LoadResult result;
-  workspace.annotationFilePath = path;
   // The name a loaded file is remembered by: its canonical path. Empty when
   // the file cannot be found; its reading then says why.
   const std::string file = CanonicalFilePath(path);
-  const std::vector<std::string>& loaded = workspace.loadedFiles;
-  if (!file.empty() && std::find(loaded.begin(), loaded.end(), file) != loaded.end()) {
-    result.alreadyLoaded = true;
+  for (const Page& page : document.pages()) {
+    const auto& loaded = page.loadedFiles;
+    if (!file.empty() && std::find(loaded.begin(), loaded.end(), file) != loaded.end()) {
+      result.alreadyLoaded = true;
+      return result;
+    }
+  }
+  ReadOutcome read = ReadAnnotationXml(path);
+  if (read.result == ReadResult::kRefused) return Refused(read);
+  ImageAnnotation& annotation = read.annotation;
+  std::vector<std::string> names;
+  for (const Page& page : document.pages()) names.push_back(page.image.name);
+  // A page-content file may name its image without the extension.
+  const int k = read.dialect == AnnotationDialect::kPage
+                    ? FindPageImage(names, annotation.imageName)
+                    : document.FindPageNamed(annotation.imageName);
+  if (k >= 0) annotation.imageName = names[k];
+  result.imageName = annotation.imageName;
+  if (k < 0) {
+    // Nothing to put it on: the user learns so, and nothing changes.
+    result.status = StatusOf(read);
+    result.redrawn = true;
+    result.notes.push_back(DescribeRegions(0, read.leftOut));
     return result;
   }
-  // Everything below works on copies, taken into the workspace only once the
-  // whole load has succeeded: a file that fails leaves no trace that could
-  // make the next load fail in its name.
-  const ImageGrid& grid = workspace.imageGrid;
-  std::vector<ImageAnnotation> updated = workspace.annotations;
-  ReadOutcome read;
-  bool merged = false;
-  // Each annotation that already stands under this path gets its own reading
-  // of the file.
-  for (size_t i = 0; i < updated.size(); ++i) {
-    if (updated[i].imageName != workspace.annotationFilePath) continue;
-    read = ReadAnnotationXml(workspace.annotationFilePath);
-    if (read.result == ReadResult::kRefused) return Refused(read);
-    updated[i] = MergeAnnotations({updated[i], read.annotation});
-    merged = true;
-  }
-  std::string sizeNote;
-  if (!merged) {
-    read = ReadAnnotationXml(workspace.annotationFilePath);
-    if (read.result == ReadResult::kRefused) return Refused(read);
-    if (read.dialect == AnnotationDialect::kPage) {
-      // A page-content file may name its image without the extension.
-      const int k = FindPageImage(grid.imageNames, read.annotation.imageName);
-      if (k >= 0) read.annotation.imageName = grid.imageNames[k];
+  const cv::Size real = document.page(k).image.size();
+  const std::string sizeNote = TakeUnstatedSizeFromImage(real, &annotation);
+  const int withPoints = CountWithPoints(annotation);
+  if (withPoints > 0) {
+    AnnotationSize size;
+    Status status = ParseStatedSize(annotation, &size);
+    if (status.ok()) status = IntoImagePixels(size, real, document.pageCount(), &annotation);
+    if (!status.ok()) {
+      return Failed(Status::Error("the annotation of " + QuoteForMessage(annotation.imageName) +
+                                  ": " + status.reason()));
     }
-    sizeNote = TakeUnstatedSizeFromImage(grid, &read.annotation);
   }
-  const std::string imageName = read.annotation.imageName;
-  const int withPoints = CountWithPoints(read.annotation);
-  // Moved, not copied: a copy of all its regions would double what a large
-  // file costs.
-  if (!merged) updated.push_back(std::move(read.annotation));
-
-  cv::Mat image;
-  ImageAnnotation canvasAnnotation;
-  const Status drawn = DrawLoadedAnnotations(grid, updated, &image, &canvasAnnotation);
-  if (!drawn.ok()) return Failed(drawn);
-
-  workspace.annotations = std::move(updated);
-  workspace.currentImage = image;
-  workspace.canvasAnnotation = std::move(canvasAnnotation);
-  // The regions were replaced: a selection or a first corner taken on the
-  // old ones means nothing any more, and the next click starts afresh.
-  workspace.clickState = kIdle;
-  workspace.selectedRegion = Region();
-  workspace.firstCorner = cv::Point(-1, -1);
-  const std::string& drawnUnder = merged ? path : imageName;
-  const bool onCanvas = FindImage(grid, drawnUnder) >= 0;
-  if (onCanvas && !file.empty()) workspace.loadedFiles.push_back(file);
+  document.LoadRegions(k, std::move(annotation.regions), AnnotationFile{path, read.format}, file);
 
   result.status = StatusOf(read);
   result.redrawn = true;
-  result.imageName = imageName;
+  result.page = k;
   if (!sizeNote.empty()) result.notes.push_back(sizeNote);
-  result.notes.push_back(DescribeRegions(onCanvas ? withPoints : 0, read.leftOut));
+  result.notes.push_back(DescribeRegions(withPoints, read.leftOut));
   return result;
 }
 

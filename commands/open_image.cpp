@@ -5,32 +5,28 @@
 
 #include "model/file_name.h"
 #include "model/image_file.h"
-#include "views/tiling.h"
 
 namespace veld {
 
-Status OpenImageIntoGrid(Workspace& workspace, const std::string& path, std::string* damage) {
-  workspace.imagePath = path;
-  cv::Mat image;
-  Status status = ReadImageFile(workspace.imagePath, &image, damage);
-  if (!status.ok()) return status;
-  // The new grid is built aside: should memory run out while it is tiled,
-  // the workspace stays as it was.
-  const std::string name = FileNameOfPath(workspace.imagePath);
-  ImageGrid grid;
-  try {
-    const ImageGrid& before = workspace.imageGrid;
-    grid = AppendImage(before.images, before.imageNames, image, name);
-  } catch (const cv::Exception& e) {
-    if (e.code != cv::Error::StsNoMem) throw;
-    return Status::Error("there is not enough memory to tile the images");
-  } catch (const std::bad_alloc&) {
-    return Status::Error("there is not enough memory to tile the images");
+OpenedImage OpenPageImage(Document& document, const std::string& path) {
+  OpenedImage opened;
+  const int held = document.FindPage(path);
+  if (held >= 0) {
+    opened.page = held;
+    opened.alreadyOpen = true;
+    return opened;
   }
-  workspace.currentImage = image;
-  workspace.imagePath = name;
-  workspace.imageGrid = std::move(grid);
-  return Status::Ok();
+  PageImage image;
+  try {
+    opened.status = ReadImageFile(path, &image.pixels, &opened.damage);
+  } catch (const std::bad_alloc&) {
+    opened.status = Status::Error("there is not enough memory to open the image");
+  }
+  if (!opened.status.ok()) return opened;
+  image.path = path;
+  image.name = FileNameOfPath(path);
+  opened.page = document.AddPage(std::move(image));
+  return opened;
 }
 
 }  // namespace veld

@@ -1,24 +1,32 @@
-// The workspace side of opening one more page image.
+// The command side of opening one more page image.
 #ifndef VELD_COMMANDS_OPEN_IMAGE_H_
 #define VELD_COMMANDS_OPEN_IMAGE_H_
 
 #include <string>
 
+#include "model/document.h"
 #include "model/status.h"
-#include "workspace/workspace.h"
 
 namespace veld {
 
-// Reads the image at `path` (see ReadImageFile), appends it to the grid under
-// its file name and tiles the canvas anew; currentImage holds the image and
-// imagePath its file name. On failure imageGrid and currentImage are
-// unchanged and the Status says why, also when memory ran out on the way;
-// imagePath then holds `path`. When `damage` is given, it is set as
-// ReadImageFile sets it: "" on a clean open, the decoder's report when the
-// image opened from damaged data. Showing the canvas and resetting the
-// annotation state are the caller's steps.
-Status OpenImageIntoGrid(Workspace& workspace, const std::string& path,
-                         std::string* damage = nullptr);
+struct OpenedImage {
+  // Ok when the page is open (also when it was open already); otherwise why
+  // not, and the document is unchanged.
+  Status status;
+  // The page of the image; -1 on failure.
+  int page = -1;
+  // The image was open already as that page: nothing was read or added.
+  bool alreadyOpen = false;
+  // "" on a clean open; the decoder's report when the image opened from
+  // damaged data.
+  std::string damage;
+};
+
+// Reads the image at `path` (see ReadImageFile) and appends it to `document`
+// as a page without regions, named by its file name. The same file opened
+// again (by canonical path) is that page: nothing is read. Every region the
+// document holds stays where it is.
+OpenedImage OpenPageImage(Document& document, const std::string& path);
 
 }  // namespace veld
 

@@ -2,23 +2,85 @@
 
 #include <sys/stat.h>
 
-#include "formats/annotation_reader.h"
-#include "formats/save_records.h"
+#include <functional>
+
+#include "formats/annotation_writer.h"
+#include "formats/page_writer.h"
+#include "model/file_bytes.h"
 #include "model/file_name.h"
-#include "views/split_regions.h"
+#include "model/region_ids.h"
 
 namespace veld {
 
-void PrepareSave(Workspace& workspace) {
-  workspace.annotations = SplitRegionsByImage(workspace.canvasAnnotation, workspace.imageGrid);
-  workspace.annotations = NumberRegions(workspace.annotations);
-  workspace.imageGrid = ImageGrid();
+ImageAnnotation AnnotationOfPage(const Page& page) {
+  ImageAnnotation annotation;
+  annotation.imageName = page.image.name;
+  annotation.imageWidth = std::to_string(page.image.pixels.cols);
+  annotation.imageHeight = std::to_string(page.image.pixels.rows);
+  annotation.regions.reserve(page.regions.size());
+  for (const Region& region : page.regions) {
+    // A region without points was never drawn: there is nothing to save of it.
+    if (region.regionPoints.empty()) continue;
+    annotation.regions.push_back(region);
+    annotation.regions.back().markedOn.reset();
+  }
+  NumberRegionsFrom(annotation.regions);
+  return annotation;
+}
+
+std::string SuggestedSaveFile(const Page& page) {
+  if (!page.file.empty()) return page.file.path;
+  const std::string name = AnnotationFileNameFor(page.image.name);
+  const std::string& image = page.image.path;
+  const std::size_t slash = image.rfind('/');
+  return slash == std::string::npos ? name : image.substr(0, slash + 1) + name;
+}
+
+Status SavePage(Document& document, int page, const std::string& path, const Format& format,
+                const FormatOptions& options) {
+  if (page < 0 || page >= document.pageCount()) return Status::Error("there is no such page");
+  if (format.write == nullptr) {
+    return Status::Error(std::string("the tool does not write ") + format.id + " files");
+  }
+  Status status = CheckSaveTarget(path);
+  if (status.ok()) status = format.write(AnnotationOfPage(document.page(page)), path, options);
+  if (status.ok()) document.MarkSaved(page, AnnotationFile{path, format.id});
+  return status;
+}
+
+std::vector<SaveInPlace> PlanSaveInPlace(const Document& document) {
+  std::vector<SaveInPlace> plan;
+  for (int i = 0; i < document.pageCount(); ++i) {
+    if (!document.changed(i)) continue;
+    const Page& page = document.page(i);
+    SaveInPlace step;
+    step.page = i;
+    step.path = SuggestedSaveFile(page);
+    const Format* format = page.file.empty() ? nullptr : FormatById(page.file.format);
+    if (format != nullptr && format->write != nullptr) step.format = format;
+    plan.push_back(step);
+  }
+  return plan;
+}
+
+bool OverwritesChangedSource(const Document& document, int page, const std::string& path) {
+  if (page < 0 || page >= document.pageCount()) return false;
+  const std::string target = CanonicalFilePath(path);
+  if (target.empty()) return false;
+  for (const Region& region : document.page(page).regions) {
+    const PageSource* source = region.pageSource.get();
+    if (source == nullptr || source->file != target) continue;
+    std::string bytes;
+    if (!ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) return true;
+    return std::hash<std::string>{}(bytes) != source->fileHash;
+  }
+  return false;
 }
 
 bool ReplacesForeignFile(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  return !IsOwnDialectFile(path);
+  return FormatOfFile(path) != "veld";
 }
 
 bool ReplacesOtherThanPageBase(const std::string& path, const std::string& pageBase) {

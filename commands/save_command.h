@@ -1,23 +1,60 @@
-// The workspace side of saving: what happens before the user is asked where
-// each image's file goes.
+// The "SaveXML" command's core: what each page is saved as, where it goes,
+// and the checks a save asks the user about before it writes.
 #ifndef VELD_COMMANDS_SAVE_COMMAND_H_
 #define VELD_COMMANDS_SAVE_COMMAND_H_
 
 #include <string>
+#include <vector>
 
-#include "workspace/workspace.h"
+#include "formats/format_table.h"
+#include "model/document.h"
+#include "model/records.h"
+#include "model/status.h"
 
 namespace veld {
 
-// Rebuilds annotations from the canvas regions, one per opened image in image
-// pixels, numbers the regions of each image from "0", and empties the grid.
-// The canvas regions themselves stay as they are.
-void PrepareSave(Workspace& workspace);
+// The annotation a save writes for `page`: the image's name and real size
+// ("%d"), and its regions that have points, in order, numbered from "0", in
+// the image's pixels.
+ImageAnnotation AnnotationOfPage(const Page& page);
+
+// The file a save offers for `page`: its file (the one its regions were read
+// from, or the one it was saved to last), otherwise its image's name with
+// ".xml" in place of the extension, in the image's folder.
+std::string SuggestedSaveFile(const Page& page);
+
+// Writes page `page` of `document` as the file `path` in `format`, and marks
+// it saved there. Fails, with the reason, when the target is no file to
+// replace (CheckSaveTarget), the format is not written one file per image,
+// or the write fails; the document is then unchanged.
+Status SavePage(Document& document, int page, const std::string& path, const Format& format,
+                const FormatOptions& options = FormatOptions());
+
+// One page of a save in place (Ctrl+S).
+struct SaveInPlace {
+  int page = -1;
+  // Where it goes and in which format; empty when the user must be asked
+  // (a page never saved, or one read from a format the tool does not
+  // write), with `path` then the file to offer.
+  std::string path;
+  const Format* format = nullptr;
+  bool ask() const { return format == nullptr; }
+};
+
+// The pages a save in place writes: every page that has changed since it
+// was last saved, in page order; none when nothing changed.
+std::vector<SaveInPlace> PlanSaveInPlace(const Document& document);
+
+// Whether saving page `page` as a page-content file onto `path` would write
+// over a change made to that file since the page's regions were read from
+// it (another program wrote it): `path` is the document they came from, and
+// its bytes on disk are no longer those read. False for any other target.
+bool OverwritesChangedSource(const Document& document, int page, const std::string& path);
 
 // Whether saving to `path` (a narrow path; a symbolic link is followed) would
 // replace a file that is not of the tool's own dialect: an existing regular
-// file that IsOwnDialectFile does not take, such as an empty file, other XML,
-// a polygon-dialect file (whose masks, metadata and deleted objects the tool
+// file of any other content, such as an empty file, other XML, a
+// polygon-dialect file (whose masks, metadata and deleted objects the tool
 // never reads), or one that cannot be read. Replacing such a file loses what
 // it holds, so the user is asked first. False when nothing is there, for what
 // is no regular file (the writer refuses those) and for a file of the own

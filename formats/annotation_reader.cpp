@@ -7,8 +7,6 @@
 #include <tinyxml.h>
 
 #include "formats/number_text.h"
-#include "formats/page_document.h"
-#include "formats/page_reader.h"
 #include "model/region_types.h"
 #include "model/coordinate_range.h"
 #include "model/file_bytes.h"
@@ -178,7 +176,6 @@ std::string WhyNotWellFormed(const TiXmlDocument& document) {
   return reason + "); only what stands before the fault was read";
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 ReadOutcome Refused(std::string reason, bool noRootElement = false) {
   ReadOutcome outcome;
@@ -207,12 +204,7 @@ Status LoadDocument(const std::string& path, RootElementStream* stream, bool* no
 
 }  // namespace
 
-ReadOutcome ReadAnnotationXml(const std::string& path) {
-  std::string bytes;
-  const Status fileRead = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
-  if (!fileRead.ok()) return Refused(fileRead.reason(), true);
-  // A page-content file is told by its root alone, before TinyXML sees it.
-  if (IsPageXml(bytes)) return ReadPageXml(bytes, path);
+ReadOutcome ReadXmlDialects(std::string bytes) {
   // The file's elements are read one region at a time: the tree of a whole
   // file of a million regions would take gigabytes.
   RootElementStream stream;
@@ -356,28 +348,6 @@ Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point, int linesBefor
   if (status.ok()) status = ParseCoordinate(TextOf(*yElement), &y);
   if (!status.ok()) return Status::Error(Where(pt, linesBefore) + ": " + status.reason());
   *point = cv::Point(x, y);
-  return Status::Ok();
-}
-
-Status ParseCoordinate(const std::string& token, int* value) {
-  NumberStart start;
-  const bool found = FindNumberStart(token, &start);
-  std::size_t at = start.digits;
-  if (!found || at >= token.size() || !IsDigit(token[at])) {
-    return Status::Error(QuoteForMessage(token) + " is not a number");
-  }
-  // Digits beyond the range are still read over, and only counted as too
-  // many: a long run of them must not overflow.
-  long long magnitude = 0;
-  for (; at < token.size() && IsDigit(token[at]); ++at) {
-    if (magnitude <= kMaxCoordinate) magnitude = magnitude * 10 + (token[at] - '0');
-  }
-  if (magnitude > kMaxCoordinate) {
-    return Status::Error(QuoteForMessage(token) + " is out of the range of coordinates (" +
-                         std::to_string(-kMaxCoordinate) + " to " +
-                         std::to_string(kMaxCoordinate) + ")");
-  }
-  *value = static_cast<int>(start.negative ? -magnitude : magnitude);
   return Status::Ok();
 }
 

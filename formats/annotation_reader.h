@@ -20,6 +20,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "formats/read_outcome.h"
 #include "formats/xml_text.h"
 #include "model/records.h"
 #include "model/status.h"
@@ -28,69 +29,11 @@ class TiXmlElement;
 
 namespace veld {
 
-// The layout a file was read as.
-enum class AnnotationDialect { kNone, kOwn, kPolygon, kPage };
-
-// What a file holds that the reader did not turn into regions with points,
-// by reason. Such regions are never drawn and never saved.
-struct RegionsLeftOut {
-  // Objects of the polygon dialect that are not live: their second element
-  // does not read "0" (real files mark deleted objects so), or is missing.
-  int markedDeleted = 0;
-  // Live objects with neither points nor a usable box: only a "segm" mask,
-  // which is an image of its own.
-  int maskOnly = 0;
-  // Live objects without "polygon" points or "segm", and region elements of
-  // the own dialect without a point (no "regionCoordinate", or fewer than
-  // two numbers in it). They are read as regions without points.
-  int withoutPoints = 0;
-
-  int total() const { return markedDeleted + maskOnly + withoutPoints; }
-};
-
-// What became of a file.
-enum class ReadResult {
-  // Read whole as one of the two dialects.
-  kRead,
-  // The file is not well-formed XML after its start, but its root is of
-  // either dialect: what stood before the fault was read.
-  kReadInPart,
-  // Nothing was read (see ReadOutcome::reason); the caller must leave its
-  // state unchanged.
-  kRefused,
-};
-
-struct ReadOutcome {
-  ReadResult result = ReadResult::kRefused;
-  // Empty when the file was read whole; otherwise why not, to show after the
-  // file's name. Refused: the file could not be read (missing, no regular
-  // file, larger than kMaxAnnotationFileBytes), it holds no root element
-  // (empty, no XML, not well-formed before its root, UTF-16, a document type
-  // declaration that TinyXML cannot read past), it is not valid UTF-8 where
-  // it says it is, it nests elements deeper than kMaxElementNesting, it is of
-  // neither dialect, or a number in it is no number or out of range. Read in
-  // part: TinyXML's description of the fault and its line. Texts taken from
-  // the file are quoted short (see QuoteForMessage).
-  std::string reason;
-  // The annotation read, also when read in part; the default ImageAnnotation
-  // when refused.
-  ImageAnnotation annotation;
-  // kNone when refused.
-  AnnotationDialect dialect = AnnotationDialect::kNone;
-  // Counted over what was read, also when read in part; zero when refused.
-  RegionsLeftOut leftOut;
-  // Refused because the file could not be read or holds no root element:
-  // the open command then writes "rooot" to standard output.
-  bool noRootElement = false;
-};
-
-// The largest annotation file that is read, in bytes: a file of the tool's own
-// dialect with a million regions has about 190 MB.
-inline constexpr std::size_t kMaxAnnotationFileBytes = 256'000'000;
-
-// Reads the annotation file at `path` (a narrow path). Writes nothing to
-// standard output. A page-content file (IsPageXml) is read by ReadPageXml.
-ReadOutcome ReadAnnotationXml(const std::string& path);
+// Reads the bytes of an annotation file of the tool's own dialect or of the
+// polygon dialect (the caller read them, from a file at most
+// kMaxAnnotationFileBytes long, and told them from a page-content file).
+// Writes nothing to standard output.
+ReadOutcome ReadXmlDialects(std::string bytes);
 
 // One region element of the own dialect ("textRegion", "imageRegion",
 // "otherRegion" or "unknown"; the name itself is not looked at): "regionID",
@@ -125,14 +68,6 @@ Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* poin
 // elements fails like a number without digits. On failure `*point` is left as
 // it was.
 Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point, int linesBefore = 0);
-
-// A decimal number as the coordinates of annotation files hold it: leading
-// blanks and an optional "+" or "-" (FindNumberStart), then decimal digits;
-// whatever follows them is ignored ("12px" is 12, "12.75" is 12). Fails,
-// quoting the token, when there is no digit or the value lies farther than
-// kMaxCoordinate from 0. Independent of the locale. On failure `*value` is
-// left as it was.
-Status ParseCoordinate(const std::string& token, int* value);
 
 // Whether the file at `path` (a narrow path; a symbolic link is followed) is
 // of the tool's own dialect by the test that ReadAnnotationXml applies: a

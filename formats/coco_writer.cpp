@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "commands/load_annotations.h"
+#include "formats/number_text.h"
 #include "model/region_types.h"
 #include "model/quoted_text.h"
 

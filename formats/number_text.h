@@ -5,7 +5,10 @@
 #define VELD_FORMATS_NUMBER_TEXT_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "model/status.h"
 
 namespace veld {
 
@@ -20,6 +23,27 @@ struct NumberStart {
 // ("+-5", "--5"); what follows is not looked at otherwise, so "- 5" and "+x"
 // give a start whose digits the caller does not find.
 bool FindNumberStart(std::string_view text, NumberStart* start);
+
+// A decimal number as the coordinates of annotation files hold it: leading
+// blanks and an optional "+" or "-" (FindNumberStart), then decimal digits;
+// whatever follows them is ignored ("12px" is 12, "12.75" is 12). Fails,
+// quoting the token, when there is no digit or the value lies farther than
+// kMaxCoordinate from 0. Independent of the locale. On failure `*value` is
+// left as it was.
+Status ParseCoordinate(const std::string& token, int* value);
+
+// A size text of an annotation as a number: leading blanks and an optional
+// sign (FindNumberStart), then digits, a decimal point and an exponent are
+// read, whatever follows is ignored ("1754.0" is 1754, "1240.5" is 1240.5).
+// Independent of the locale. Fails, quoting the text, when it holds no
+// number, or a value that is not finite or not greater than 0 (a size of 0
+// would leave no way back to cell pixels).
+Status ParseImageSize(const std::string& text, double* size);
+
+// A size text as ParseImageSize reads it that must also be a whole number of
+// pixels within the range of int, as written files state sizes. Fails,
+// quoting the text, where ParseImageSize fails or the value is not whole.
+Status ParseWholeImageSize(const std::string& text, long long* size);
 
 }  // namespace veld
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "formats/annotation_reader.h"
+#include "formats/number_text.h"
+#include "formats/read_outcome.h"
 #include "formats/page_types.h"
 
 namespace veld {

@@ -41,6 +41,7 @@ ReadOutcome ReadPageXml(const std::string& bytes, const std::string& path) {
   annotation.imageHeight = page.attribute("imageHeight").value();
   const std::string file = CanonicalFilePath(path);
   const std::size_t hash = std::hash<std::string>{}(bytes);
+  const auto kept = std::make_shared<const std::string>(bytes);
   const std::vector<pugi::xml_node> regions = PageRegionElements(page);
   annotation.regions.reserve(regions.size());
   for (std::size_t i = 0; i < regions.size(); ++i) {
@@ -53,7 +54,7 @@ ReadOutcome ReadPageXml(const std::string& bytes, const std::string& path) {
     if (!points.ok()) return Refused("the region " + Describe(element) + ": " + points.reason());
     if (region.regionPoints.empty()) ++outcome.leftOut.withoutPoints;
     region.pageSource =
-        std::make_shared<const PageSource>(PageSource{file, hash, static_cast<int>(i)});
+        std::make_shared<const PageSource>(PageSource{file, hash, static_cast<int>(i), kept});
     annotation.regions.push_back(std::move(region));
   }
   outcome.result = ReadResult::kRead;

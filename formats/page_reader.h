@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/annotation_reader.h"
+#include "formats/read_outcome.h"
 
 namespace veld {
 

@@ -9,7 +9,7 @@
 
 #include "formats/annotation_reader.h"
 #include "formats/annotation_writer.h"
-#include "commands/load_annotations.h"
+#include "formats/number_text.h"
 #include "formats/page_document.h"
 #include "formats/page_types.h"
 #include "model/file_bytes.h"
@@ -331,24 +331,22 @@ Status BuildNew(const ImageAnnotation& annotation, const PageWriteOptions& optio
 
 Status EditBase(const ImageAnnotation& annotation, const std::string& base,
                 const PageWriteOptions& options, const std::string& now, std::string* text) {
-  std::string bytes;
-  Status status = ReadFileBytes(base, kMaxAnnotationFileBytes, &bytes);
-  const std::string file = QuoteForMessage(base);
-  if (!status.ok()) {
-    return Status::Error("the regions came from " + file +
-                         ", which cannot be read: " + status.reason());
-  }
-  std::size_t hash = 0;
+  // The document as it was read: what became of its file since does not
+  // matter here (the save onto that file asks about it first).
+  const std::string* kept = nullptr;
   for (const Region& region : annotation.regions) {
-    if (region.pageSource != nullptr && region.pageSource->file == base) {
-      hash = region.pageSource->fileHash;
+    if (region.pageSource != nullptr && region.pageSource->file == base &&
+        region.pageSource->bytes != nullptr) {
+      kept = region.pageSource->bytes.get();
       break;
     }
   }
-  if (std::hash<std::string>{}(bytes) != hash) {
-    return Status::Error("the regions came from " + file +
-                         ", which has changed since they were read; open it again");
+  if (kept == nullptr) {
+    return Status::Error("the regions came from " + QuoteForMessage(base) +
+                         ", whose document is not held");
   }
+  const std::string& bytes = *kept;
+  Status status;
   pugi::xml_document document;
   pugi::xml_encoding encoding = pugi::encoding_utf8;
   status = ParsePageDocument(bytes, &document, &encoding);

@@ -46,9 +46,9 @@ std::string PageBaseFile(const ImageAnnotation& annotation);
 //     LastChange set. Regions of the file without points, which were never
 //     drawn, stay as they are.
 // New Coords give negative coordinates as 0 and a single point twice, as
-// the schema wants non-negative polygons of two points at least. Fails when
-// the image size is no whole number, when the base document cannot be read
-// or has changed since the regions were read from it.
+// the schema wants non-negative polygons of two points at least. The base
+// document is the one the regions were read from, as it was read (its file
+// may have changed since). Fails when the image size is no whole number.
 Status BuildPageXml(const ImageAnnotation& annotation, const PageWriteOptions& options,
                     std::string* text);
 

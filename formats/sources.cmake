@@ -6,14 +6,12 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/xml_text.cpp
   formats/annotation_writer.cpp
   formats/save_records.cpp
-  commands/load_annotations.cpp
-  commands/save_command.cpp
   formats/page_types.cpp
   formats/page_document.cpp
   formats/page_reader.cpp
   formats/page_writer.cpp
   formats/coco_writer.cpp
-  commands/convert_command.cpp
+  formats/format_table.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/annotation_reader_test.cpp

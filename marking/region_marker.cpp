@@ -7,13 +7,12 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "views/draw_regions.h"
+#include "marking/window_title.h"
 #include "model/region_types.h"
-#include "views/window_title.h"
+#include "views/draw_regions.h"
 #include "views/grid_layout.h"
 #include "views/ink_box.h"
-#include "model/region_ids.h"
-#include "views/split_regions.h"
+#include "views/page_regions.h"
 
 namespace veld {
 
@@ -56,9 +55,22 @@ cv::Rect MarkerRectangle(const Region& region) {
   return BoundingBox({points[0], points[2]}, &box) ? box : cv::Rect();
 }
 
-RegionMarker::RegionMarker(Workspace& workspace, CanvasRegions& regions, TypeChooser& chooser,
-                           ImageWindow& window)
-    : workspace_(workspace), regions_(regions), chooser_(chooser), window_(window) {}
+RegionMarker::RegionMarker(Document& document, TypeChooser& chooser, ImageWindow& window)
+    : document_(document),
+      chooser_(chooser),
+      window_(window),
+      pagesRevision_(document.pagesRevision()) {}
+
+RegionRef RegionMarker::selection() const {
+  return (state_ == kSelected || state_ == kRemarkPending) && SelectionIsCurrent() ? selected_
+                                                                                   : RegionRef();
+}
+
+cv::Rect RegionMarker::SelectedBoxOnSurface() {
+  FollowPages();
+  const RegionRef ref = selection();
+  return ref.valid() ? BoxOnSurface(ref) : cv::Rect();
+}
 
 void RegionMarker::OnMouse(int event, int x, int y) {
   if (event == kMouseMove) pointer_ = cv::Point(x, y);
@@ -66,37 +78,34 @@ void RegionMarker::OnMouse(int event, int x, int y) {
   if (event != kLeftButtonDown && event != kRightButtonDown && event != kMiddleButtonDown) {
     return;
   }
-  if (workspace_.imageGrid.empty()) return;  // nothing is shown to click on
+  if (document_.empty()) return;  // nothing is shown to click on
   pointer_ = cv::Point(x, y);
-  DropStaleView();
-  int& state = workspace_.clickState;
-  if ((state == kSelected || state == kRemarkPending) && !SelectionIsCurrent()) {
-    state = kIdle;
+  FollowPages();
+  if ((state_ == kSelected || state_ == kRemarkPending) && !SelectionIsCurrent()) {
+    state_ = kIdle;
   }
   const cv::Point at = ToSurface(x, y);
-  switch (state) {
+  switch (state_) {
     case kIdle: OnIdle(event, at); break;
     case kSelected: OnSelected(event, at); break;
     case kRemarkPending: OnRemarkPending(event, at); break;
     case kNewRegionPending: OnNewRegionPending(event, at); break;
-    default: state = kIdle; break;  // not a state of this machine
+    default: state_ = kIdle; break;  // not a state of this machine
   }
 }
 
 void RegionMarker::OnIdle(int event, cv::Point at) {
-  auto& regions = workspace_.canvasAnnotation.regions;
   if (event == kLeftButtonDown) {
-    if (regions.empty()) return;
-    const int hit = RegionAt(at);
-    if (hit < 0) return;
-    workspace_.clickState = kSelected;
-    workspace_.selectedRegion = regions[hit];
-    Redraw(Marker::kSelection, at, regions[hit]);
+    if (document_.regionCount() == 0) return;
+    const RegionRef hit = RegionAt(at);
+    if (!hit.valid()) return;
+    Select(hit);
+    Redraw(Marker::kSelection, at, BoxOnSurface(hit));
   } else if (event == kRightButtonDown) {
     // A box begun off every page would belong to no image and be saved nowhere.
     if (!StartsBox(at)) return;
-    workspace_.clickState = kNewRegionPending;
-    workspace_.firstCorner = at;
+    state_ = kNewRegionPending;
+    firstCorner_ = at;
     Redraw(Marker::kCornerDot, at);
   }
 }
@@ -104,37 +113,38 @@ void RegionMarker::OnIdle(int event, cv::Point at) {
 void RegionMarker::OnSelected(int event, cv::Point at) {
   if (event == kLeftButtonDown) {
     if (!StartsBox(at)) return;  // the selection stays
-    workspace_.firstCorner = at;
+    firstCorner_ = at;
     Redraw(Marker::kCornerDot, at);
-    workspace_.clickState = kRemarkPending;
+    state_ = kRemarkPending;
   } else if (event == kRightButtonDown) {
     // Any region under the click is deleted, not only the selected one.
-    const int hit = RegionAt(at);
-    if (hit >= 0) regions_.Erase(hit);
-    workspace_.clickState = kIdle;
+    const RegionRef hit = RegionAt(at);
+    if (hit.valid()) document_.EraseRegion(hit.page, hit.position);
+    state_ = kIdle;
     Redraw(Marker::kNone);
   } else if (event == kMiddleButtonDown) {
+    const cv::Rect box = BoxOnSurface(selected_);
     const bool confirmed = ChooseType();
-    workspace_.clickState = kIdle;
+    state_ = kIdle;
     // Cancelled, or the regions changed while the dialog was open.
     if (!confirmed || !SelectionIsCurrent()) {
       Redraw(Marker::kNone);
       return;
     }
     // A retype changes the type only: a loaded region keeps its points as read.
-    regions_.Retype(SelectedPosition(), RegionTypeName(workspace_.lastRegionType));
-    Redraw(Marker::kRetype, at, workspace_.selectedRegion);
+    document_.RetypeRegion(selected_.page, selected_.position, RegionTypeName(lastRegionType_));
+    Redraw(Marker::kRetype, at, box);
   }
 }
 
 void RegionMarker::OnRemarkPending(int event, cv::Point at) {
   if (event != kLeftButtonDown) return;  // the pending corner stays
   std::vector<cv::Point> corners;
-  if (!Box(workspace_.firstCorner, at, &corners)) return;
+  if (!Box(firstCorner_, at, &corners)) return;
   const bool confirmed = ChooseType();
-  workspace_.clickState = kIdle;
+  state_ = kIdle;
   if (confirmed && SelectionIsCurrent()) {
-    RemarkBox(SelectedPosition(), RegionTypeName(workspace_.lastRegionType), std::move(corners));
+    RemarkBox(selected_, RegionTypeName(lastRegionType_), corners);
   }
   Redraw(Marker::kNone);
 }
@@ -142,39 +152,46 @@ void RegionMarker::OnRemarkPending(int event, cv::Point at) {
 void RegionMarker::OnNewRegionPending(int event, cv::Point at) {
   if (event != kRightButtonDown) return;  // the pending corner stays
   std::vector<cv::Point> corners;
-  if (!Box(workspace_.firstCorner, at, &corners)) return;
+  if (!Box(firstCorner_, at, &corners)) return;
   const bool confirmed = ChooseType();
-  workspace_.clickState = kIdle;
-  if (confirmed) AddBox(RegionTypeName(workspace_.lastRegionType), std::move(corners));
+  state_ = kIdle;
+  if (confirmed) AddBox(RegionTypeName(lastRegionType_), corners);
   Redraw(Marker::kNone);
 }
 
 bool RegionMarker::EndMark() {
-  if (choosing_ || workspace_.clickState == kIdle) return false;
-  workspace_.clickState = kIdle;
+  FollowPages();
+  if (choosing_ || state_ == kIdle) return false;
+  EndAnyMark();
   Redraw(Marker::kNone);
   return true;
 }
 
+void RegionMarker::ForgetMark() {
+  if (!choosing_) EndAnyMark();
+}
+
 bool RegionMarker::DeleteSelection() {
-  if (choosing_ || workspace_.imageGrid.empty() || workspace_.clickState != kSelected) {
-    return false;
-  }
-  workspace_.clickState = kIdle;
+  FollowPages();
+  if (choosing_ || document_.empty() || state_ != kSelected) return false;
+  state_ = kIdle;
   const bool current = SelectionIsCurrent();
-  if (current) regions_.Erase(SelectedPosition());
+  if (current) document_.EraseRegion(selected_.page, selected_.position);
   Redraw(Marker::kNone);
   return current;
 }
 
 bool RegionMarker::Undo() {
-  if (choosing_ || !regions_.Undo()) return false;
+  if (choosing_ || !document_.Undo()) return false;
+  // A selection or a first corner taken before may name what is gone.
+  EndAnyMark();
   Redraw(Marker::kNone);
   return true;
 }
 
 bool RegionMarker::Redo() {
-  if (choosing_ || !regions_.Redo()) return false;
+  if (choosing_ || !document_.Redo()) return false;
+  EndAnyMark();
   Redraw(Marker::kNone);
   return true;
 }
@@ -189,64 +206,59 @@ bool RegionMarker::ChooseType() {
     throw;
   }
   choosing_ = false;
-  workspace_.lastRegionType = choice.number;
+  lastRegionType_ = choice.number;
   return choice.confirmed;
 }
 
-int RegionMarker::SelectedPosition() const {
-  return PositionOfId(workspace_.selectedRegion.regionID);
+void RegionMarker::Select(RegionRef ref) {
+  state_ = kSelected;
+  selected_ = ref;
+  selectedPoints_ = document_.page(ref.page).regions[ref.position].regionPoints;
 }
 
 bool RegionMarker::SelectionIsCurrent() const {
-  const Region& selected = workspace_.selectedRegion;
-  const int position = SelectedPosition();
-  const auto& regions = workspace_.canvasAnnotation.regions;
-  if (position < 0 || position >= static_cast<int>(regions.size())) return false;
-  const Region& there = regions[position];
-  return there.regionID == selected.regionID && there.regionPoints == selected.regionPoints;
+  const RegionRef ref = selected_;
+  if (ref.page < 0 || ref.page >= document_.pageCount()) return false;
+  const auto& regions = document_.page(ref.page).regions;
+  if (ref.position < 0 || ref.position >= static_cast<int>(regions.size())) return false;
+  return regions[ref.position].regionPoints == selectedPoints_;
 }
 
 Status RegionMarker::ShowRegions() {
-  if (workspace_.imageGrid.empty()) return Status::Ok();
-  DropStaleView();
-  const Status shown = window_.Show(workspace_.windowName, Picture());
-  window_.SetTitle(workspace_.windowName,
-                   ImageWindowTitle(workspace_, view_ ? &*view_ : nullptr));
+  if (document_.empty()) return Status::Ok();
+  FollowPages();
+  const Status shown = window_.Show(kImageWindowName, Picture());
+  window_.SetTitle(kImageWindowName,
+                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr));
   return shown;
 }
 
-void RegionMarker::TakeDrawnCanvas(const cv::Mat& picture) {
-  drawn_.Adopt(workspace_.imageGrid, workspace_.canvasAnnotation, picture);
-}
-
-void RegionMarker::Redraw(Marker marker, cv::Point at, const Region& region) {
+void RegionMarker::Redraw(Marker marker, cv::Point at, cv::Rect box) {
   if (marker == Marker::kNone) {
     ShowRegions();
     return;
   }
-  DropStaleView();
   cv::Mat image = Picture();
   if (image.empty()) return;
-  DrawMarker(image, marker, at, region);
+  DrawMarker(image, marker, at, box);
   // A window that cannot show the picture leaves nothing to tell the user
   // about the edit itself, which is kept.
   ShowPicture(image);
 }
 
 void RegionMarker::ShowPicture(const cv::Mat& picture) {
-  window_.Show(workspace_.windowName, picture);
-  window_.SetTitle(workspace_.windowName,
-                   ImageWindowTitle(workspace_, view_ ? &*view_ : nullptr));
+  window_.Show(kImageWindowName, picture);
+  window_.SetTitle(kImageWindowName,
+                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr));
 }
 
 cv::Mat RegionMarker::Picture() {
-  if (!view_) return drawn_.Draw(workspace_.imageGrid, workspace_.canvasAnnotation);
-  return picture_.Draw(workspace_.imageGrid.images[view_->page()], *view_,
-                       RegionsOnPage(workspace_.canvasAnnotation, workspace_.imageGrid,
-                                     view_->page()));
+  if (!view_) return drawn_.Draw(canvas_.Grid(document_), canvas_.Regions(document_).annotation);
+  const Page& page = document_.page(view_->page());
+  return picture_.Draw(page.image.pixels, *view_, page.regions);
 }
 
-void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const Region& region) {
+void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const cv::Rect& box) {
   if (!view_) {
     switch (marker) {
       case Marker::kNone: break;
@@ -254,34 +266,25 @@ void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const
         cv::circle(image, at, 1, kCornerDotColour, 2, cv::LINE_8, 0);
         break;
       case Marker::kSelection:
-        cv::rectangle(image, MarkerRectangle(region), kSelectionColour, 3, cv::LINE_8, 0);
+        cv::rectangle(image, box, kSelectionColour, 3, cv::LINE_8, 0);
         break;
       case Marker::kRetype:
-        cv::rectangle(image, MarkerRectangle(region), kRetypeColour, 3, cv::LINE_8, 0);
+        cv::rectangle(image, box, kRetypeColour, 3, cv::LINE_8, 0);
         break;
     }
     return;
   }
-  // The page view: `at` is an image pixel, and the region's box is taken in
-  // that page's pixels.
-  const auto boxInView = [&] {
-    const int page = view_->page();
-    Region inImage = region;
-    if (PageOfRegion(region, workspace_.imageGrid) == page) {
-      inImage.regionPoints = RegionPointsInImage(region, workspace_.imageGrid, page);
-    }
-    return BoxInView(*view_, MarkerRectangle(inImage));
-  };
+  // The page view: `at` is an image pixel, and the box is in the page's pixels.
   switch (marker) {
     case Marker::kNone: break;
     case Marker::kCornerDot:
       cv::circle(image, view_->PixelCentreInView(at), 2, kCornerDotColour, 2, cv::LINE_8, 0);
       break;
     case Marker::kSelection:
-      cv::rectangle(image, boxInView(), kSelectionColour, 3, cv::LINE_8, 0);
+      cv::rectangle(image, BoxInView(*view_, box), kSelectionColour, 3, cv::LINE_8, 0);
       break;
     case Marker::kRetype:
-      cv::rectangle(image, boxInView(), kRetypeColour, 3, cv::LINE_8, 0);
+      cv::rectangle(image, BoxInView(*view_, box), kRetypeColour, 3, cv::LINE_8, 0);
       break;
   }
 }
@@ -290,71 +293,102 @@ cv::Point RegionMarker::ToSurface(int x, int y) const {
   return view_ ? view_->ViewToImage(cv::Point(x, y)) : cv::Point(x, y);
 }
 
-int RegionMarker::RegionAt(cv::Point at) const {
-  if (!view_) return FindRegionIndexAt(at.x, at.y, workspace_.canvasAnnotation);
-  return FindPageRegionAt(
-      at, RegionsOnPage(workspace_.canvasAnnotation, workspace_.imageGrid, view_->page()));
+RegionRef RegionMarker::RegionAt(cv::Point at) {
+  if (!view_) {
+    const CanvasRegions& shown = canvas_.Regions(document_);
+    const int index = FindRegionIndexAt(at.x, at.y, shown.annotation);
+    return index < 0 ? RegionRef() : shown.refs[index];
+  }
+  const int page = view_->page();
+  const int position = FindPageRegionAt(at, document_.page(page).regions);
+  return position < 0 ? RegionRef() : RegionRef{page, position};
+}
+
+cv::Rect RegionMarker::BoxOnSurface(RegionRef ref) {
+  if (ref.page < 0 || ref.page >= document_.pageCount()) return cv::Rect();
+  const Page& page = document_.page(ref.page);
+  if (ref.position < 0 || ref.position >= static_cast<int>(page.regions.size())) return cv::Rect();
+  const Region& region = page.regions[ref.position];
+  if (view_) return MarkerRectangle(region);
+  return MarkerRectangle(Region(region.regionType, region.regionID,
+                                RegionOnCanvas(region, ref.page, document_.pageCount(),
+                                               page.image.size())));
 }
 
 bool RegionMarker::StartsBox(cv::Point at) const {
-  if (!view_) return PageAt(at, workspace_.imageGrid.size()) >= 0;
+  if (!view_) return PageAt(at, document_.pageCount()) >= 0;
   return cv::Rect(cv::Point(0, 0), view_->imageSize()).contains(at);
 }
 
 bool RegionMarker::Box(cv::Point first, cv::Point second, std::vector<cv::Point>* corners) const {
-  if (!view_) return MarkBox(first, second, workspace_.imageGrid.size(), corners);
+  if (!view_) return MarkBox(first, second, document_.pageCount(), corners);
   return MarkPageBox(first, second, view_->imageSize(), corners);
 }
 
-void RegionMarker::AddBox(std::string type, std::vector<cv::Point> corners) {
-  if (!view_) {
-    regions_.Add(std::move(type), std::move(corners));
-  } else {
-    regions_.AddExact(std::move(type), view_->page(), std::move(corners));
+Region RegionMarker::BoxRegion(const std::vector<cv::Point>& corners, int* page) const {
+  if (view_) {
+    *page = view_->page();
+    return Region("", "", corners);
   }
+  // Converted into the page's pixels once, here, where it was marked.
+  const int n = document_.pageCount();
+  *page = PageAt(corners.front(), n);
+  return CanvasBoxOnPage(corners, *page, n, document_.page(*page).image.size());
 }
 
-void RegionMarker::RemarkBox(int position, std::string type, std::vector<cv::Point> corners) {
-  if (!view_) {
-    regions_.Remark(position, std::move(type), std::move(corners));
-  } else {
-    regions_.RemarkExact(position, std::move(type), view_->page(), std::move(corners));
+void RegionMarker::AddBox(std::string type, const std::vector<cv::Point>& corners) {
+  int page = -1;
+  Region region = BoxRegion(corners, &page);
+  region.regionType = std::move(type);
+  document_.AddRegion(page, std::move(region));
+}
+
+void RegionMarker::RemarkBox(RegionRef ref, std::string type,
+                             const std::vector<cv::Point>& corners) {
+  int page = -1;
+  Region region = BoxRegion(corners, &page);
+  region.regionType = std::move(type);
+  if (page == ref.page) {
+    document_.ChangeRegion(ref.page, ref.position, std::move(region));
+    return;
   }
+  // Marked anew on another page: it belongs to that page now.
+  document_.EraseRegion(ref.page, ref.position);
+  document_.AddRegion(page, std::move(region));
 }
 
 void RegionMarker::EndAnyMark() {
   // A corner or a selection of one surface means nothing on the other.
-  workspace_.clickState = kIdle;
-  workspace_.firstCorner = cv::Point(-1, -1);
+  state_ = kIdle;
+  firstCorner_ = cv::Point(-1, -1);
+  selected_ = RegionRef();
+  selectedPoints_.clear();
 }
 
-void RegionMarker::DropStaleView() {
-  if (!view_) return;
-  const ImageGrid& grid = workspace_.imageGrid;
-  if (grid.size() == viewGridSize_ && view_->page() < grid.size() &&
-      grid.images[view_->page()].data == viewPageData_) {
-    return;
-  }
-  view_.reset();
-  picture_.Clear();
+void RegionMarker::FollowPages() {
+  if (pagesRevision_ == document_.pagesRevision()) return;
+  pagesRevision_ = document_.pagesRevision();
+  // A corner taken on the old tiling lies elsewhere on the new one.
   EndAnyMark();
+  if (view_) {
+    view_.reset();
+    picture_.Clear();
+  }
+  if (document_.empty()) drawn_.Clear();
 }
 
 int RegionMarker::PageUnderPointer() const {
   if (view_) return -1;
-  return PageAt(pointer_, workspace_.imageGrid.size());
+  return PageAt(pointer_, document_.pageCount());
 }
 
 bool RegionMarker::EnterPageView(int page, cv::Size screenArea) {
-  DropStaleView();
-  const ImageGrid& grid = workspace_.imageGrid;
-  if (choosing_ || view_ || page < 0 || page >= grid.size() || screenArea.width <= 0 ||
+  FollowPages();
+  if (choosing_ || view_ || page < 0 || page >= document_.pageCount() || screenArea.width <= 0 ||
       screenArea.height <= 0) {
     return false;
   }
-  view_.emplace(page, grid.images[page].size(), screenArea);
-  viewGridSize_ = grid.size();
-  viewPageData_ = grid.images[page].data;
+  view_.emplace(page, document_.page(page).image.size(), screenArea);
   pointer_ = cv::Point(-1, -1);
   EndAnyMark();
   ShowRegions();
@@ -362,7 +396,7 @@ bool RegionMarker::EnterPageView(int page, cv::Size screenArea) {
 }
 
 bool RegionMarker::LeavePageView() {
-  DropStaleView();
+  FollowPages();
   if (choosing_ || !view_) return false;
   view_.reset();
   picture_.Clear();
@@ -373,19 +407,19 @@ bool RegionMarker::LeavePageView() {
 }
 
 const PageView* RegionMarker::pageView() {
-  DropStaleView();
+  FollowPages();
   return view_ ? &*view_ : nullptr;
 }
 
 bool RegionMarker::ZoomAt(int steps, cv::Point around) {
-  DropStaleView();
+  FollowPages();
   if (!view_ || !view_->Zoom(steps, around)) return false;
   RedrawKeepingMarker();
   return true;
 }
 
 bool RegionMarker::Zoom(int steps) {
-  DropStaleView();
+  FollowPages();
   if (!view_) return false;
   const cv::Size size = view_->viewSize();
   const bool inWindow = cv::Rect(cv::Point(0, 0), size).contains(pointer_);
@@ -393,7 +427,7 @@ bool RegionMarker::Zoom(int steps) {
 }
 
 bool RegionMarker::Pan(cv::Point delta) {
-  DropStaleView();
+  FollowPages();
   if (!view_ || !view_->Pan(delta)) return false;
   RedrawKeepingMarker();
   return true;
@@ -402,16 +436,16 @@ bool RegionMarker::Pan(cv::Point delta) {
 void RegionMarker::RedrawKeepingMarker() {
   // Zooming and moving change what is seen, not the state: a pending corner
   // or a selection stays, and so does its marker.
-  switch (workspace_.clickState) {
+  switch (state_) {
     case kSelected:
       if (SelectionIsCurrent()) {
-        Redraw(Marker::kSelection, cv::Point(), workspace_.selectedRegion);
+        Redraw(Marker::kSelection, cv::Point(), BoxOnSurface(selected_));
         return;
       }
       break;
     case kNewRegionPending:
     case kRemarkPending:
-      Redraw(Marker::kCornerDot, workspace_.firstCorner);
+      Redraw(Marker::kCornerDot, firstCorner_);
       return;
     default: break;
   }
@@ -419,25 +453,22 @@ void RegionMarker::RedrawKeepingMarker() {
 }
 
 bool RegionMarker::SnapSelection() {
-  DropStaleView();
-  if (choosing_ || workspace_.imageGrid.empty() || workspace_.clickState != kSelected ||
-      !SelectionIsCurrent()) {
+  FollowPages();
+  if (choosing_ || document_.empty() || state_ != kSelected || !SelectionIsCurrent()) {
     return false;
   }
-  const int position = SelectedPosition();
-  const ImageGrid& grid = workspace_.imageGrid;
-  const Region& region = workspace_.canvasAnnotation.regions[position];
-  const int page = PageOfRegion(region, grid);
+  const RegionRef ref = selected_;
+  const Page& page = document_.page(ref.page);
+  const Region& region = page.regions[ref.position];
   cv::Rect box, ink;
-  if (page < 0 || !BoundingBox(RegionPointsInImage(region, grid, page), &box) ||
-      !SnapToInk(grid.images[page], box, &ink)) {
+  if (!BoundingBox(region.regionPoints, &box) || !SnapToInk(page.image.pixels, box, &ink)) {
     return false;
   }
-  regions_.RemarkExact(position, region.regionType, page, BoxCorners(ink.tl(), ink.br()));
+  document_.ChangeRegion(ref.page, ref.position,
+                         Region(region.regionType, region.regionID, BoxCorners(ink.tl(), ink.br())));
   // Undo and redo end a selection; a change made here keeps it on the region.
-  workspace_.clickState = kSelected;
-  workspace_.selectedRegion = workspace_.canvasAnnotation.regions[position];
-  Redraw(Marker::kSelection, cv::Point(), workspace_.selectedRegion);
+  Select(ref);
+  Redraw(Marker::kSelection, cv::Point(), BoxOnSurface(ref));
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The mouse state machine of the image window: select, mark, re-mark, retype
-// and delete regions on the canvas. It works directly on the workspace's click
-// state, selection and canvas regions, and rebuilds the per-image annotations
-// after every addition, re-mark and deletion.
+// and delete regions, on the tiled canvas or in the page view. It owns the
+// marking state (the click state, the pending first corner, the selection,
+// the last chosen type) and the two views; it changes regions only through
+// the document's edits.
 #ifndef VELD_MARKING_REGION_MARKER_H_
 #define VELD_MARKING_REGION_MARKER_H_
 
@@ -9,14 +10,14 @@
 
 #include <opencv2/core.hpp>
 
+#include "marking/click_state.h"
+#include "marking/type_chooser.h"
+#include "model/document.h"
+#include "views/canvas_view.h"
 #include "views/drawn_canvas_cache.h"
-#include "views/page_regions.h"
+#include "views/image_window.h"
 #include "views/page_view.h"
 #include "views/page_view_picture.h"
-#include "marking/type_chooser.h"
-#include "workspace/canvas_regions.h"
-#include "views/image_window.h"
-#include "workspace/workspace.h"
 
 namespace veld {
 
@@ -53,9 +54,25 @@ cv::Rect MarkerRectangle(const Region& region);
 class RegionMarker {
  public:
   // None of them is owned; all must outlive the marker. Every change to the
-  // regions goes through `regions`.
-  RegionMarker(Workspace& workspace, CanvasRegions& regions, TypeChooser& chooser,
-               ImageWindow& window);
+  // regions goes through the edits of `document`.
+  RegionMarker(Document& document, TypeChooser& chooser, ImageWindow& window);
+
+  // The marking state, for the drawing, the title and the type dialog's
+  // place: the click state; the pending first corner in the pixels of the
+  // surface clicks work on (canvas pixels, or the page view's image
+  // pixels); the selected region (an invalid ref when none); and the number
+  // of the type chosen last (-2 before any choice, -1 for none clicked).
+  int state() const { return state_; }
+  cv::Point firstCorner() const { return firstCorner_; }
+  RegionRef selection() const;
+  int lastRegionType() const { return lastRegionType_; }
+  // The selected region's marker rectangle on the surface; empty when
+  // nothing is selected.
+  cv::Rect SelectedBoxOnSurface();
+  // The tiled canvas of the document's pages as the window shows it, and
+  // its regions in canvas pixels.
+  const ImageGrid& canvasGrid() { return canvas_.Grid(document_); }
+  const CanvasRegions& canvasRegions() { return canvas_.Regions(document_); }
 
   // Handles one mouse event at window pixel (x, y): a canvas pixel on the
   // tiled canvas; in the page view a view pixel, taken to the image pixel it
@@ -76,18 +93,22 @@ class RegionMarker {
   // changing no region, and redraws without markers. Returns whether there
   // was anything to end; does nothing while a type choice is open.
   bool EndMark();
+  // Ends a pending first corner or a selection without redrawing: the
+  // regions were replaced by a command (an annotation file loaded).
+  void ForgetMark();
 
   // Deletes the selected region (the Delete key). Returns whether one was
   // deleted; ends the selection in any case. Does nothing but in the
   // selected state, and while a type choice is open.
   bool DeleteSelection();
 
-  // Undo and redo of the last change to the regions (see CanvasRegions),
-  // redrawn. False when there was nothing to take, or a type choice is open.
+  // Undo and redo of the last change to the regions (see Document), redrawn,
+  // ending a pending corner or a selection. False when there was nothing to
+  // take, or a type choice is open.
   bool Undo();
   bool Redo();
 
-  // Shows the canvas with exactly the regions the workspace holds and no
+  // Shows the canvas with exactly the regions the document holds and no
   // marker, as after any finished edit, and the state in the window's title;
   // in the page view, that page's part as the view shows it. Does nothing
   // while no image is open. Fails with the window's reason.
@@ -121,12 +142,6 @@ class RegionMarker {
   // or the box holds no ink (it then stays as it is).
   bool SnapSelection();
 
-  // Tells the marker that `picture` is the canvas with exactly the regions
-  // the workspace holds now, drawn by the one drawing rule (as a load draws
-  // what it reads): the next redraw starts from a copy of it instead of
-  // drawing them all again.
-  void TakeDrawnCanvas(const cv::Mat& picture);
-
  private:
   enum class Marker { kNone, kCornerDot, kSelection, kRetype };
 
@@ -139,42 +154,52 @@ class RegionMarker {
   // the user confirmed it.
   bool ChooseType();
   bool SelectionIsCurrent() const;
-  // Position that the selection's id names; only valid when it is current.
-  int SelectedPosition() const;
-  void Redraw(Marker marker, cv::Point at = cv::Point(), const Region& region = Region());
+  void Select(RegionRef ref);
+  void Redraw(Marker marker, cv::Point at = cv::Point(), cv::Rect box = cv::Rect());
   // The picture with the regions and no marker: the canvas, or the page view.
   cv::Mat Picture();
   // Redraws with the marker of the click state (a zoom or a pan).
   void RedrawKeepingMarker();
   // Draws `marker` onto `picture` in the window's pixels: `at` is a point and
-  // `region` a region of the surface the clicks work on.
-  void DrawMarker(cv::Mat& picture, Marker marker, cv::Point at, const Region& region);
+  // `box` a rectangle of the surface the clicks work on.
+  void DrawMarker(cv::Mat& picture, Marker marker, cv::Point at, const cv::Rect& box);
   void ShowPicture(const cv::Mat& picture);
 
   // The surface clicks work on: canvas pixels, or the page view's image
   // pixels. These answer for either.
   bool InPageView() const { return view_.has_value(); }
   cv::Point ToSurface(int x, int y) const;
-  int RegionAt(cv::Point at) const;
+  RegionRef RegionAt(cv::Point at);
+  // The marker rectangle of region `ref` on the surface.
+  cv::Rect BoxOnSurface(RegionRef ref);
   bool StartsBox(cv::Point at) const;
   bool Box(cv::Point first, cv::Point second, std::vector<cv::Point>* corners) const;
-  void AddBox(std::string type, std::vector<cv::Point> corners);
-  void RemarkBox(int position, std::string type, std::vector<cv::Point> corners);
+  void AddBox(std::string type, const std::vector<cv::Point>& corners);
+  void RemarkBox(RegionRef ref, std::string type, const std::vector<cv::Point>& corners);
+  // The region a box of surface corners `corners` is, and its page.
+  Region BoxRegion(const std::vector<cv::Point>& corners, int* page) const;
   void EndAnyMark();
-  void DropStaleView();
+  // Ends the marks and the page view when pages were opened or closed.
+  void FollowPages();
 
-  Workspace& workspace_;
-  CanvasRegions& regions_;
+  Document& document_;
   TypeChooser& chooser_;
   ImageWindow& window_;
+  int state_ = kIdle;
+  cv::Point firstCorner_{-1, -1};
+  RegionRef selected_;
+  // The selected region's points when it was selected: a selection whose
+  // region has changed since (an undo, a load) names nothing any more.
+  std::vector<cv::Point> selectedPoints_;
+  int lastRegionType_ = -2;
+  CanvasView canvas_;
   // The canvas with the regions on it, drawn again only where they changed.
   DrawnCanvasCache drawn_;
   bool choosing_ = false;
   std::optional<PageView> view_;
   PageViewPicture picture_;
-  // What the page view was entered on: it ends when they change.
-  int viewGridSize_ = 0;
-  const unsigned char* viewPageData_ = nullptr;
+  // The pages the marks and the page view were made on.
+  std::uint64_t pagesRevision_ = 0;
   cv::Point pointer_{-1, -1};  // window pixels, from the last movement
 };
 

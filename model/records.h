@@ -18,25 +18,13 @@ namespace veld {
 // The regionID that stands for "no region".
 inline constexpr const char kNoRegionId[] = "n";
 
-// The image that one load drew the regions of one annotation onto: shared by
-// all of them, so that a region pays only for its own points.
-struct LoadedImage {
-  int imageIndex = -1;                  // position in the grid of the image
-  std::string imageName;                // that image's name
-  double statedWidth = 0;               // the size the file stated for it
-  double statedHeight = 0;
-};
-
-// The exact image points of a region: those a load read from an annotation
-// file, or those marked in the page view or found by snapping a box to its
-// ink (see ExactImagePoints). While the region keeps the canvas points they
-// were drawn at, a save gives back exactly these image points, instead of
-// converting canvas pixels back into image pixels (each way truncates, and a
-// canvas pixel spans several image pixels).
-struct LoadedOrigin {
-  std::shared_ptr<const LoadedImage> image;  // never null
-  std::vector<cv::Point> imagePoints;   // as read or marked, in image pixels
-  std::vector<cv::Point> canvasPoints;  // as drawn, in canvas pixels
+// Where a region was marked on the tiled canvas: the canvas points of the
+// clicks and the number of pages the canvas then tiled. A view of that same
+// tiling draws the region at exactly these points; its image points were
+// converted from them once, when it was marked.
+struct CanvasMark {
+  int pageCount = 0;
+  std::vector<cv::Point> canvasPoints;
 };
 
 // Where in a page-content file a region was read from. A save onto that
@@ -48,17 +36,20 @@ struct PageSource {
   std::string file;            // canonical path of the file read
   std::size_t fileHash = 0;    // std::hash of its bytes when read
   int element = -1;            // position among its region elements, document order
+  // The file's bytes as read, shared by all its regions: a save edits this
+  // document, whatever became of the file on disk since.
+  std::shared_ptr<const std::string> bytes;
 };
 
 // One marked box, or a polygon read from a file.
 struct Region {
   Region() = default;
   Region(std::string type, std::string id, std::vector<cv::Point> points,
-         std::shared_ptr<const LoadedOrigin> origin = nullptr)
+         std::shared_ptr<const CanvasMark> mark = nullptr)
       : regionType(std::move(type)),
         regionID(std::move(id)),
         regionPoints(std::move(points)),
-        loadedFrom(std::move(origin)) {}
+        markedOn(std::move(mark)) {}
 
   // Type name such as "paragraph"; "unknown" for a type number outside the
   // table; empty in the default value.
@@ -66,11 +57,13 @@ struct Region {
   // Decimal position of the region in its annotation's list ("0", "1", ...);
   // "n" means no region.
   std::string regionID = kNoRegionId;
-  // Corners in canvas or image pixels. A region marked with the mouse has four,
-  // clockwise from the top-left; one read from a file has the points it lists.
+  // Corners in the pixels of the list that holds the region: a page's own
+  // (image) pixels in the document and in files, canvas pixels in what the
+  // canvas view draws. A region marked with the mouse has four, clockwise
+  // from the top-left; one read from a file has the points it lists.
   std::vector<cv::Point> regionPoints;
-  // Set only for a region that holds exact image points; shared, never changed.
-  std::shared_ptr<const LoadedOrigin> loadedFrom;
+  // Set only for a region marked on the tiled canvas; shared, never changed.
+  std::shared_ptr<const CanvasMark> markedOn;
   // Set only for a region read from a page-content file; shared, never changed.
   std::shared_ptr<const PageSource> pageSource;
 

@@ -6,9 +6,12 @@
 
 #include <opencv2/core.hpp>
 
-#include "workspace/workspace.h"
 
 namespace veld {
+
+// Size of the canvas area in pixels; the tiling never exceeds it.
+inline constexpr int kCanvasWidth = 600;
+inline constexpr int kCanvasHeight = 800;
 
 struct GridLayout {
   int columns = 0;     // R: truncated square root of n

@@ -33,28 +33,4 @@ bool ImagePointToCell(cv::Point point, cv::Size cellSize, double imageWidth, dou
   return true;
 }
 
-std::shared_ptr<const LoadedOrigin> ExactImagePoints(const ImageGrid& grid, int k,
-                                                     std::vector<cv::Point> imagePoints) {
-  if (k < 0 || k >= grid.size()) return nullptr;
-  const GridLayout layout = ComputeGridLayout(grid.size());
-  const cv::Size cellSize(layout.cellWidth, layout.cellHeight);
-  const cv::Point origin = layout.CellOrigin(k);
-  std::vector<cv::Point> canvasPoints;
-  canvasPoints.reserve(imagePoints.size());
-  for (const cv::Point& point : imagePoints) {
-    cv::Point inCell;
-    if (!ImagePointToCell(point, cellSize, grid.imageWidths[k], grid.imageHeights[k], &inCell)) {
-      return nullptr;
-    }
-    canvasPoints.push_back(inCell + origin);
-  }
-  auto image = std::make_shared<LoadedImage>();
-  image->imageIndex = k;
-  image->imageName = grid.imageNames[k];
-  image->statedWidth = grid.imageWidths[k];
-  image->statedHeight = grid.imageHeights[k];
-  return std::make_shared<const LoadedOrigin>(
-      LoadedOrigin{std::move(image), std::move(imagePoints), std::move(canvasPoints)});
-}
-
 }  // namespace veld

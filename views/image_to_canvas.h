@@ -1,11 +1,9 @@
-// The way from an image's own pixels onto the canvas: the rule by which a
-// load draws the regions of a file, and by which a region that holds exact
-// image points (read from a file, marked in the page view, snapped to its
-// ink) gets its place on the tiled canvas.
+// The way from an image's own pixels onto the canvas: the rule by which the
+// canvas draws every region that it was not marked on (read from a file,
+// marked in the page view, snapped to its ink, or marked on another tiling).
 #ifndef VELD_VIEWS_IMAGE_TO_CANVAS_H_
 #define VELD_VIEWS_IMAGE_TO_CANVAS_H_
 
-#include <memory>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -22,14 +20,6 @@ namespace veld {
 // from 0. Sizes must be positive.
 bool ImagePointToCell(cv::Point point, cv::Size cellSize, double imageWidth, double imageHeight,
                       cv::Point* cell);
-
-// The exact image points `imagePoints` of page k of `grid`, with the canvas
-// points they are drawn at: ImagePointToCell by the page's real size, moved
-// onto the page's cell. Regions that carry it keep these image points through
-// the split and the save for as long as their canvas points are these.
-// Null when k is no page of `grid` or a point lies too far off the page.
-std::shared_ptr<const LoadedOrigin> ExactImagePoints(const ImageGrid& grid, int k,
-                                                     std::vector<cv::Point> imagePoints);
 
 }  // namespace veld
 

@@ -11,6 +11,9 @@
 
 namespace veld {
 
+// The name of the window that shows the pages, by which it is found.
+inline constexpr const char kImageWindowName[] = "image";
+
 class ImageWindow {
  public:
   virtual ~ImageWindow() = default;

@@ -4,30 +4,15 @@
 #include <cstdlib>
 
 #include "views/draw_regions.h"
-#include "views/split_regions.h"
 
 namespace veld {
 
-std::vector<PageRegion> RegionsOnPage(const ImageAnnotation& canvasAnnotation,
-                                      const ImageGrid& grid, int page) {
-  std::vector<PageRegion> onPage;
-  if (page < 0 || page >= grid.size()) return onPage;
-  const auto& regions = canvasAnnotation.regions;
-  for (int i = 0; i < static_cast<int>(regions.size()); ++i) {
-    if (PageOfRegion(regions[i], grid) != page) continue;
-    Region inImage(regions[i].regionType, regions[i].regionID,
-                   RegionPointsInImage(regions[i], grid, page));
-    onPage.push_back(PageRegion{i, std::move(inImage)});
-  }
-  return onPage;
-}
-
-int FindPageRegionAt(cv::Point at, const std::vector<PageRegion>& regions) {
-  for (const PageRegion& each : regions) {
+int FindPageRegionAt(cv::Point at, const std::vector<Region>& regions) {
+  for (std::size_t i = 0; i < regions.size(); ++i) {
     cv::Rect box;
-    if (!BoundingBox(each.region.regionPoints, &box)) continue;
+    if (!BoundingBox(regions[i].regionPoints, &box)) continue;
     if (box.x < at.x && at.x < box.x + box.width && box.y < at.y && at.y < box.y + box.height) {
-      return each.position;
+      return static_cast<int>(i);
     }
   }
   return -1;

@@ -79,7 +79,7 @@ const cv::Mat& PageViewPicture::Level(const cv::Mat& page, int level) {
 }
 
 cv::Mat PageViewPicture::Draw(const cv::Mat& page, const PageView& view,
-                              const std::vector<PageRegion>& regions) {
+                              const std::vector<Region>& regions) {
   cv::Mat picture(view.viewSize(), CV_8UC3);
   const double scale = view.scale();
   if (scale >= 1.0) {
@@ -101,7 +101,7 @@ cv::Mat PageViewPicture::Draw(const cv::Mat& page, const PageView& view,
     cv::warpAffine(source, picture, toSource, view.viewSize(),
                    cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
   }
-  for (const PageRegion& each : regions) DrawPageRegion(picture, view, each.region);
+  for (const Region& region : regions) DrawPageRegion(picture, view, region);
   return picture;
 }
 

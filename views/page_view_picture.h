@@ -31,7 +31,7 @@ class PageViewPicture {
   // of `regions` (in that page's pixels) drawn over it in order. From a zoom
   // of 1 up, view pixel (u, v) shows exactly image pixel ViewToImage(u, v);
   // below 1 the page is shown smoothly downscaled. `page` is never written.
-  cv::Mat Draw(const cv::Mat& page, const PageView& view, const std::vector<PageRegion>& regions);
+  cv::Mat Draw(const cv::Mat& page, const PageView& view, const std::vector<Region>& regions);
 
   // Lets go of the page and its downscaled copies (the view ended).
   void Clear() { levels_.clear(); }

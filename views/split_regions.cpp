@@ -16,18 +16,6 @@ int ToCoordinate(double value) {
   return static_cast<int>(std::clamp(std::trunc(value), -limit, limit));
 }
 
-// Whether `region` is still exactly as a load drew it for image k of `grid`,
-// whose real size is what the file stated: then the points it was read with
-// mean the same pixels and are given back unchanged.
-bool KeepsItsLoadedPoints(const Region& region, const ImageGrid& grid, int k) {
-  const LoadedOrigin* origin = region.loadedFrom.get();
-  if (origin == nullptr) return false;
-  const LoadedImage& image = *origin->image;
-  return image.imageIndex == k && image.imageName == grid.imageNames[k] &&
-         image.statedWidth == grid.imageWidths[k] && image.statedHeight == grid.imageHeights[k] &&
-         origin->canvasPoints == region.regionPoints;
-}
-
 }  // namespace
 
 std::vector<cv::Point> ScaleCellPoints(const std::vector<cv::Point>& points,
@@ -56,7 +44,6 @@ int PageOfRegion(const Region& region, const ImageGrid& grid) {
 }
 
 std::vector<cv::Point> RegionPointsInImage(const Region& region, const ImageGrid& grid, int k) {
-  if (KeepsItsLoadedPoints(region, grid, k)) return region.loadedFrom->imagePoints;
   // Relative to the cell's origin, not modulo the cell size: a point past
   // the cell (only loaded regions have such points; marked boxes are
   // clipped to their page) stays past its image instead of folding back
@@ -84,7 +71,7 @@ std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAn
     if (k < 0) continue;
     Region converted = region;
     converted.regionPoints = RegionPointsInImage(region, grid, k);
-    converted.loadedFrom.reset();  // image pixels now: the origin has done its work
+    converted.markedOn.reset();
     split[k].regions.push_back(std::move(converted));
   }
   return split;

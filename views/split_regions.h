@@ -18,11 +18,7 @@ namespace veld {
 // image, it does not wrap into it) and scaled to the image with
 // ScaleCellPoints. Type and id are kept; within an image the regions keep
 // their canvas order. A region without points, or whose first point lies in a
-// cell without an image, goes to no image. A region that holds exact image
-// points for the image it goes to (a load drew it there from a file that
-// stated that image's real size, or it was marked in the page view or snapped
-// to its ink), still with the canvas points they were drawn at, gets back
-// those image points unchanged.
+// cell without an image, goes to no image.
 std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAnnotation,
                                                  const ImageGrid& grid);
 
@@ -31,10 +27,9 @@ std::vector<ImageAnnotation> SplitRegionsByImage(const ImageAnnotation& canvasAn
 // in no page's cell.
 int PageOfRegion(const Region& region, const ImageGrid& grid);
 
-// The points of `region` in the pixels of page k of `grid`, as a save writes
-// them: the exact image points it holds when they still belong to it (see
-// SplitRegionsByImage), otherwise its canvas points taken relative to the
-// cell of page k and scaled by ScaleCellPoints. k must be a page of `grid`.
+// The canvas points of `region` in the pixels of page k of `grid`: taken
+// relative to the cell of page k and scaled by ScaleCellPoints. k must be a
+// page of `grid`.
 std::vector<cv::Point> RegionPointsInImage(const Region& region, const ImageGrid& grid, int k);
 
 // Scales cell points to image points: the ratios imageWidth / cellWidth and

@@ -1,12 +1,12 @@
 // The image window's title: what is open, what is held and what the next
 // click does, for a person who looks up from the page.
-#ifndef VELD_VIEWS_WINDOW_TITLE_H_
-#define VELD_VIEWS_WINDOW_TITLE_H_
+#ifndef VELD_MARKING_WINDOW_TITLE_H_
+#define VELD_MARKING_WINDOW_TITLE_H_
 
 #include <string>
 
 #include "views/page_view.h"
-#include "workspace/workspace.h"
+#include "model/document.h"
 
 namespace veld {
 
@@ -15,12 +15,13 @@ namespace veld {
 // by it; names at most three pages ("a.jpg, b.jpg, c.jpg and 14 more"). With
 // a page view, says which page it shows and at what zoom ("page b.jpg at
 // 400%").
-std::string ImageWindowTitle(const Workspace& workspace, const PageView* view = nullptr);
+std::string ImageWindowTitle(const Document& document, int clickState,
+                             const PageView* view = nullptr);
 
-// What the next click does in the workspace's click state, e.g. "right
+// What the next click does in click state `clickState`, e.g. "right
 // click: second corner".
 std::string NextClickHint(int clickState);
 
 }  // namespace veld
 
-#endif  // VELD_VIEWS_WINDOW_TITLE_H_
+#endif  // VELD_MARKING_WINDOW_TITLE_H_

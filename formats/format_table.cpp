@@ -1,0 +1,130 @@
+#include "formats/format_table.h"
+
+#include "formats/annotation_reader.h"
+#include "formats/annotation_writer.h"
+#include "formats/page_document.h"
+#include "formats/page_reader.h"
+#include "formats/page_writer.h"
+#include "formats/save_records.h"
+#include "model/file_bytes.h"
+
+namespace veld {
+
+namespace {
+
+ReadOutcome ReadPage(std::string bytes, const std::string& path) {
+  return ReadPageXml(bytes, path);
+}
+
+ReadOutcome ReadDialects(std::string bytes, const std::string& /*path*/) {
+  return ReadXmlDialects(std::move(bytes));
+}
+
+// Any XML that is no page-content file goes to the reader of the tool's own
+// dialect and the polygon dialect, which tells the two apart by the first
+// element inside the root.
+bool NotPage(std::string_view bytes) { return !IsPageXml(bytes); }
+
+Status WriteOwn(const ImageAnnotation& annotation, const std::string& path,
+                const FormatOptions& /*options*/) {
+  return WriteAnnotationXml(ToXmlAnnotation(annotation), path);
+}
+
+Status WritePage(const ImageAnnotation& annotation, const std::string& path,
+                 const FormatOptions& options) {
+  PageWriteOptions page;
+  page.now = options.now;
+  page.upgradeTo2019 = options.upgrade;
+  return WritePageXml(annotation, path, page);
+}
+
+}  // namespace
+
+const std::vector<Format>& Formats() {
+  static const std::vector<Format> formats = {
+      {"page", "PAGE XML (*.xml)", &IsPageXml, &ReadPage, &WritePage,
+       "everything but the regions re-marked, retyped, deleted or added"},
+      {"veld", "MyType Files (*.xml)", &NotPage, &ReadDialects, &WriteOwn,
+       "nothing: it is written anew from the regions"},
+      {"polygon", nullptr, nullptr, &ReadDialects, nullptr,
+       "nothing: masks, metadata and deleted objects are lost"},
+      {"coco", nullptr, nullptr, nullptr, nullptr, "nothing"},
+  };
+  return formats;
+}
+
+const Format* FormatById(std::string_view id) {
+  for (const Format& format : Formats()) {
+    if (id == format.id) return &format;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The save dialog's entries in their order: the tool's own dialect first
+// (Enter takes it), then any files, then the other formats it writes.
+std::vector<const Format*> SaveEntries() {
+  const Format* own = FormatById("veld");
+  std::vector<const Format*> entries = {own, own};
+  for (const Format& format : Formats()) {
+    if (format.saveEntry != nullptr && &format != own) entries.push_back(&format);
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::string SaveDialogFilter() {
+  std::string filter;
+  const std::vector<const Format*> entries = SaveEntries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    filter += i == 1 ? "All Files (*.*)|*.*|" : std::string(entries[i]->saveEntry) + "|*.xml|";
+  }
+  return filter + "|";
+}
+
+const Format* FormatOfSaveEntry(int index) {
+  const std::vector<const Format*> entries = SaveEntries();
+  return index >= 0 && index < static_cast<int>(entries.size()) ? entries[index] : nullptr;
+}
+
+int SaveEntryOf(std::string_view format) {
+  const std::vector<const Format*> entries = SaveEntries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (format == entries[i]->id) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+ReadOutcome ReadAnnotationXml(const std::string& path) {
+  std::string bytes;
+  const Status fileRead = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
+  if (!fileRead.ok()) {
+    ReadOutcome refused;
+    refused.reason = fileRead.reason();
+    refused.noRootElement = true;
+    return refused;
+  }
+  for (const Format& format : Formats()) {
+    if (format.recognise == nullptr || format.read == nullptr || !format.recognise(bytes)) continue;
+    ReadOutcome outcome = format.read(std::move(bytes), path);
+    if (outcome.result != ReadResult::kRefused) {
+      // The reader of the own dialect reads the polygon dialect too.
+      outcome.format = outcome.dialect == AnnotationDialect::kPolygon ? "polygon" : format.id;
+    }
+    return outcome;
+  }
+  ReadOutcome refused;
+  refused.reason = "the file is of no annotation format";
+  return refused;
+}
+
+std::string FormatOfFile(const std::string& path) {
+  if (IsOwnDialectFile(path)) return "veld";
+  std::string bytes;
+  if (!ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) return "";
+  return IsPageXml(bytes) ? "page" : "";
+}
+
+}  // namespace veld

@@ -1,0 +1,233 @@
+#include "model/document.h"
+
+#include <utility>
+
+#include "model/file_name.h"
+#include "model/region_ids.h"
+
+namespace veld {
+
+namespace {
+
+void Mix(std::uint64_t* hash, std::uint64_t value) {
+  // FNV-1a, eight bytes at a time.
+  for (int byte = 0; byte < 8; ++byte) {
+    *hash ^= (value >> (8 * byte)) & 0xFF;
+    *hash *= 1099511628211ULL;
+  }
+}
+
+}  // namespace
+
+int Document::FindPage(const std::string& path) const {
+  const std::string canonical = CanonicalFilePath(path);
+  for (int i = 0; i < pageCount(); ++i) {
+    const std::string& held = pages_[i].image.path;
+    if (held == path) return i;
+    if (!canonical.empty() && CanonicalFilePath(held) == canonical) return i;
+  }
+  return -1;
+}
+
+int Document::FindPageNamed(const std::string& name) const {
+  for (int i = 0; i < pageCount(); ++i) {
+    if (pages_[i].image.name == name) return i;
+  }
+  return -1;
+}
+
+std::size_t Document::regionCount() const {
+  std::size_t count = 0;
+  for (const Page& page : pages_) count += page.regions.size();
+  return count;
+}
+
+int Document::AddPage(PageImage image) {
+  Page page;
+  page.image = std::move(image);
+  pages_.push_back(std::move(page));
+  saved_.push_back(Fingerprint(pageCount() - 1));
+  ++pagesRevision_;
+  Changed();
+  return pageCount() - 1;
+}
+
+void Document::Clear() {
+  pages_.clear();
+  saved_.clear();
+  steps_.clear();
+  done_ = 0;
+  ++pagesRevision_;
+  Changed();
+}
+
+bool Document::Fits(int page, int position) const {
+  return page >= 0 && page < pageCount() && position >= 0 &&
+         static_cast<std::size_t>(position) < pages_[page].regions.size();
+}
+
+void Document::AddRegion(int page, Region region) {
+  if (page < 0 || page >= pageCount()) return;
+  auto& regions = pages_[page].regions;
+  Step step;
+  step.kind = Step::Kind::kAdd;
+  step.page = page;
+  step.position = static_cast<int>(regions.size());
+  region.regionID = std::to_string(regions.size());
+  regions.push_back(std::move(region));
+  Record(std::move(step));
+}
+
+void Document::ChangeRegion(int page, int position, Region region) {
+  if (!Fits(page, position)) return;
+  Region& old = pages_[page].regions[position];
+  if (old.regionType == region.regionType && old.regionPoints == region.regionPoints) return;
+  // Its place in a page-content file stays, so that a save there moves that
+  // element instead of adding another.
+  region.pageSource = old.pageSource;
+  region.regionID = old.regionID;
+  Step step;
+  step.kind = Step::Kind::kChange;
+  step.page = page;
+  step.position = position;
+  step.region = std::exchange(old, std::move(region));
+  Record(std::move(step));
+}
+
+void Document::RetypeRegion(int page, int position, std::string type) {
+  if (!Fits(page, position) || pages_[page].regions[position].regionType == type) return;
+  Region& region = pages_[page].regions[position];
+  Step step;
+  step.kind = Step::Kind::kChange;
+  step.page = page;
+  step.position = position;
+  step.region = region;
+  region.regionType = std::move(type);
+  Record(std::move(step));
+}
+
+void Document::EraseRegion(int page, int position) {
+  if (!Fits(page, position)) return;
+  auto& regions = pages_[page].regions;
+  Step step;
+  step.kind = Step::Kind::kErase;
+  step.page = page;
+  step.position = position;
+  step.region = std::move(regions[position]);
+  regions.erase(regions.begin() + position);
+  NumberRegionsFrom(regions, position);
+  Record(std::move(step));
+}
+
+void Document::LoadRegions(int page, std::vector<Region> regions, AnnotationFile file,
+                           const std::string& canonicalPath) {
+  if (page < 0 || page >= pageCount()) return;
+  Page& target = pages_[page];
+  const bool wasSaved = !changed(page);
+  Step step;
+  step.kind = Step::Kind::kLoad;
+  step.page = page;
+  step.savedBefore = saved_[page];
+  step.regions = target.regions;
+  step.file = target.file;
+  step.loadedFiles = target.loadedFiles;
+  const std::size_t from = target.regions.size();
+  target.regions.insert(target.regions.end(), std::make_move_iterator(regions.begin()),
+                        std::make_move_iterator(regions.end()));
+  NumberRegionsFrom(target.regions, from);
+  if (target.file.empty()) target.file = std::move(file);
+  if (!canonicalPath.empty()) target.loadedFiles.push_back(canonicalPath);
+  // What a file holds is saved; what stood unsaved before stays unsaved.
+  if (wasSaved) saved_[page] = Fingerprint(page);
+  step.savedAfter = saved_[page];
+  Record(std::move(step));
+}
+
+bool Document::Undo() {
+  if (!CanUndo()) return false;
+  Apply(steps_[done_ - 1], false);
+  --done_;
+  return true;
+}
+
+bool Document::Redo() {
+  if (!CanRedo()) return false;
+  Apply(steps_[done_], true);
+  ++done_;
+  return true;
+}
+
+void Document::Record(Step step) {
+  steps_.resize(done_);  // a new edit drops the steps taken back
+  steps_.push_back(std::move(step));
+  done_ = steps_.size();
+  Changed();
+}
+
+void Document::Apply(Step& step, bool forward) {
+  Page& page = pages_[step.page];
+  auto& regions = page.regions;
+  // Adding forward is erasing backward, and the other way round.
+  const bool inserts = (step.kind == Step::Kind::kAdd) == forward;
+  switch (step.kind) {
+    case Step::Kind::kAdd:
+    case Step::Kind::kErase: {
+      const auto at = regions.begin() + step.position;
+      if (inserts) {
+        regions.insert(at, std::move(step.region));
+      } else {
+        step.region = std::move(*at);
+        regions.erase(at);
+      }
+      NumberRegionsFrom(regions, step.position);
+      break;
+    }
+    case Step::Kind::kChange:
+      std::swap(regions[step.position], step.region);
+      break;
+    case Step::Kind::kLoad:
+      std::swap(regions, step.regions);
+      std::swap(page.file, step.file);
+      std::swap(page.loadedFiles, step.loadedFiles);
+      // Unless the page was saved since: then the file holds what it holds.
+      if (saved_[step.page] == (forward ? step.savedBefore : step.savedAfter)) {
+        saved_[step.page] = forward ? step.savedAfter : step.savedBefore;
+      }
+      break;
+  }
+  Changed();
+}
+
+bool Document::changed(int page) const {
+  return page >= 0 && page < pageCount() && Fingerprint(page) != saved_[page];
+}
+
+bool Document::anyChanged() const {
+  for (int i = 0; i < pageCount(); ++i) {
+    if (changed(i)) return true;
+  }
+  return false;
+}
+
+void Document::MarkSaved(int page, AnnotationFile file) {
+  if (page < 0 || page >= pageCount()) return;
+  saved_[page] = Fingerprint(page);
+  pages_[page].file = std::move(file);
+  Changed();
+}
+
+std::uint64_t Document::Fingerprint(int page) const {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const Region& region : pages_[page].regions) {
+    Mix(&hash, region.regionType.size());
+    for (unsigned char c : region.regionType) Mix(&hash, c);
+    Mix(&hash, region.regionPoints.size());
+    for (const cv::Point& p : region.regionPoints) {
+      Mix(&hash, static_cast<std::uint32_t>(p.x));
+      Mix(&hash, static_cast<std::uint32_t>(p.y));
+    }
+  }
+  return hash;
+}
+
+}  // namespace veld

@@ -1,0 +1,143 @@
+// The document: the pages of the work, each with its image, its regions in
+// that image's own pixels, where they came from and whether they changed
+// since they were last saved. It is the one owner of regions: views draw what
+// it holds, the marker and the commands change it through its edits, and
+// every edit is a step that Undo takes back.
+#ifndef VELD_MODEL_DOCUMENT_H_
+#define VELD_MODEL_DOCUMENT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "model/records.h"
+
+namespace veld {
+
+// A page's image as it was opened.
+struct PageImage {
+  std::string path;  // absolute narrow path it was read from
+  std::string name;  // its file name (FileNameOfPath), written into files
+  cv::Mat pixels;    // 8-bit BGR at full resolution; never written into
+
+  cv::Size size() const { return pixels.size(); }
+};
+
+// The annotation file a page's regions were read from or last saved to: a
+// save in place goes there, in that format. Empty while there is none.
+struct AnnotationFile {
+  std::string path;    // as the user chose it (absolute, narrow)
+  std::string format;  // the id of its row in the formats table
+
+  bool empty() const { return path.empty(); }
+};
+
+struct Page {
+  PageImage image;
+  // In the image's own pixels; the id of each is its position ("0", ...).
+  std::vector<Region> regions;
+  AnnotationFile file;
+  // The canonical paths of the annotation files whose regions were loaded
+  // onto this page: a file is put on its page once.
+  std::vector<std::string> loadedFiles;
+};
+
+class Document {
+ public:
+  Document() = default;
+
+  int pageCount() const { return static_cast<int>(pages_.size()); }
+  bool empty() const { return pages_.empty(); }
+  // `index` must be a page: 0 <= index < pageCount().
+  const Page& page(int index) const { return pages_[index]; }
+  const std::vector<Page>& pages() const { return pages_; }
+  // The page whose image was read from `path` (compared by canonical path,
+  // so two spellings of one file are one page); -1 when none.
+  int FindPage(const std::string& path) const;
+  // The first page whose image is called `name`; -1 when none.
+  int FindPageNamed(const std::string& name) const;
+  // How many regions all pages hold.
+  std::size_t regionCount() const;
+  // Grows with every change to the pages or their regions (also by undo), so
+  // that a view can tell whether what it drew is still current.
+  std::uint64_t revision() const { return revision_; }
+  // Grows when a page is added or all are closed: a tiling of the pages is
+  // current while it stays the same.
+  std::uint64_t pagesRevision() const { return pagesRevision_; }
+
+  // Appends a page without regions, saved; returns its index. Not an undo
+  // step: the regions' history goes on over the new tiling.
+  int AddPage(PageImage image);
+  // Closes every page, dropping their regions and the history.
+  void Clear();
+
+  // The edits. Each is one undo step, and does nothing for a page or a
+  // position that holds no region (and for a change that changes nothing).
+  // `region`'s points are in the page's pixels; its id is set to its
+  // position.
+  void AddRegion(int page, Region region);
+  // Puts `region` in place of the one at `position`, which keeps its place,
+  // its id and where in a page-content file it was read from.
+  void ChangeRegion(int page, int position, Region region);
+  // A new type only: the points stay as they are.
+  void RetypeRegion(int page, int position, std::string type);
+  // Removes the region; those behind it move up and get their new ids.
+  void EraseRegion(int page, int position);
+  // Appends `regions` (an annotation file's, in the page's pixels) to the
+  // page's, as one step. `canonicalPath` joins the page's loadedFiles and
+  // `file` becomes the page's file when it has none. A page that had
+  // nothing unsaved has nothing unsaved after it: the file holds what was
+  // added.
+  void LoadRegions(int page, std::vector<Region> regions, AnnotationFile file,
+                   const std::string& canonicalPath);
+
+  // Takes back the last edit, or makes again the last one taken back. False,
+  // changing nothing, when there is none.
+  bool Undo();
+  bool Redo();
+  bool CanUndo() const { return done_ > 0; }
+  bool CanRedo() const { return done_ < steps_.size(); }
+  std::size_t UndoableSteps() const { return done_; }
+
+  // Whether the page's regions differ from what was last saved or loaded.
+  bool changed(int page) const;
+  // Whether any page has changed.
+  bool anyChanged() const;
+  // The page's regions as they are now are saved in `file`, which becomes
+  // its file.
+  void MarkSaved(int page, AnnotationFile file);
+
+ private:
+  struct Step {
+    enum class Kind { kAdd, kChange, kErase, kLoad };
+    Kind kind = Kind::kAdd;
+    int page = 0;
+    int position = 0;
+    Region region;                  // what the step added, replaced or removed
+    std::vector<Region> regions;    // a load's regions before or after, swapped
+    AnnotationFile file;            // a load's page file, swapped
+    std::vector<std::string> loadedFiles;  // a load's loaded files, swapped
+    std::uint64_t savedBefore = 0, savedAfter = 0;  // a load's saved state
+  };
+
+  bool Fits(int page, int position) const;
+  void Record(Step step);
+  void Apply(Step& step, bool forward);
+  void Changed() { ++revision_; }
+  std::uint64_t Fingerprint(int page) const;
+
+  std::vector<Page> pages_;
+  // What each page held when it was last saved or loaded, as a fingerprint.
+  std::vector<std::uint64_t> saved_;
+  std::vector<Step> steps_;
+  std::size_t done_ = 0;  // steps_[0, done_) are made; the rest taken back
+  std::uint64_t revision_ = 0;
+  std::uint64_t pagesRevision_ = 0;
+};
+
+}  // namespace veld
+
+#endif  // VELD_MODEL_DOCUMENT_H_

@@ -1,0 +1,116 @@
+#include "views/canvas_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/coordinate_range.h"
+#include "model/region_ids.h"
+#include "views/grid_layout.h"
+#include "views/image_to_canvas.h"
+#include "views/split_regions.h"
+#include "views/tiling.h"
+
+namespace veld {
+
+namespace {
+
+int ClampedCoordinate(double value) {
+  const double limit = kMaxCoordinate;
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(std::clamp(std::trunc(value), -limit, limit));
+}
+
+}  // namespace
+
+std::vector<cv::Point> RegionOnCanvas(const Region& region, int page, int pageCount,
+                                      cv::Size imageSize) {
+  const CanvasMark* mark = region.markedOn.get();
+  if (mark != nullptr && mark->pageCount == pageCount) return mark->canvasPoints;
+  const GridLayout layout = ComputeGridLayout(pageCount);
+  if (layout.columns == 0 || imageSize.width <= 0 || imageSize.height <= 0) return {};
+  const cv::Size cellSize(layout.cellWidth, layout.cellHeight);
+  const cv::Point origin = layout.CellOrigin(page);
+  std::vector<cv::Point> points;
+  points.reserve(region.regionPoints.size());
+  for (const cv::Point& point : region.regionPoints) {
+    cv::Point cell;
+    if (!ImagePointToCell(point, cellSize, imageSize.width, imageSize.height, &cell)) {
+      // Loads refuse points that scale so far; after a re-tiling into
+      // smaller cells they only come nearer.
+      const double rx = static_cast<double>(imageSize.width) / cellSize.width;
+      const double ry = static_cast<double>(imageSize.height) / cellSize.height;
+      cell = cv::Point(ClampedCoordinate(point.x / rx), ClampedCoordinate(point.y / ry));
+    }
+    points.push_back(cell + origin);
+  }
+  return points;
+}
+
+CanvasRegions RegionsOnCanvas(const Document& document) {
+  CanvasRegions result;
+  const int pageCount = document.pageCount();
+  result.annotation.imageName = "temp";
+  result.annotation.imageWidth = std::to_string(kCanvasWidth);
+  result.annotation.imageHeight = std::to_string(kCanvasHeight);
+  result.annotation.regions.reserve(document.regionCount());
+  result.refs.reserve(document.regionCount());
+  for (int page = 0; page < pageCount; ++page) {
+    const Page& held = document.page(page);
+    const cv::Size size = held.image.size();
+    for (std::size_t i = 0; i < held.regions.size(); ++i) {
+      const Region& region = held.regions[i];
+      Region shown(region.regionType, "", RegionOnCanvas(region, page, pageCount, size));
+      result.annotation.regions.push_back(std::move(shown));
+      result.refs.push_back(RegionRef{page, static_cast<int>(i)});
+    }
+  }
+  NumberRegionsFrom(result.annotation.regions);
+  return result;
+}
+
+Region CanvasBoxOnPage(const std::vector<cv::Point>& corners, int page, int pageCount,
+                       cv::Size imageSize) {
+  const GridLayout layout = ComputeGridLayout(pageCount);
+  const cv::Point origin = layout.CellOrigin(page);
+  std::vector<cv::Point> inCell;
+  inCell.reserve(corners.size());
+  for (const cv::Point& p : corners) inCell.push_back(p - origin);
+  Region region;
+  region.regionPoints =
+      ScaleCellPoints(inCell, cv::Size(layout.cellWidth, layout.cellHeight), imageSize);
+  region.markedOn = std::make_shared<const CanvasMark>(CanvasMark{pageCount, corners});
+  return region;
+}
+
+const ImageGrid& CanvasView::Grid(const Document& document) {
+  if (gridMade_ && gridRevision_ == document.pagesRevision()) return grid_;
+  ImageGrid grid;
+  for (const Page& page : document.pages()) {
+    grid.images.push_back(page.image.pixels);
+    grid.imageNames.push_back(page.image.name);
+    grid.imageWidths.push_back(page.image.pixels.cols);
+    grid.imageHeights.push_back(page.image.pixels.rows);
+  }
+  grid.canvas = TileImages(grid.images);
+  grid_ = std::move(grid);
+  gridRevision_ = document.pagesRevision();
+  gridMade_ = true;
+  return grid_;
+}
+
+const CanvasRegions& CanvasView::Regions(const Document& document) {
+  if (regionsMade_ && regionsRevision_ == document.revision()) return regions_;
+  regions_ = RegionsOnCanvas(document);
+  regionsRevision_ = document.revision();
+  regionsMade_ = true;
+  return regions_;
+}
+
+void CanvasView::Clear() {
+  grid_ = ImageGrid();
+  gridMade_ = false;
+  regions_ = CanvasRegions();
+  regionsMade_ = false;
+}
+
+}  // namespace veld
