@@ -7,6 +7,7 @@
 #include "app/app_icon.h"
 #include "app/cveld_dlg.h"
 #include "toolkit/window_placement.h"
+#include "views/grid_layout.h"
 #include "toolkit/wheel_zoom_blocker.h"
 
 namespace veld {
@@ -21,12 +22,12 @@ CVELDApp::CVELDApp(int& argc, char** argv) : QApplication(argc, argv) {
   setOrganizationName(QStringLiteral("veld"));
   setApplicationName(QStringLiteral("veld"));
   setDesktopFileName(QStringLiteral("veld"));
-  installEventFilter(new WheelZoomBlocker(QString::fromStdString(workspace_.windowName), this));
+  installEventFilter(new WheelZoomBlocker(QString::fromLatin1(kImageWindowName), this));
 }
 
 bool CVELDApp::InitInstance(const std::vector<std::string>& images,
                             const std::vector<std::string>& annotations) {
-  CVELDDlg dialog(workspace_);
+  CVELDDlg dialog(document_);
   // A parentless dialog run with exec() alone is application-modal and would
   // cut the image window off from the mouse; window-modal keeps it reachable.
   dialog.setWindowModality(Qt::WindowModal);
@@ -35,7 +36,7 @@ bool CVELDApp::InitInstance(const std::vector<std::string>& images,
   // frames are not known yet, and a title bar's height is allowed for.
   const QSize frame(kPlacementGap, 4 * kPlacementGap);
   dialog.move(PlaceAnchorForPair(dialog.size() + frame,
-                                 QSize(workspace_.canvasWidth, workspace_.canvasHeight) + frame,
+                                 QSize(kCanvasWidth, kCanvasHeight) + frame,
                                  FreeAreaOf(&dialog)));
   if (!images.empty() || !annotations.empty()) {
     // From inside the dialog's loop, so that messages stand over the dialog.

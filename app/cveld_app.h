@@ -1,5 +1,5 @@
 // The application object: the toolkit's application first, then the one
-// workspace of the process, then the main dialog run modally.
+// document of the process, then the main dialog run modally.
 #ifndef VELD_APP_CVELD_APP_H_
 #define VELD_APP_CVELD_APP_H_
 
@@ -8,7 +8,7 @@
 
 #include <QApplication>
 
-#include "workspace/workspace.h"
+#include "model/document.h"
 
 namespace veld {
 
@@ -27,10 +27,10 @@ class CVELDApp : public QApplication {
   bool InitInstance(const std::vector<std::string>& images = {},
                     const std::vector<std::string>& annotations = {});
 
-  Workspace& workspace() { return workspace_; }
+  Document& document() { return document_; }
 
  private:
-  Workspace workspace_;
+  Document document_;
 };
 
 }  // namespace veld

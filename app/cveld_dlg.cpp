@@ -18,20 +18,16 @@
 
 #include "app/app_icon.h"
 #include "app/cabout_dlg.h"
-#include "app/on_image_mouse.h"
 #include "app/select_type.h"
-#include "formats/annotation_writer.h"
 #include "commands/load_annotations.h"
+#include "commands/open_image.h"
 #include "commands/save_command.h"
-#include "formats/page_writer.h"
-#include "formats/save_records.h"
+#include "formats/format_table.h"
+#include "model/quoted_text.h"
 #include "toolkit/busy_cursor.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
 #include "toolkit/screen_area.h"
-#include "model/file_name.h"
-#include "commands/open_image.h"
-#include "model/quoted_text.h"
 
 namespace veld {
 
@@ -42,33 +38,35 @@ std::string NarrowPath(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
-// Asks before a save replaces a file that is not one of the tool's own: what
-// such a file holds beyond regions (masks, metadata, deleted objects of the
-// polygon dialect, or anything else) would be gone.
-bool MayReplaceForeignFile(QWidget* parent, const QString& path) {
-  return QMessageBox::question(
-             parent, parent->windowTitle(),
-             QObject::tr("%1 already exists and is not an annotation file in this tool's "
+// The question the core asks for before a save writes `path`, put to the
+// user; true when the save may go on.
+bool MayWrite(QWidget* parent, SaveQuestion question, const QString& path) {
+  const QString file = QDir::toNativeSeparators(path);
+  QString text;
+  switch (question) {
+    case SaveQuestion::kNone: return true;
+    case SaveQuestion::kReplacesForeignFile:
+      text = QObject::tr("%1 already exists and is not an annotation file in this tool's "
                          "format.\nReplacing it loses everything the file holds.\n\n"
                          "Replace it?")
-                 .arg(QDir::toNativeSeparators(path)),
-             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-}
-
-// Asks before a page-content save replaces a file other than the document
-// its regions came from, which the save would edit instead.
-bool MayReplaceOtherFile(QWidget* parent, const QString& path) {
-  return QMessageBox::question(
-             parent, parent->windowTitle(),
-             QObject::tr("%1 already exists and is not the file these regions were read "
+                 .arg(file);
+      break;
+    case SaveQuestion::kReplacesOtherFile:
+      text = QObject::tr("%1 already exists and is not the file these regions were read "
                          "from.\nReplacing it loses everything the file holds.\n\n"
                          "Replace it?")
-                 .arg(QDir::toNativeSeparators(path)),
-             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                 .arg(file);
+      break;
+    case SaveQuestion::kOverwritesChangedSource:
+      text = QObject::tr("%1 has changed on disk since these regions were read from it.\n"
+                         "Saving onto it drops that change.\n\nOverwrite it?")
+                 .arg(file);
+      break;
+  }
+  return QMessageBox::question(parent, parent->windowTitle(), text,
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
 }
-
-// The position of "PAGE XML" among the save dialog's filter entries.
-constexpr int kPageFilter = 2;
 
 // Runs `work` under the busy cursor. Whatever ends it, also an exception, is a
 // Status, so that the steps a command runs after it are never skipped and the
@@ -87,14 +85,14 @@ Status Busy(Work work) {
 
 }  // namespace
 
-CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
+CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
     : Dialog(parent),
       icon_(AppIcon()),
-      workspace_(workspace),
-      imageWindow_(&veld::OnImageMouse, this),
+      document_(document),
+      // The callback gets the handler back as it was given: as a handler.
+      imageWindow_(&veld::OnImageMouse, static_cast<ImageMouseHandler*>(this)),
       typeChooser_(this),
-      regions_(workspace_),
-      marker_(workspace_, regions_, typeChooser_, imageWindow_) {
+      marker_(document_, typeChooser_, imageWindow_) {
   ui_.setupUi(this);
   imageWindow_.SetAnchor(this);
   typeChooser_.KeepClear([this] { return MarkedBoxOnScreen(); });
@@ -110,7 +108,7 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
   commandKeys_ = {
       {QKeySequence(Qt::CTRL | Qt::Key_O), press(ui_.openImageFileButton)},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), press(ui_.openXmlButton)},
-      {QKeySequence(Qt::CTRL | Qt::Key_S), press(ui_.saveXmlButton)},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), [this] { OnSaveInPlace(); }},
       {QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { OnUndo(); }},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { OnRedo(); }},
       {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { OnRedo(); }},
@@ -120,7 +118,7 @@ CVELDDlg::CVELDDlg(Workspace& workspace, QWidget* parent)
     connect(new QShortcut(key, this), &QShortcut::activated, this, command);
   }
   qApp->installEventFilter(new ImageWindowRequests(
-      QString::fromStdString(workspace_.windowName),
+      QString::fromLatin1(kImageWindowName),
       [this](int key, Qt::KeyboardModifiers modifiers) { return OnImageKey(key, modifiers); },
       [this] { OnImageWindowClose(); }, this,
       [this](QPoint turn, Qt::KeyboardModifiers modifiers, QPoint at) {
@@ -172,50 +170,50 @@ void CVELDDlg::Warn(const QString& text) {
 }
 
 bool CVELDDlg::MayDropUnsavedRegions(const QString& question) {
-  if (!workspace_.unsavedChanges) return true;
+  if (!document_.anyChanged()) return true;
   return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
 void CVELDDlg::OnOpenImageFile() {
   RunCommand([this] {
-    if (!MayDropUnsavedRegions(
-            tr("Opening an image drops the regions marked so far, and some are not saved.\n"
-               "Open an image all the same?"))) {
-      return;
-    }
+    // Opening another page keeps every region: nothing to ask.
     FileDialog dialog(true, QStringLiteral("jpg"), QString(),
                       QStringLiteral("jpeg(*.jpg)|*.jpg|All files(*.*)|*.*||"), this);
     dialog.SetDirectory(folders_.StartFolder(DialogFolders::Kind::kImages));
     const bool chosen = dialog.DoModal() == IDOK;
-    if (chosen) folders_.Remember(DialogFolders::Kind::kImages, dialog.GetPathName());
-    OpenImage(chosen ? dialog.GetPathName() : QString());
+    ui_.openXmlButton->setEnabled(true);
+    if (!chosen) return;  // a cancel changes nothing
+    folders_.Remember(DialogFolders::Kind::kImages, dialog.GetPathName());
+    OpenImage(dialog.GetPathName());
   });
 }
 
 void CVELDDlg::OpenImage(const QString& path) {
-  std::string damage;
-  if (!path.isEmpty()) {
-    const Status opened =
-        Busy([&] { return OpenImageIntoGrid(workspace_, NarrowPath(path), &damage); });
-    if (opened.ok()) {
-      imagePaths_.push_back(QFileInfo(path).absoluteFilePath());
-    } else {
-      ShowFileError(path, opened.reason());
-    }
+  OpenedImage opened;
+  const Status status = Busy([&] {
+    opened = OpenPageImage(document_, NarrowPath(QFileInfo(path).absoluteFilePath()));
+    return opened.status;
+  });
+  if (!status.ok()) {
+    ShowFileError(path, status.reason());
+    return;
   }
-  regions_.Reset();  // a new canvas, a new history
-  loadedFrom_.clear();
-  // Also after a cancel or a failed open: the regions just dropped must
-  // not stay on screen, where they could no longer be selected.
   const Status shown = Busy([this] { return marker_.ShowRegions(); });
   if (!shown.ok()) ShowFileError(path, shown.reason());
   ui_.openXmlButton->setEnabled(true);
-  if (!damage.empty()) {
+  if (opened.alreadyOpen) {
+    QMessageBox::information(
+        this, windowTitle(),
+        tr("%1 is open already, as page %2: its regions are on the canvas.")
+            .arg(QDir::toNativeSeparators(path), QString::number(opened.page + 1)));
+    return;
+  }
+  if (!opened.damage.empty()) {
     // Shown over the opened page, so that the user can look at it at once.
     Warn(tr("%1 opened, but the decoder reported damage: %2.\n\n"
             "Parts of the page may be missing or wrong.")
-             .arg(QDir::toNativeSeparators(path), QString::fromStdString(damage)));
+             .arg(QDir::toNativeSeparators(path), QString::fromStdString(opened.damage)));
   }
 }
 
@@ -288,7 +286,7 @@ bool CVELDDlg::OnViewKey(int key) {
           marker_.LeavePageView();
         } else {
           marker_.EnterPageView(marker_.PageUnderPointer(),
-                                FreeScreenArea(QString::fromStdString(workspace_.windowName)));
+                                FreeScreenArea(QString::fromLatin1(kImageWindowName)));
         }
       });
       return true;
@@ -347,15 +345,15 @@ bool CVELDDlg::OnImageWheel(QPoint turn, Qt::KeyboardModifiers modifiers, QPoint
 }
 
 QRect CVELDDlg::MarkedBoxOnScreen() {
-  const std::string& name = workspace_.windowName;
-  const int state = workspace_.clickState;
+  const std::string name = kImageWindowName;
+  const int state = marker_.state();
   // In the page view the marking runs in the page's own pixels, which the
   // window shows through the view.
   const PageView* view = marker_.pageView();
   if (state == kNewRegionPending || state == kRemarkPending) {
     // The second corner is where the click that asks for the type is.
-    const cv::Point corner =
-        view != nullptr ? view->PixelCentreInView(workspace_.firstCorner) : workspace_.firstCorner;
+    const cv::Point corner = view != nullptr ? view->PixelCentreInView(marker_.firstCorner())
+                                             : marker_.firstCorner();
     const auto first = imageWindow_.ToScreen(name, corner);
     return first ? QRect(*first, QCursor::pos()).normalized() : QRect();
   }
@@ -363,7 +361,7 @@ QRect CVELDDlg::MarkedBoxOnScreen() {
   // its box lies in the page's pixels, the click itself is kept clear.
   if (state == kSelected && view != nullptr) return QRect(QCursor::pos(), QSize(1, 1));
   if (state == kSelected) {
-    const cv::Rect box = MarkerRectangle(workspace_.selectedRegion);
+    const cv::Rect box = marker_.SelectedBoxOnSurface();
     const auto topLeft = imageWindow_.ToScreen(name, box.tl());
     const auto bottomRight = imageWindow_.ToScreen(name, box.br());
     return topLeft && bottomRight ? QRect(*topLeft, *bottomRight).normalized() : QRect();
@@ -381,7 +379,7 @@ void CVELDDlg::OnRedo() {
 
 void CVELDDlg::OnImageWindowClose() {
   RunCommand([this] {
-    if (workspace_.unsavedChanges) {
+    if (document_.anyChanged()) {
       QMessageBox question(QMessageBox::Question, windowTitle(),
                            tr("Some regions of the open images are not saved."),
                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
@@ -399,17 +397,10 @@ void CVELDDlg::OnImageWindowClose() {
   });
 }
 
-void CVELDDlg::ForgetOpenedFiles() {
-  imagePaths_.clear();
-  loadedFrom_.clear();
-}
-
 void CVELDDlg::CloseImagesUnsaved() {
-  CloseImages(workspace_);
-  ForgetOpenedFiles();
-  regions_.StartHistory();
+  document_.Clear();
   ui_.openXmlButton->setEnabled(false);
-  imageWindow_.Close(workspace_.windowName);
+  imageWindow_.Close(kImageWindowName);
 }
 
 void CVELDDlg::OnOpenXml() {
@@ -425,7 +416,7 @@ void CVELDDlg::OnOpenXml() {
 }
 
 bool CVELDDlg::HasImageForAnnotations() {
-  if (!workspace_.imageGrid.empty()) return true;
+  if (!document_.empty()) return true;
   // Regions are drawn on the images they belong to: with none open there
   // is nothing to draw them on.
   const QString text = tr("Open the page image first: annotations are drawn on the "
@@ -440,12 +431,10 @@ bool CVELDDlg::HasImageForAnnotations() {
 
 void CVELDDlg::LoadAnnotations(const QString& path) {
   LoadResult loaded;
-  // The whole file is one step of the history.
-  regions_.Load([&] {
+  {
     BusyCursor busy;
-    loaded = LoadAnnotationFile(workspace_, NarrowPath(path));
-    return loaded.redrawn;
-  });
+    loaded = LoadAnnotationFile(document_, NarrowPath(QFileInfo(path).absoluteFilePath()));
+  }
   if (loaded.noRootElement) {
     // The word the tool has always written for a file without a root
     // element, which scripts around it may look for.
@@ -463,19 +452,18 @@ void CVELDDlg::LoadAnnotations(const QString& path) {
     ShowFileError(path, loaded.status.reason());
     return;
   }
-  loadedFrom_.emplace_back(loaded.imageName, QFileInfo(path).absoluteFilePath());
-  marker_.TakeDrawnCanvas(workspace_.currentImage);  // the load drew the regions
-  const Status shown = marker_.ShowRegions();  // the picture of currentImage, and the title
+  // The regions were put on their page: a corner or a selection taken
+  // before means nothing now.
+  marker_.ForgetMark();
+  const Status shown = Busy([this] { return marker_.ShowRegions(); });
   if (!shown.ok()) ShowFileError(path, shown.reason());
   // What became of the file, all in one message.
   QStringList notes;
   for (const std::string& note : loaded.notes) notes << QString::fromStdString(note);
-  const std::string& name = loaded.imageName;
-  const auto& names = workspace_.imageGrid.imageNames;
-  if (std::find(names.begin(), names.end(), name) == names.end()) {
+  if (loaded.page < 0) {
     notes << tr("%1 holds the annotations of %2, which is not open: nothing of it is drawn.")
                  .arg(QDir::toNativeSeparators(path),
-                      QString::fromStdString(QuoteForMessage(name)));
+                      QString::fromStdString(QuoteForMessage(loaded.imageName)));
   }
   if (!loaded.status.ok()) {
     // Read in part: what was read is drawn, and the user learns why not all.
@@ -487,83 +475,85 @@ void CVELDDlg::LoadAnnotations(const QString& path) {
 
 void CVELDDlg::OnSaveXml() {
   RunCommand([this] {
-    if (workspace_.imageGrid.empty()) {
+    if (document_.empty()) {
       QMessageBox::information(this, windowTitle(),
                                tr("No image is open: there is nothing to save."));
       return;
     }
-    {
-      BusyCursor busy;
-      PrepareSave(workspace_);
-    }
-    // The list is walked by index against its current size, as the mouse
-    // handling could in principle replace it while a dialog is open.
-    for (size_t i = 0; i < workspace_.annotations.size(); ++i) {
-      const ImageAnnotation annotation = workspace_.annotations[i];
-      SaveAnnotation(annotation, SuggestedSavePath(i, annotation.imageName));
-    }
-    ForgetOpenedFiles();
-    regions_.StartHistory();
-    ui_.openXmlButton->setEnabled(false);
-    imageWindow_.Close(workspace_.windowName);
+    // Each page in turn, then the images close. The count is read anew each
+    // time: nothing may reach past the pages while a dialog is open.
+    for (int page = 0; page < document_.pageCount(); ++page) SavePageAsked(page, true);
+    CloseImagesUnsaved();
   });
 }
 
-QString CVELDDlg::SuggestedSavePath(size_t index, const std::string& imageName) const {
-  for (const auto& [name, file] : loadedFrom_) {
-    if (name != imageName) continue;
-    // A load that was undone is not where the regions came from any more.
-    const std::string canonical = CanonicalFilePath(NarrowPath(file));
-    const auto& loaded = workspace_.loadedFiles;
-    if (!canonical.empty() && std::find(loaded.begin(), loaded.end(), canonical) != loaded.end()) {
-      return file;
+void CVELDDlg::OnSaveInPlace() {
+  RunCommand([this] {
+    // Nothing changed, nothing asked and nothing written.
+    for (const SaveInPlace& step : PlanSaveInPlace(document_)) {
+      if (step.page >= document_.pageCount()) break;
+      const QString path = QFile::decodeName(step.path.c_str());
+      bool chooseAnother = step.ask();
+      if (!step.ask()) {
+        const int entry = SaveEntryOf(step.format->id);
+        // A write that failed or was refused is offered another file.
+        if (!WritePage(step.page, path, entry, &chooseAnother) && !chooseAnother) continue;
+      }
+      if (chooseAnother) SavePageAsked(step.page, false);
     }
-  }
-  const QString name = QFile::decodeName(AnnotationFileNameFor(imageName).c_str());
-  if (index >= imagePaths_.size()) return name;
-  return QFileInfo(imagePaths_[index]).absoluteDir().filePath(name);
+    marker_.ShowRegions();
+  });
 }
 
-void CVELDDlg::SaveAnnotation(ImageAnnotation annotation, const QString& suggested) {
-  const QString image = QString::fromStdString(annotation.imageName);
+bool CVELDDlg::WritePage(int page, const QString& path, int entry, bool* chooseAnother) {
+  *chooseAnother = false;
+  const Format* format = FormatOfSaveEntry(entry);
+  if (format == nullptr) return false;
+  const std::string target = NarrowPath(path);
+  // A target the writer refuses is reported before any question about it.
+  Status written = CheckSaveTarget(target);
+  if (written.ok()) {
+    if (!MayWrite(this, QuestionBeforeSaving(document_, page, target, *format), path)) {
+      *chooseAnother = true;
+      return false;
+    }
+    BusyCursor busy;
+    written = SavePage(document_, page, target, *format);
+    if (written.ok()) return true;
+  }
+  const QString image = QString::fromStdString(document_.page(page).image.name);
+  QMessageBox::warning(this, windowTitle(),
+                       tr("Cannot save %1:\n%2.\n\nChoose another file for the "
+                          "annotations of %3.")
+                           .arg(QDir::toNativeSeparators(path),
+                                QString::fromStdString(written.reason()), image));
+  *chooseAnother = true;
+  return false;
+}
+
+bool CVELDDlg::SavePageAsked(int page, bool mayDrop) {
   for (;;) {
+    if (page >= document_.pageCount()) return false;
+    const Page& held = document_.page(page);
+    const QString image = QString::fromStdString(held.image.name);
     // The name offered is the file to save to in the everyday case: Enter
-    // takes it. The third entry writes a page-content file; regions read
-    // from one are offered it first, so that saving goes back into that
-    // document.
-    FileDialog dialog(false, QStringLiteral("xml"), suggested,
-                      QStringLiteral("MyType Files (*.xml)|*.xml|All Files (*.*)|*.*|"
-                                     "PAGE XML (*.xml)|*.xml||"),
-                      this);
+    // takes it, in the format the page's file is of.
+    FileDialog dialog(false, QStringLiteral("xml"),
+                      QFile::decodeName(SuggestedSaveFile(held).c_str()),
+                      QString::fromStdString(SaveDialogFilter()), this);
     dialog.SetTitle(tr("Save the annotations of %1").arg(image));
-    const std::string pageBase = PageBaseFile(annotation);
-    if (!pageBase.empty()) dialog.SetSelectedFilter(kPageFilter);
+    const int entry = SaveEntryOf(held.file.format);
+    if (entry != 0) dialog.SetSelectedFilter(entry);
     if (dialog.DoModal() == IDOK) {
       const QString path = dialog.GetPathName();
       folders_.Remember(DialogFolders::Kind::kAnnotations, path);
-      const std::string target = NarrowPath(path);
-      const bool page = dialog.SelectedFilter() == kPageFilter;
-      // A target the writer refuses is reported before any question about it.
-      Status written = CheckSaveTarget(target);
-      if (written.ok()) {
-        if (page ? ReplacesOtherThanPageBase(target, pageBase) && !MayReplaceOtherFile(this, path)
-                 : ReplacesForeignFile(target) && !MayReplaceForeignFile(this, path)) {
-          continue;
-        }
-        BusyCursor busy;
-        written = page ? WritePageXml(annotation, target, PageWriteOptions())
-                       : WriteAnnotationXml(ToXmlAnnotation(annotation), target);
-        if (written.ok()) return;
-      }
-      QMessageBox::warning(this, windowTitle(),
-                           tr("Cannot save %1:\n%2.\n\nChoose another file for the "
-                              "annotations of %3.")
-                               .arg(QDir::toNativeSeparators(path),
-                                    QString::fromStdString(written.reason()), image));
+      bool chooseAnother = false;
+      if (WritePage(page, path, dialog.SelectedFilter(), &chooseAnother)) return true;
       continue;
     }
-    if (annotation.regions.empty()) return;
-    const int count = static_cast<int>(annotation.regions.size());
+    if (!mayDrop) return false;  // it stays open, unsaved
+    const std::size_t count = AnnotationOfPage(document_.page(page)).regions.size();
+    if (count == 0) return false;
     if (QMessageBox::question(this, windowTitle(),
                               count == 1
                                   ? tr("The 1 region of %1 will not be saved. Drop it?").arg(image)
@@ -571,7 +561,7 @@ void CVELDDlg::SaveAnnotation(ImageAnnotation annotation, const QString& suggest
                                         .arg(QString::number(count), image),
                               QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) == QMessageBox::Yes) {
-      return;
+      return false;
     }
   }
 }

@@ -1,5 +1,6 @@
 // The main dialog: the four commands of the tool and the image window they
-// drive. It works directly on the workspace that the application owns.
+// drive, over the document that the application owns. It only asks and
+// shows: the commands' work is done by the core.
 #ifndef VELD_APP_CVELD_DLG_H_
 #define VELD_APP_CVELD_DLG_H_
 
@@ -12,13 +13,13 @@
 #include <QKeySequence>
 
 #include "app/dialog_folders.h"
+#include "app/on_image_mouse.h"
 #include "app/type_dialog_chooser.h"
 #include "marking/region_marker.h"
+#include "model/document.h"
 #include "toolkit/dialog.h"
 #include "toolkit/highgui_image_window.h"
 #include "ui_main_dialog.h"
-#include "workspace/canvas_regions.h"
-#include "workspace/workspace.h"
 
 namespace veld {
 
@@ -30,18 +31,20 @@ inline constexpr int kIdExit = IDCANCEL;
 // System-menu command of the About item.
 inline constexpr unsigned kIdmAboutBox = 0x0010;
 
-class CVELDDlg : public Dialog {
+class CVELDDlg : public Dialog, public ImageMouseHandler {
   Q_OBJECT
 
  public:
-  // `workspace` is not owned and must outlive the dialog.
-  explicit CVELDDlg(Workspace& workspace, QWidget* parent = nullptr);
+  // `document` is not owned and must outlive the dialog.
+  explicit CVELDDlg(Document& document, QWidget* parent = nullptr);
 
   // A system-menu command: the About item opens the About box; other commands
   // have no meaning here.
   void OnSysCommand(unsigned nID, long lParam);
 
   HighGuiImageWindow& imageWindow() { return imageWindow_; }
+  const Document& document() const { return document_; }
+  RegionMarker& marker() { return marker_; }
 
   // Opens `images` (narrow paths) in order as "OpenImageFile" opens a chosen
   // file, then loads `annotations` as "OpenXML" loads one, with the same
@@ -51,7 +54,7 @@ class CVELDDlg : public Dialog {
                       const std::vector<std::string>& annotations);
 
   // One mouse event of the image window, in canvas pixels.
-  void OnImageMouse(int event, int x, int y);
+  void OnImageMouse(int event, int x, int y) override;
   // A key pressed in the image window; true when it means something there
   // (see the README's table of keys).
   bool OnImageKey(int key, Qt::KeyboardModifiers modifiers);
@@ -67,6 +70,9 @@ class CVELDDlg : public Dialog {
   void OnOpenImageFile();
   void OnOpenXml();
   void OnSaveXml();
+  // Ctrl+S: saves every changed page where it belongs (its file, in its
+  // format; a page never saved asks once where) and keeps everything open.
+  void OnSaveInPlace();
   // Closes every image window and ends the dialog; nothing is saved. Asks
   // first when regions are not saved.
   void OnExit();
@@ -90,28 +96,27 @@ class CVELDDlg : public Dialog {
   // A warning of the dialog; also on standard error while the files of the
   // command line open.
   void Warn(const QString& text);
-  // The steps of "OpenImageFile" after its file dialog: opens `path` (none
-  // after a cancel), drops the regions and shows the canvas.
+  // The steps of "OpenImageFile" after its file dialog: opens `path` as a
+  // page (or finds it open) and shows the canvas.
   void OpenImage(const QString& path);
   // The steps of "OpenXML" after its file dialog.
   void LoadAnnotations(const QString& path);
   // Whether there is an image to load annotations onto; says so when not.
   bool HasImageForAnnotations();
-  // Empties the grid and the regions without saving, disables "OpenXML" and
-  // closes the image window.
+  // Closes every page without saving, disables "OpenXML" and closes the
+  // image window.
   void CloseImagesUnsaved();
   // Asks `question` when regions are not saved; true when they may go.
   bool MayDropUnsavedRegions(const QString& question);
-  // Asks where the file of one image goes, offering `suggested`, and writes it
-  // there, until it is written or the user agrees to drop the image's regions.
-  void SaveAnnotation(ImageAnnotation annotation, const QString& suggested);
-  // The file offered for the annotations of image `index` of the grid named
-  // `imageName`: the file its regions were loaded from (the first of them,
-  // while that load stands), otherwise its name with ".xml" in the image's
-  // folder.
-  QString SuggestedSavePath(size_t index, const std::string& imageName) const;
-  // The images and the loads of the grid are gone.
-  void ForgetOpenedFiles();
+  // Asks where the file of page `page` goes, offering its suggested file,
+  // and writes it there, until it is written or the user lets it go: after
+  // asking to drop its regions (`mayDrop`), or at once, leaving it unsaved
+  // but open. True when it was written.
+  bool SavePageAsked(int page, bool mayDrop);
+  // Writes page `page` as `path` in the format of save entry `entry`, after
+  // the question the core asks for; false when it was not written (the user
+  // said no, or the write failed and was reported).
+  bool WritePage(int page, const QString& path, int entry, bool* chooseAnother);
   // On the screen, the box a type is being chosen for: between the pending
   // corner and the cursor, or the selected region's; empty when neither.
   QRect MarkedBoxOnScreen();
@@ -123,17 +128,11 @@ class CVELDDlg : public Dialog {
   // Each command key and what it does, in this dialog and the image window.
   std::vector<std::pair<QKeySequence, std::function<void()>>> commandKeys_;
   QIcon icon_;
-  Workspace& workspace_;
+  Document& document_;
   HighGuiImageWindow imageWindow_;
   TypeDialogChooser typeChooser_;
   bool openingStartFiles_ = false;
   DialogFolders folders_;
-  // The full path of each image of the grid, in grid order.
-  std::vector<QString> imagePaths_;
-  // Each annotation file loaded since the last reset, after the name of the
-  // image it holds the regions of.
-  std::vector<std::pair<std::string, QString>> loadedFrom_;
-  CanvasRegions regions_;
   RegionMarker marker_;
   QPoint wheelTurned_;  // the part of a notch turned so far, for fine wheels
 };

@@ -2,7 +2,6 @@
 
 #include <opencv2/highgui.hpp>
 
-#include "app/cveld_dlg.h"
 #include "marking/region_marker.h"
 
 namespace veld {
@@ -14,7 +13,9 @@ static_assert(kLeftButtonDown == cv::EVENT_LBUTTONDOWN &&
 
 void OnImageMouse(int event, int x, int y, int /*flags*/, void* userdata) {
   // The main dialog registers itself as the user data.
-  if (auto* dialog = static_cast<CVELDDlg*>(userdata)) dialog->OnImageMouse(event, x, y);
+  if (auto* handler = static_cast<ImageMouseHandler*>(userdata)) {
+    handler->OnImageMouse(event, x, y);
+  }
 }
 
 }  // namespace veld

@@ -77,6 +77,19 @@ bool OverwritesChangedSource(const Document& document, int page, const std::stri
   return false;
 }
 
+SaveQuestion QuestionBeforeSaving(const Document& document, int page, const std::string& path,
+                                  const Format& format) {
+  if (!format.editsSource) {
+    return ReplacesForeignFile(path) ? SaveQuestion::kReplacesForeignFile : SaveQuestion::kNone;
+  }
+  if (OverwritesChangedSource(document, page, path)) return SaveQuestion::kOverwritesChangedSource;
+  const std::string base =
+      page >= 0 && page < document.pageCount() ? PageBaseFile(AnnotationOfPage(document.page(page)))
+                                               : std::string();
+  return ReplacesOtherThanPageBase(path, base) ? SaveQuestion::kReplacesOtherFile
+                                               : SaveQuestion::kNone;
+}
+
 bool ReplacesForeignFile(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/annotation_writer.h"  // CheckSaveTarget: what no save may write to
 #include "formats/format_table.h"
 #include "model/document.h"
 #include "model/records.h"
@@ -50,6 +51,22 @@ std::vector<SaveInPlace> PlanSaveInPlace(const Document& document);
 // it (another program wrote it): `path` is the document they came from, and
 // its bytes on disk are no longer those read. False for any other target.
 bool OverwritesChangedSource(const Document& document, int page, const std::string& path);
+
+// What a save of page `page` as `path` in `format` must ask before it writes.
+enum class SaveQuestion {
+  kNone,
+  // `path` is a file of another kind than the tool's own dialect, which a
+  // new file would replace with all it holds (ReplacesForeignFile).
+  kReplacesForeignFile,
+  // The save edits the document the regions came from, and `path` is an
+  // existing file other than that document (ReplacesOtherThanPageBase).
+  kReplacesOtherFile,
+  // `path` is the document the regions came from, changed on disk since
+  // they were read (OverwritesChangedSource): saving drops that change.
+  kOverwritesChangedSource,
+};
+SaveQuestion QuestionBeforeSaving(const Document& document, int page, const std::string& path,
+                                  const Format& format);
 
 // Whether saving to `path` (a narrow path; a symbolic link is followed) would
 // replace a file that is not of the tool's own dialect: an existing regular

@@ -42,13 +42,13 @@ Status WritePage(const ImageAnnotation& annotation, const std::string& path,
 
 const std::vector<Format>& Formats() {
   static const std::vector<Format> formats = {
-      {"page", "PAGE XML (*.xml)", &IsPageXml, &ReadPage, &WritePage,
+      {"page", "PAGE XML (*.xml)", &IsPageXml, &ReadPage, &WritePage, true,
        "everything but the regions re-marked, retyped, deleted or added"},
-      {"veld", "MyType Files (*.xml)", &NotPage, &ReadDialects, &WriteOwn,
+      {"veld", "MyType Files (*.xml)", &NotPage, &ReadDialects, &WriteOwn, false,
        "nothing: it is written anew from the regions"},
-      {"polygon", nullptr, nullptr, &ReadDialects, nullptr,
+      {"polygon", nullptr, nullptr, &ReadDialects, nullptr, false,
        "nothing: masks, metadata and deleted objects are lost"},
-      {"coco", nullptr, nullptr, nullptr, nullptr, "nothing"},
+      {"coco", nullptr, nullptr, nullptr, nullptr, false, "nothing"},
   };
   return formats;
 }

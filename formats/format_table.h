@@ -44,8 +44,11 @@ struct Format {
   // one file per image.
   Status (*write)(const ImageAnnotation& annotation, const std::string& path,
                   const FormatOptions& options);
-  // What a save onto an existing file of this format keeps of it, for the
-  // question asked before replacing one.
+  // Whether a save of regions read from a file of this format edits that
+  // file's document (keeping what the tool does not show) instead of
+  // writing a new one.
+  bool editsSource;
+  // What a save onto an existing file of this format keeps of it.
   const char* keeps;
 };
 
