@@ -26,7 +26,7 @@ if [ "${1:-}" = "--tests" ]; then
     clang libclang-rt-14-dev
     valgrind
     libxml2-utils python3
-    openbox icewm
+    openbox icewm wmctrl
     desktop-file-utils appstream man-db
     dpkg-dev lintian
   )

@@ -98,7 +98,7 @@ TEST_F(AnnotationFilesTest, MarkSaveReopenEditAndSaveAgain) {
             std::string::npos);
   EXPECT_EQ(gui::ImageWindow(), nullptr) << "the image window is closed";
   EXPECT_FALSE(Button(*dialog_, kIdOpenXml)->isEnabled());
-  EXPECT_TRUE(workspace_.imageGrid.empty());
+  EXPECT_TRUE(Grid().empty());
 
   // Later: the page again, its file loaded back onto it.
   OpenImage(a_);
@@ -106,11 +106,11 @@ TEST_F(AnnotationFilesTest, MarkSaveReopenEditAndSaveAgain) {
                           gui::ChooseFile(modal, QString::fromStdString(aFile + ".xml"));
                         },
                         Answer(QMessageBox::Ok, nullptr)});
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 2u);
+  ASSERT_EQ(Canvas().regions.size(), 2u);
   // Alone on the canvas now, a.jpg fills a 600 x 800 cell.
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionPoints[0], cv::Point(150, 200));
+  EXPECT_EQ(Canvas().regions[0].regionPoints[0], cv::Point(150, 200));
   ASSERT_NE(gui::ImageWindow(), nullptr);
-  EXPECT_EQ(cv::norm(ShownCanvas(), DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation),
+  EXPECT_EQ(cv::norm(ShownCanvas(), DrawRegions(Grid(), Canvas()),
                      cv::NORM_INF),
             0.0);
 
@@ -153,11 +153,11 @@ TEST_F(AnnotationFilesTest, CancellingTheSaveOfAnImageWithRegionsAsksFirst) {
   OpenImage(a_);
   Mark(10, 10, 200, 200, 3);
   ClickButtonWithModals(kIdSaveXml, {Cancel(), Answer(QMessageBox::Yes, nullptr)});
-  EXPECT_TRUE(workspace_.imageGrid.empty());
-  EXPECT_FALSE(workspace_.unsavedChanges);
+  EXPECT_TRUE(Grid().empty());
+  EXPECT_FALSE(document_.anyChanged());
 }
 
-TEST_F(AnnotationFilesTest, LeavingOrOpeningWithUnsavedRegionsAsksFirst) {
+TEST_F(AnnotationFilesTest, LeavingWithUnsavedRegionsAsksFirstAndOpeningKeepsThem) {
   OpenImage(a_);
   Mark(10, 10, 200, 200, 3);
   QString question;
@@ -168,10 +168,11 @@ TEST_F(AnnotationFilesTest, LeavingOrOpeningWithUnsavedRegionsAsksFirst) {
   EXPECT_FALSE(question.isEmpty());
   EXPECT_NE(gui::ImageWindow(), nullptr);
 
-  // Opening another image would drop the region: No leaves everything as it is.
-  ClickButtonWithModals(kIdOpenImageFile, {Answer(QMessageBox::No, nullptr)});
-  EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(workspace_.imageGrid.size(), 1);
+  // Opening another image drops nothing, so it asks nothing: the file
+  // dialog comes at once, and its Cancel leaves everything as it is.
+  ClickButtonWithModals(kIdOpenImageFile, {gui::PressEscape()});
+  EXPECT_EQ(Canvas().regions.size(), 1u);
+  EXPECT_EQ(Grid().size(), 1);
 
   ClickButtonWithModals(kIdExit, {Answer(QMessageBox::Yes, nullptr)});
   EXPECT_FALSE(dialog_->isVisible());
@@ -184,7 +185,7 @@ TEST_F(AnnotationFilesTest, OpenXmlReportsWhatItCannotUse) {
   QString message;
   ClickButtonWithModals(kIdOpenXml, {Answer(QMessageBox::Ok, &message)});
   EXPECT_TRUE(message.contains("image")) << message.toStdString();
-  EXPECT_TRUE(workspace_.annotations.empty());
+  EXPECT_EQ(document_.regionCount(), 0u);
 
   OpenImage(a_);
   const std::string broken = dir_.WriteBytes(
@@ -196,7 +197,8 @@ TEST_F(AnnotationFilesTest, OpenXmlReportsWhatItCannotUse) {
                         {[&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(broken)); },
                          Answer(QMessageBox::Ok, &message)});
   EXPECT_TRUE(message.contains(QString::fromStdString(broken))) << message.toStdString();
-  EXPECT_TRUE(workspace_.annotations.empty()) << "annotations stay as they were";
+  EXPECT_EQ(document_.regionCount(), 0u) << "the regions stay as they were";
+  EXPECT_TRUE(document_.page(0).loadedFiles.empty());
 }
 
 // Files no writer produced, through the real command: a file nested 100,000
@@ -213,7 +215,7 @@ TEST_F(AnnotationFilesTest, OpenXmlReportsHostileFilesAndKeepsWhatWasLoaded) {
   ClickButtonWithModals(kIdOpenXml,
                         {[&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(good)); },
                          Answer(QMessageBox::Ok, nullptr)});
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  ASSERT_EQ(Canvas().regions.size(), 1u);
   const cv::Mat shown = ShownCanvas();
 
   std::string deep = "<annotation><imageName>a.jpg</imageName>";
@@ -232,7 +234,7 @@ TEST_F(AnnotationFilesTest, OpenXmlReportsHostileFilesAndKeepsWhatWasLoaded) {
                            Answer(QMessageBox::Ok, &message)});
     EXPECT_TRUE(message.contains(QString::fromStdString(path))) << message.toStdString();
     EXPECT_TRUE(message.contains(QString::fromStdString(c.reason))) << message.toStdString();
-    EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 1u) << c.file;
+    EXPECT_EQ(Canvas().regions.size(), 1u) << c.file;
     EXPECT_EQ(cv::norm(ShownCanvas(), shown, cv::NORM_INF), 0.0) << c.file;
   }
 }
@@ -249,12 +251,12 @@ TEST_F(AnnotationFilesTest, APolygonFileOnARealPage) {
                                                  corpus + "/labelme/LabelMeAnnotationTool_img1_2014-07-25.xml"));
                         },
                         Answer(QMessageBox::Ok, nullptr)});
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 15u);
-  const Region& window = workspace_.canvasAnnotation.regions[0];
+  ASSERT_EQ(Canvas().regions.size(), 15u);
+  const Region window = Canvas().regions[0];
   EXPECT_EQ(window.regionType, "window");
   // (1078, 858) of 2560 x 1920 in a 600 x 800 cell.
   EXPECT_EQ(window.regionPoints[0], cv::Point(252, 357));
-  EXPECT_EQ(cv::norm(ShownCanvas(), DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation),
+  EXPECT_EQ(cv::norm(ShownCanvas(), DrawRegions(Grid(), Canvas()),
                      cv::NORM_INF),
             0.0);
 }
@@ -280,7 +282,7 @@ class ReopenCyclesTest : public AnnotationFilesTest {
                             gui::ChooseFile(d, QString::fromStdString(in));
                           },
                           Answer(QMessageBox::Ok, nullptr)});
-    ASSERT_FALSE(workspace_.canvasAnnotation.regions.empty());
+    ASSERT_FALSE(Canvas().regions.empty());
     ClickButtonWithModals(kIdSaveXml, {SaveAs("congress.jpg", out)});
   }
 };

@@ -61,7 +61,7 @@ TEST_F(MainDialogTest, TheBusyCursorShowsWhileAnAnnotationFileLoadsAndNeverOverA
   gui::Click(Button(*dialog_, kIdOpenXml));
   gui::Pump(150);
   ASSERT_EQ(*done, 2) << "the file dialog and the message after the load";
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 60000u) << message.toStdString();
+  ASSERT_EQ(Canvas().regions.size(), 60000u) << message.toStdString();
   watch.Stop();
   changes = watch.Changes();
   EXPECT_NE(std::find(changes.begin(), changes.end(), busy), changes.end())

@@ -49,7 +49,7 @@ class DialogFoldersTest : public MainDialogTest {
   // The tool ended and started again: a new main dialog, the same settings.
   void Restart() {
     TearDown();
-    workspace_ = Workspace();
+    document_.Clear();
     MainDialogTest::SetUp();
   }
 
@@ -103,7 +103,7 @@ TEST_F(DialogFoldersTest, EachSaveDialogOffersItsFileAndEnterSavesThere) {
   Press(kIdOpenImageFile, Choose("scans/a.jpg"));
   Press(kIdOpenImageFile, Choose("other/b.png"));
   Press(kIdOpenXml, Choose("gt/a-regions.xml"), {gui::Answer(QMessageBox::Ok)});
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  ASSERT_EQ(Canvas().regions.size(), 1u);
 
   std::vector<Shown> offered;
   const auto pressEnter = [&](QWidget* modal) {
@@ -142,7 +142,7 @@ TEST_F(DialogFoldersTest, ALoadTakenBackNoLongerNamesTheFileToSaveTo) {
   Press(kIdOpenXml, Choose("gt/a-regions.xml"), {gui::Answer(QMessageBox::Ok)});
   gui::PressKey(gui::ImageView(), Qt::Key_Z, Qt::ControlModifier);
   gui::Pump(50);
-  ASSERT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "the load is undone";
+  ASSERT_TRUE(Canvas().regions.empty()) << "the load is undone";
   const Shown shown = Press(kIdSaveXml, Cancel);
   EXPECT_EQ(shown.folder, Folder("scans"));
   EXPECT_EQ(shown.name, "a.xml");

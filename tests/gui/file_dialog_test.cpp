@@ -52,7 +52,7 @@ TEST_F(FileDialogTest, AllFilesListsNamesWithoutADotInEveryDialog) {
       {"save annotations", kIdSaveXml, {"MyType Files (*.xml)", "All Files (*.*)", "PAGE XML (*.xml)"}, "a.xml"},
   };
   for (const auto& c : cases) {
-    if (workspace_.imageGrid.empty()) OpenImage(dir_.File("page.jpg"));
+    if (Grid().empty()) OpenImage(dir_.File("page.jpg"));
     QStringList types, firstListed, allListed;
     QString allShown;
     gui::OnModals({[&](QWidget* modal) {
@@ -101,11 +101,11 @@ TEST_F(FileDialogTest, AnImageFileNamedWithoutAnExtensionOpensAsItIsNamed) {
   };
   for (const auto& c : cases) {
     OpenImage(dir_.File(c.typed));
-    ASSERT_FALSE(workspace_.imageGrid.imageNames.empty()) << c.typed;
-    EXPECT_EQ(workspace_.imageGrid.imageNames.back(), c.opened) << c.typed;
-    EXPECT_EQ(workspace_.imageGrid.imageWidths.back(), c.width) << c.typed;
+    ASSERT_FALSE(Grid().imageNames.empty()) << c.typed;
+    EXPECT_EQ(Grid().imageNames.back(), c.opened) << c.typed;
+    EXPECT_EQ(Grid().imageWidths.back(), c.width) << c.typed;
   }
-  EXPECT_EQ(workspace_.imageGrid.size(), 3);
+  EXPECT_EQ(Grid().size(), 3);
   EXPECT_NE(gui::ImageWindow(), nullptr);
 }
 

@@ -116,29 +116,29 @@ TEST_F(HostileImagesTest, EachOpensWithItsSizeOrIsReportedByName) {
     SCOPED_TRACE(c.what);
     if (!c.bytes.empty() || !std::filesystem::exists(c.path)) dir_.WriteBytes(
         std::filesystem::relative(c.path, dir_.path()).string(), c.bytes);
-    const int before = workspace_.imageGrid.size();
-    const cv::Mat canvasBefore = workspace_.imageGrid.canvas;
+    const int before = Grid().size();
+    const cv::Mat canvasBefore = Grid().canvas;
     const std::optional<QString> message = OpenReporting(c.path, c.whenChosen);
     if (c.size.empty()) {
       ASSERT_TRUE(message.has_value()) << "no message";
       EXPECT_TRUE(message->contains(QString::fromStdString(c.path))) << message->toStdString();
       EXPECT_TRUE(message->contains(QString::fromStdString(c.reason))) << message->toStdString();
-      EXPECT_EQ(workspace_.imageGrid.size(), before);
-      EXPECT_EQ(workspace_.imageGrid.canvas.data, canvasBefore.data);
+      EXPECT_EQ(Grid().size(), before);
+      EXPECT_EQ(Grid().canvas.data, canvasBefore.data);
       EXPECT_EQ(cv::norm(ShownCanvas(), canvasBefore, cv::NORM_INF), 0.0)
           << "the window shows what it showed";
       continue;
     }
     ASSERT_FALSE(message.has_value()) << message->toStdString();
-    ASSERT_EQ(workspace_.imageGrid.size(), before + 1);
+    ASSERT_EQ(Grid().size(), before + 1);
     // The size as the annotation file of the image will state it.
     const ImageAnnotation stated =
-        SplitRegionsByImage(workspace_.canvasAnnotation, workspace_.imageGrid).back();
+        SplitRegionsByImage(Canvas(), Grid()).back();
     EXPECT_EQ(stated.imageName, std::filesystem::path(c.path).filename().string());
     EXPECT_EQ(stated.imageWidth, std::to_string(c.size.width));
     EXPECT_EQ(stated.imageHeight, std::to_string(c.size.height));
-    EXPECT_EQ(workspace_.imageGrid.images.back().type(), CV_8UC3);
-    EXPECT_EQ(cv::norm(ShownCanvas(), workspace_.imageGrid.canvas, cv::NORM_INF), 0.0)
+    EXPECT_EQ(Grid().images.back().type(), CV_8UC3);
+    EXPECT_EQ(cv::norm(ShownCanvas(), Grid().canvas, cv::NORM_INF), 0.0)
         << "the window shows the new canvas";
   }
 }
@@ -161,35 +161,33 @@ TEST_F(HostileImagesTest, ARefusedBombStillRunsTheStepsOfEveryClick) {
   EXPECT_TRUE(message->startsWith(QString::fromStdString("Cannot open " + bomb + ":\n")))
       << message->toStdString();
   EXPECT_TRUE(message->contains("more than the 200 million pixels")) << message->toStdString();
-  EXPECT_TRUE(workspace_.imageGrid.empty());
+  EXPECT_TRUE(Grid().empty());
   EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
   EXPECT_EQ(gui::ImageWindow(), nullptr) << "no window for an image that did not open";
 
-  // A page open with a region marked on it: the region is dropped (the user
-  // agreed to it), the page stays.
+  // A page open with a region marked on it: the refused image changes
+  // nothing, the page and its region stay.
   OpenImage(dir_.WriteImage("page.jpg", MakePage(300, 400, cv::Scalar(0, 0, 255))));
   ClickCanvas(Qt::RightButton, 100, 100);
   ClickIntoTypeDialog(Qt::RightButton, 300, 300, [&](SelectType* d) { Choose(d, 1); });
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
-  const cv::Mat canvas = workspace_.imageGrid.canvas;
+  ASSERT_EQ(Canvas().regions.size(), 1u);
+  const cv::Mat shown = ShownCanvas();
   QString text;
   auto done = std::make_shared<int>(0);
-  gui::OnModals({gui::Answer(QMessageBox::Yes),
-                 [&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(bomb)); },
+  gui::OnModals({[&](QWidget* d) { gui::ChooseFile(d, QString::fromStdString(bomb)); },
                  gui::Answer(QMessageBox::Ok, &text)},
                 done);
   gui::Click(Button(*dialog_, kIdOpenImageFile));
   gui::Pump(150);
-  ASSERT_EQ(*done, 3) << "the question, the file dialog and the message";
+  ASSERT_EQ(*done, 2) << "the file dialog and the message, no question";
   EXPECT_TRUE(text.startsWith(QString::fromStdString("Cannot open " + bomb + ":\n")))
       << text.toStdString();
-  EXPECT_EQ(workspace_.imageGrid.size(), 1);
-  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty());
-  EXPECT_TRUE(workspace_.annotations.empty());
-  EXPECT_FALSE(workspace_.unsavedChanges);
+  EXPECT_EQ(Grid().size(), 1);
+  EXPECT_EQ(Canvas().regions.size(), 1u);
+  EXPECT_TRUE(document_.anyChanged());
   EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
-  EXPECT_EQ(cv::norm(ShownCanvas(), canvas, cv::NORM_INF), 0.0)
-      << "the window shows the page without the dropped region";
+  EXPECT_EQ(cv::norm(ShownCanvas(), shown, cv::NORM_INF), 0.0)
+      << "the window shows the page with its region";
 }
 
 // A JPEG whose scans were damaged opens as viewers open it, and the user
@@ -202,11 +200,11 @@ TEST_F(HostileImagesTest, ADamagedJpegOpensWithWordOfTheDamage) {
   EXPECT_TRUE(message->startsWith(QString::fromStdString(
       damaged + " opened, but the decoder reported damage: Corrupt JPEG data")))
       << message->toStdString();
-  ASSERT_EQ(workspace_.imageGrid.size(), 1);
-  EXPECT_EQ(workspace_.imageGrid.imageNames[0], "damaged.jpg");
-  EXPECT_EQ(workspace_.imageGrid.images[0].size(), cv::Size(300, 400));
+  ASSERT_EQ(Grid().size(), 1);
+  EXPECT_EQ(Grid().imageNames[0], "damaged.jpg");
+  EXPECT_EQ(Grid().images[0].size(), cv::Size(300, 400));
   EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
-  EXPECT_EQ(cv::norm(ShownCanvas(), workspace_.imageGrid.canvas, cv::NORM_INF), 0.0);
+  EXPECT_EQ(cv::norm(ShownCanvas(), Grid().canvas, cv::NORM_INF), 0.0);
 }
 
 }  // namespace

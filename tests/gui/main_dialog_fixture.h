@@ -20,6 +20,7 @@
 #include "app/select_type.h"
 #include "model/region_types.h"
 #include "gui/gui_driver.h"
+#include "support/document_views.h"
 #include "support/temp_dir.h"
 
 namespace veld {
@@ -52,7 +53,7 @@ inline QPushButton* Button(Dialog& dialog, int id) {
 class MainDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dialog_ = std::make_unique<CVELDDlg>(workspace_);
+    dialog_ = std::make_unique<CVELDDlg>(document_);
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
@@ -92,9 +93,9 @@ class MainDialogTest : public ::testing::Test {
   }
 
   // What the window shows must be exactly the canvas and the regions the
-  // workspace holds, drawn by the one drawing rule, with no marker.
+  // document holds, drawn by the one drawing rule, with no marker.
   void ExpectWindowShowsRegions(const std::string& what = std::string()) {
-    const cv::Mat expected = DrawRegions(workspace_.imageGrid, workspace_.canvasAnnotation);
+    const cv::Mat expected = DrawRegions(Grid(), Canvas());
     const cv::Mat shown = ShownCanvas();
     ASSERT_EQ(shown.size(), expected.size()) << what;
     EXPECT_EQ(cv::norm(shown, expected, cv::NORM_INF), 0.0) << what;
@@ -130,7 +131,14 @@ class MainDialogTest : public ::testing::Test {
 
   }
 
-  Workspace workspace_;
+  // What the document holds, in the shapes the checks compare: the canvas
+  // regions as the window draws them, each page's regions in its pixels,
+  // and the tiled canvas the window shows.
+  ImageAnnotation Canvas() const { return testing::CanvasAnnotationOf(document_); }
+  std::vector<ImageAnnotation> Annotations() const { return testing::AnnotationsOf(document_); }
+  const ImageGrid& Grid() { return dialog_->marker().canvasGrid(); }
+
+  Document document_;
   std::unique_ptr<CVELDDlg> dialog_;
   testing::TempDir dir_;
 };

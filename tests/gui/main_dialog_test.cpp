@@ -17,6 +17,7 @@
 #include "gui/dialog_steps.h"
 #include "gui/gui_driver.h"
 #include "gui/main_dialog_fixture.h"
+#include "support/regions.h"
 #include "support/temp_dir.h"
 
 namespace veld {
@@ -58,8 +59,6 @@ TEST_F(MainDialogTest, StartsWithFourButtonsAndOpenXmlDisabled) {
 }
 
 TEST_F(MainDialogTest, FileDialogOffersJpegFirstAndCancellingStillEnablesOpenXml) {
-  workspace_.canvasAnnotation.regions.push_back(Region{"table", "0", {{1, 1}}});
-  workspace_.clickState = kNewRegionPending;
   QStringList filters;
   QString selected;
   OpenImage([&](QFileDialog* d) {
@@ -70,10 +69,22 @@ TEST_F(MainDialogTest, FileDialogOffersJpegFirstAndCancellingStillEnablesOpenXml
   EXPECT_EQ(filters, QStringList({"jpeg(*.jpg)", "All files(*.*)"}));
   EXPECT_EQ(selected, "jpeg(*.jpg)");
   EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
-  EXPECT_TRUE(workspace_.imageGrid.empty());
-  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "the reset runs on cancel too";
-  EXPECT_EQ(workspace_.clickState, kIdle) << "the reset ends the pending corner";
+  EXPECT_TRUE(Grid().empty());
   EXPECT_EQ(gui::ImageWindow(), nullptr);
+}
+
+TEST_F(MainDialogTest, CancellingTheOpenOfAnotherImageKeepsEveryRegion) {
+  OpenImage(dir_.WriteImage("a.jpg", MakePage(1200, 1600, cv::Scalar(0, 0, 200))));
+  // A pending corner, on a page that has a region.
+  document_.AddRegion(0, Region{"table", "", testing::Corners(100, 100, 500, 500)});
+  dialog_->marker().ShowRegions();
+  ClickCanvas(Qt::RightButton, 300, 300);
+  ASSERT_EQ(dialog_->marker().state(), kNewRegionPending);
+  OpenImage([&](QFileDialog* d) { gui::PressKey(d, Qt::Key_Escape); });
+  EXPECT_EQ(Grid().size(), 1);
+  ASSERT_EQ(document_.page(0).regions.size(), 1u) << "a cancel changes nothing";
+  EXPECT_EQ(document_.page(0).regions[0].regionPoints, testing::Corners(100, 100, 500, 500));
+  EXPECT_EQ(dialog_->marker().state(), kNewRegionPending) << "nor the pending corner";
 }
 
 TEST_F(MainDialogTest, OneThenThreeImagesAreTiledAndShownUnscaled) {
@@ -89,7 +100,7 @@ TEST_F(MainDialogTest, OneThenThreeImagesAreTiledAndShownUnscaled) {
             "image: first page.jpg - 0 regions - right click: first corner of a new box; "
             "left click on a region: select");
   EXPECT_EQ(window->size(), QSize(600, 800));
-  EXPECT_EQ(workspace_.imageGrid.imageNames, (std::vector<std::string>{"first page.jpg"}));
+  EXPECT_EQ(Grid().imageNames, (std::vector<std::string>{"first page.jpg"}));
   EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
 
   OpenImage(second);
@@ -97,18 +108,18 @@ TEST_F(MainDialogTest, OneThenThreeImagesAreTiledAndShownUnscaled) {
   window = gui::ImageWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->size(), QSize(600, 798));
-  EXPECT_EQ(workspace_.imageGrid.size(), 3);
-  EXPECT_EQ(workspace_.imageGrid.imageWidths, (std::vector<int>{1240, 800, 2480}));
+  EXPECT_EQ(Grid().size(), 3);
+  EXPECT_EQ(Grid().imageWidths, (std::vector<int>{1240, 800, 2480}));
   // One window pixel per canvas pixel: the view shows the canvas itself.
   const cv::Mat shown = ShownCanvas();
   ASSERT_EQ(shown.size(), cv::Size(600, 798));
-  EXPECT_EQ(cv::norm(shown, workspace_.imageGrid.canvas, cv::NORM_INF), 0.0);
+  EXPECT_EQ(cv::norm(shown, Grid().canvas, cv::NORM_INF), 0.0);
 }
 
 TEST_F(MainDialogTest, AFileThatIsNoImageIsReportedByNameAndChangesNothing) {
   OpenImage(dir_.WriteImage("good.jpg", MakePage(300, 400, cv::Scalar(0, 0, 255))));
-  const cv::Mat canvasBefore = workspace_.imageGrid.canvas;
-  workspace_.canvasAnnotation.regions.push_back(Region{"title", "0", {{5, 5}}});
+  const cv::Mat canvasBefore = Grid().canvas;
+  Canvas().regions.push_back(Region{"title", "0", {{5, 5}}});
 
   const std::string broken = dir_.WriteBytes("scan 7.jpg", "\xFF\xD8\xFF\xE0 cut short");
   QString message;
@@ -122,9 +133,9 @@ TEST_F(MainDialogTest, AFileThatIsNoImageIsReportedByNameAndChangesNothing) {
     gui::ChooseFile(d, QString::fromStdString(broken));
   });
   EXPECT_TRUE(message.contains(QString::fromStdString(broken))) << message.toStdString();
-  EXPECT_EQ(workspace_.imageGrid.size(), 1);
-  EXPECT_EQ(workspace_.imageGrid.canvas.data, canvasBefore.data);
-  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "the reset still runs";
+  EXPECT_EQ(Grid().size(), 1);
+  EXPECT_EQ(Grid().canvas.data, canvasBefore.data);
+  EXPECT_TRUE(Canvas().regions.empty()) << "the reset still runs";
   EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
   ASSERT_NE(gui::ImageWindow(), nullptr) << "the window stays as it was";
   EXPECT_EQ(cv::norm(ShownCanvas(), canvasBefore, cv::NORM_INF), 0.0);
@@ -140,10 +151,10 @@ TEST_F(MainDialogTest, AnImageWindowClosedByTheUserComesBackWithTheNextImage) {
   OpenImage(dir_.WriteImage("b.jpg", MakePage(300, 400, cv::Scalar(255, 0, 0))));
   ASSERT_NE(gui::ImageWindow(), nullptr);
   EXPECT_EQ(gui::ImageWindow()->size(), QSize(600, 800));
-  EXPECT_EQ(cv::norm(ShownCanvas(), workspace_.imageGrid.canvas, cv::NORM_INF), 0.0);
+  EXPECT_EQ(cv::norm(ShownCanvas(), Grid().canvas, cv::NORM_INF), 0.0);
 }
 
-TEST_F(MainDialogTest, CtrlOCtrlShiftOAndCtrlSPressTheirButtons) {
+TEST_F(MainDialogTest, CtrlOCtrlShiftOAndCtrlSOpenTheirDialogs) {
   // Each key opens its command's file dialog, told apart by its file types
   // and its title; each is cancelled.
   QString types, title;
@@ -178,12 +189,21 @@ TEST_F(MainDialogTest, CtrlOCtrlShiftOAndCtrlSPressTheirButtons) {
   press(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_O);
   EXPECT_EQ(types.toStdString(), "xml(*.xml) | All files(*.*)");
 
+  // Ctrl+S saves in place: with nothing changed it asks nothing; a page
+  // never saved is asked for once, and the images stay open.
+  dialog_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+  gui::PressKey(dialog_.get(), Qt::Key_S, Qt::ControlModifier);
+  gui::Pump(100);
+  EXPECT_EQ(QApplication::activeModalWidget(), dialog_.get()) << "nothing to save, nothing asked";
+  document_.AddRegion(0, Region{"table", "", {{10, 10}, {90, 10}, {90, 90}, {10, 90}}});
   press(Qt::ControlModifier, Qt::Key_S);
   EXPECT_EQ(types.toStdString(), "MyType Files (*.xml) | All Files (*.*) | PAGE XML (*.xml)");
   EXPECT_EQ(title.toStdString(), "Save the annotations of a.jpg");
-  // The save ran to its end: the image window is closed, OpenXML disabled.
-  EXPECT_EQ(gui::ImageWindow(), nullptr);
-  EXPECT_FALSE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  EXPECT_NE(gui::ImageWindow(), nullptr) << "the images stay open";
+  EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
+  EXPECT_EQ(document_.page(0).regions.size(), 1u) << "a cancelled save drops nothing";
+  EXPECT_TRUE(document_.anyChanged());
   EXPECT_TRUE(dialog_->isVisible());
 }
 
@@ -256,7 +276,7 @@ TEST(Application, EscapeClosesTheImageWindowAndEndsTheMainDialog) {
   EXPECT_TRUE(openXmlStartedDisabled);
   EXPECT_TRUE(sawImageWindow);
   EXPECT_EQ(gui::ImageWindow(), nullptr);
-  EXPECT_EQ(app->workspace().imageGrid.size(), 1);
+  EXPECT_EQ(app->document().pageCount(), 1);
 }
 
 }  // namespace

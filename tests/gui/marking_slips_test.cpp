@@ -30,8 +30,8 @@ class MarkingSlipsTest : public MainDialogTest {
   // 600 x 400 cells.
   void OpenPages(int count) {
     static const cv::Size sizes[] = {{1200, 900}, {800, 1000}, {640, 480}, {500, 700}, {900, 900}};
-    while (workspace_.imageGrid.size() < count) {
-      const int m = workspace_.imageGrid.size();
+    while (Grid().size() < count) {
+      const int m = Grid().size();
       OpenImage(dir_.WriteImage("page" + std::to_string(m) + ".jpg",
                                 MakePage(sizes[m].width, sizes[m].height,
                                          cv::Scalar(40 + 40 * m, 200 - 30 * m, 90))));
@@ -65,18 +65,18 @@ class MarkingSlipsTest : public MainDialogTest {
 
   std::vector<Points> CanvasBoxes() const {
     std::vector<Points> boxes;
-    for (const Region& r : workspace_.canvasAnnotation.regions) boxes.push_back(r.regionPoints);
+    for (const Region& r : Canvas().regions) boxes.push_back(r.regionPoints);
     return boxes;
   }
 };
 
 TEST_F(MarkingSlipsTest, ACornerLeftPendingEndsWhenAnotherImageOpens) {
   ClickCanvas(Qt::RightButton, 100, 150);
-  ASSERT_EQ(workspace_.clickState, kNewRegionPending);
+  ASSERT_EQ(dialog_->marker().state(), kNewRegionPending);
   OpenPages(3);  // nothing unsaved: no question
   ClickWithoutDialog(Qt::RightButton, 200, 100);
-  EXPECT_EQ(workspace_.clickState, kNewRegionPending) << "a first corner, not a second";
-  EXPECT_EQ(workspace_.firstCorner, cv::Point(200, 100));
+  EXPECT_EQ(dialog_->marker().state(), kNewRegionPending) << "a first corner, not a second";
+  EXPECT_EQ(dialog_->marker().firstCorner(), cv::Point(200, 100));
   Mark(200, 100, 300, 200, 1);
   EXPECT_EQ(CanvasBoxes(), std::vector<Points>{Corners(200, 100, 300, 200)});
 }
@@ -86,21 +86,21 @@ TEST_F(MarkingSlipsTest, ASecondCornerOnTheFirstCornersRowOrColumnFinishesNoBox)
   ClickWithoutDialog(Qt::RightButton, 100, 150);  // a double click
   ClickWithoutDialog(Qt::RightButton, 300, 150);  // the same row
   ClickWithoutDialog(Qt::RightButton, 100, 250);  // the same column
-  EXPECT_EQ(workspace_.clickState, kNewRegionPending);
-  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty());
+  EXPECT_EQ(dialog_->marker().state(), kNewRegionPending);
+  EXPECT_TRUE(Canvas().regions.empty());
   ClickIntoTypeDialog(Qt::RightButton, 300, 250, [&](SelectType* d) { Choose(d, 13); });
   EXPECT_EQ(CanvasBoxes(), std::vector<Points>{Corners(100, 150, 300, 250)});
 
   // The same for a re-mark, armed by a double left click inside the box.
   ClickCanvas(Qt::LeftButton, 200, 200);
   ClickCanvas(Qt::LeftButton, 200, 200);
-  ASSERT_EQ(workspace_.clickState, kRemarkPending);
+  ASSERT_EQ(dialog_->marker().state(), kRemarkPending);
   ClickWithoutDialog(Qt::LeftButton, 200, 200);
   ClickWithoutDialog(Qt::LeftButton, 400, 200);
-  EXPECT_EQ(workspace_.clickState, kRemarkPending);
+  EXPECT_EQ(dialog_->marker().state(), kRemarkPending);
   ClickIntoTypeDialog(Qt::LeftButton, 400, 300, [&](SelectType* d) { Choose(d, 3); });
   EXPECT_EQ(CanvasBoxes(), std::vector<Points>{Corners(200, 200, 400, 300)});
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionType, "title");
+  EXPECT_EQ(Canvas().regions[0].regionType, "title");
 }
 
 TEST_F(MarkingSlipsTest, ABoxAcrossTwoPagesEndsAtTheEdgeOfItsFirstPage) {
@@ -108,27 +108,27 @@ TEST_F(MarkingSlipsTest, ABoxAcrossTwoPagesEndsAtTheEdgeOfItsFirstPage) {
   ASSERT_EQ(CanvasBoxes(), std::vector<Points>{Corners(100, 350, 300, 399)});
   ExpectWindowShowsRegions("the box drawn is the box held");
   // Saved on the first page (1200 x 900 in a 600 x 400 cell), within it.
-  ASSERT_EQ(workspace_.annotations.size(), 2u);
-  EXPECT_EQ(workspace_.annotations[0].regions.at(0).regionPoints, Corners(200, 787, 600, 897));
-  EXPECT_TRUE(workspace_.annotations[1].regions.empty());
+  ASSERT_EQ(Annotations().size(), 2u);
+  EXPECT_EQ(Annotations()[0].regions.at(0).regionPoints, Corners(200, 787, 600, 897));
+  EXPECT_TRUE(Annotations()[1].regions.empty());
 }
 
 TEST_F(MarkingSlipsTest, AFirstCornerInAnEmptyCellStartsNoBox) {
   OpenPages(5);  // 2 x 3 cells of 300 x 266; the sixth, bottom right, is empty
   const cv::Mat before = ShownCanvas();
   ClickWithoutDialog(Qt::RightButton, 450, 650);
-  EXPECT_EQ(workspace_.clickState, kIdle);
+  EXPECT_EQ(dialog_->marker().state(), kIdle);
   EXPECT_EQ(cv::norm(ShownCanvas(), before, cv::NORM_INF), 0.0) << "no corner dot";
   // A box begun on a page and dragged into the empty cell stays on its page.
   Mark(100, 600, 450, 700, 13);
   EXPECT_EQ(CanvasBoxes(), std::vector<Points>{Corners(100, 600, 299, 700)});
-  EXPECT_EQ(workspace_.annotations.at(4).regions.size(), 1u);
+  EXPECT_EQ(Annotations().at(4).regions.size(), 1u);
 }
 
 TEST_F(MarkingSlipsTest, CancellingTheTypeDialogChangesNothing) {
   Mark(50, 50, 250, 250, 1);
   const std::vector<Points> boxes = CanvasBoxes();
-  workspace_.unsavedChanges = false;
+  document_.MarkSaved(0, document_.page(0).file);
   // Escape after a type was clicked, and the dialog's window closed.
   const std::function<void(SelectType*)> cancels[] = {
       [](SelectType* d) {
@@ -141,23 +141,23 @@ TEST_F(MarkingSlipsTest, CancellingTheTypeDialogChangesNothing) {
     // A new box.
     ClickCanvas(Qt::RightButton, 300, 50);
     ClickIntoTypeDialog(Qt::RightButton, 500, 300, cancel);
-    EXPECT_EQ(workspace_.clickState, kIdle);
+    EXPECT_EQ(dialog_->marker().state(), kIdle);
     ExpectWindowShowsRegions("after a cancelled new box");
     // A re-mark of the box.
     ClickCanvas(Qt::LeftButton, 100, 100);
     ClickCanvas(Qt::LeftButton, 60, 60);
     ClickIntoTypeDialog(Qt::LeftButton, 400, 300, cancel);
-    EXPECT_EQ(workspace_.clickState, kIdle);
+    EXPECT_EQ(dialog_->marker().state(), kIdle);
     ExpectWindowShowsRegions("after a cancelled re-mark");
     // A retype of the box.
     ClickCanvas(Qt::LeftButton, 100, 100);
     ClickIntoTypeDialog(Qt::MiddleButton, 100, 100, cancel);
-    EXPECT_EQ(workspace_.clickState, kIdle);
+    EXPECT_EQ(dialog_->marker().state(), kIdle);
     ExpectWindowShowsRegions("after a cancelled retype");
   }
   EXPECT_EQ(CanvasBoxes(), boxes);
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionType, "paragraph");
-  EXPECT_FALSE(workspace_.unsavedChanges);
+  EXPECT_EQ(Canvas().regions[0].regionType, "paragraph");
+  EXPECT_FALSE(document_.anyChanged());
 }
 
 TEST_F(MarkingSlipsTest, EscapeInTheImageWindowEndsAPendingMark) {
@@ -176,33 +176,28 @@ TEST_F(MarkingSlipsTest, EscapeInTheImageWindowEndsAPendingMark) {
   };
   for (const auto& c : cases) {
     c.arm();
-    ASSERT_NE(workspace_.clickState, kIdle) << c.what;
+    ASSERT_NE(dialog_->marker().state(), kIdle) << c.what;
     gui::PressKey(gui::ImageView(), Qt::Key_Escape);
     gui::Pump(30);
-    EXPECT_EQ(workspace_.clickState, kIdle) << c.what;
+    EXPECT_EQ(dialog_->marker().state(), kIdle) << c.what;
     ExpectWindowShowsRegions(c.what);
   }
   EXPECT_EQ(CanvasBoxes(), std::vector<Points>{Corners(50, 50, 250, 250)});
   EXPECT_TRUE(dialog_->isVisible()) << "Escape in the image window does not end the tool";
 }
 
-TEST_F(MarkingSlipsTest, DroppedRegionsLeaveTheWindowWhenTheFileDialogIsCancelled) {
+TEST_F(MarkingSlipsTest, ACancelledOpenLeavesTheRegionsInTheWindow) {
   Mark(50, 50, 250, 250, 1);
-  auto answered = gui::OnNextModal([](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(box, nullptr) << "the question about unsaved regions";
-    // The file dialog comes next: cancel it.
-    gui::OnNextModal([](QWidget* fileDialog) { gui::PressKey(fileDialog, Qt::Key_Escape); });
-    gui::Click(box->button(QMessageBox::Yes));
+  // Nothing is asked: opening another page drops nothing.
+  auto cancelled = gui::OnNextModal([](QWidget* modal) {
+    ASSERT_NE(qobject_cast<QFileDialog*>(modal), nullptr) << "the file dialog comes first";
+    gui::PressKey(modal, Qt::Key_Escape);
   });
   gui::Click(Button(*dialog_, kIdOpenImageFile));
   gui::Pump(100);
-  ASSERT_TRUE(*answered);
-  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty());
-  const cv::Mat shown = ShownCanvas();
-  ASSERT_EQ(shown.size(), workspace_.imageGrid.canvas.size());
-  EXPECT_EQ(cv::norm(shown, workspace_.imageGrid.canvas, cv::NORM_INF), 0.0)
-      << "the window shows the bare canvas, as the workspace holds it";
+  ASSERT_TRUE(*cancelled);
+  EXPECT_EQ(Canvas().regions.size(), 1u);
+  ExpectWindowShowsRegions("the window shows the region, as the document holds it");
 }
 
 // The close box closes the images; with unsaved regions it asks first.
@@ -240,11 +235,11 @@ class CloseBoxTest : public MarkingSlipsTest {
 TEST_F(CloseBoxTest, WithNothingUnsavedItClosesTheImages) {
   EXPECT_FALSE(PressCloseBox(QMessageBox::Cancel));
   EXPECT_EQ(gui::ImageWindow(), nullptr);
-  EXPECT_TRUE(workspace_.imageGrid.empty());
+  EXPECT_TRUE(Grid().empty());
   EXPECT_FALSE(Button(*dialog_, kIdOpenXml)->isEnabled());
   // The next image starts a grid of its own.
   OpenImage(dir_.WriteImage("next.jpg", MakePage(640, 480, cv::Scalar(0, 200, 0))));
-  EXPECT_EQ(workspace_.imageGrid.size(), 1);
+  EXPECT_EQ(Grid().size(), 1);
   EXPECT_EQ(ShownCanvas().size(), cv::Size(600, 800));
 }
 
@@ -253,21 +248,21 @@ TEST_F(CloseBoxTest, KeepLeavesTheWindowAndTheRegions) {
   ASSERT_TRUE(PressCloseBox(QMessageBox::Cancel));
   EXPECT_TRUE(texts_.contains("not saved")) << texts_.toStdString();
   ASSERT_NE(gui::ImageWindow(), nullptr) << "the window stays";
-  EXPECT_EQ(workspace_.imageGrid.size(), 2);
+  EXPECT_EQ(Grid().size(), 2);
   EXPECT_EQ(CanvasBoxes(), std::vector<Points>{Corners(50, 50, 250, 250)});
   ExpectWindowShowsRegions("kept");
   // The window still takes the mouse.
   Mark(300, 450, 500, 600, 13);
-  EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 2u);
+  EXPECT_EQ(Canvas().regions.size(), 2u);
 }
 
 TEST_F(CloseBoxTest, DropClosesTheImagesWithoutSaving) {
   Mark(50, 50, 250, 250, 1);
   ASSERT_TRUE(PressCloseBox(QMessageBox::Discard));
   EXPECT_EQ(gui::ImageWindow(), nullptr);
-  EXPECT_TRUE(workspace_.imageGrid.empty());
-  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty());
-  EXPECT_FALSE(workspace_.unsavedChanges);
+  EXPECT_TRUE(Grid().empty());
+  EXPECT_TRUE(Canvas().regions.empty());
+  EXPECT_FALSE(document_.anyChanged());
   EXPECT_FALSE(Button(*dialog_, kIdOpenXml)->isEnabled());
   EXPECT_TRUE(dialog_->isVisible());
 }
@@ -288,7 +283,7 @@ TEST_F(CloseBoxTest, SaveRunsTheSaveCommand) {
       << testing::ReadBytes(first);
   EXPECT_NE(testing::ReadBytes(second).find("<imageName>page1.jpg</imageName>"),
             std::string::npos);
-  EXPECT_FALSE(workspace_.unsavedChanges);
+  EXPECT_FALSE(document_.anyChanged());
 }
 
 }  // namespace

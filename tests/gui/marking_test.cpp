@@ -190,26 +190,26 @@ class MarkingTest : public MainDialogTest {
 
 TEST_F(MarkingTest, MarkingATableWithTwoRightClicks) {
   ClickCanvas(Qt::RightButton, 100, 150);
-  EXPECT_EQ(workspace_.clickState, kNewRegionPending);
-  EXPECT_EQ(workspace_.firstCorner, cv::Point(100, 150)) << "window pixels are canvas pixels";
+  EXPECT_EQ(dialog_->marker().state(), kNewRegionPending);
+  EXPECT_EQ(dialog_->marker().firstCorner(), cv::Point(100, 150)) << "window pixels are canvas pixels";
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no context menu";
   EXPECT_EQ(ShownCanvas().at<cv::Vec3b>(150, 100), cv::Vec3b(255, 0, 0)) << "blue corner dot";
 
   ClickIntoTypeDialog(Qt::RightButton, 300, 250, [&](SelectType* d) { Choose(d, 13); });
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
-  const Region& table = workspace_.canvasAnnotation.regions[0];
+  ASSERT_EQ(Canvas().regions.size(), 1u);
+  const Region table = Canvas().regions[0];
   EXPECT_EQ(table.regionType, "table");
   EXPECT_EQ(table.regionID, "0");
   EXPECT_EQ(table.regionPoints, Corners(100, 150, 300, 250));
-  EXPECT_EQ(workspace_.clickState, kIdle);
+  EXPECT_EQ(dialog_->marker().state(), kIdle);
   ExpectWindowShowsRegions();
   const cv::Mat shown = ShownCanvas();
   EXPECT_EQ(shown.at<cv::Vec3b>(200, 101), cv::Vec3b(0, 0, 255)) << "red box edge";
   // In image pixels, on the first image (cell 600 x 400 of 1200 x 900).
-  ASSERT_EQ(workspace_.annotations.size(), 2u);
-  EXPECT_EQ(workspace_.annotations[0].regions.at(0).regionPoints,
+  ASSERT_EQ(Annotations().size(), 2u);
+  EXPECT_EQ(Annotations()[0].regions.at(0).regionPoints,
             Corners(200, 337, 600, 562));
-  EXPECT_TRUE(workspace_.annotations[1].regions.empty());
+  EXPECT_TRUE(Annotations()[1].regions.empty());
 }
 
 TEST_F(MarkingTest, SelectReMarkRetypeAndDelete) {
@@ -220,30 +220,30 @@ TEST_F(MarkingTest, SelectReMarkRetypeAndDelete) {
 
   // Select: the box turns green.
   ClickCanvas(Qt::LeftButton, 150, 550);
-  EXPECT_EQ(workspace_.clickState, kSelected);
+  EXPECT_EQ(dialog_->marker().state(), kSelected);
   EXPECT_EQ(ShownCanvas().at<cv::Vec3b>(550, 51), cv::Vec3b(0, 255, 0));
 
-  // Re-mark it with two left clicks as a title.
+  // Re-mark it with two left clicks as a title. The canvas shows the
+  // regions page by page: the box on the second page comes second.
   ClickCanvas(Qt::LeftButton, 60, 420);
   ClickIntoTypeDialog(Qt::LeftButton, 280, 520, [&](SelectType* d) { Choose(d, 3); });
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionType, "title");
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionPoints, Corners(60, 420, 280, 520));
+  EXPECT_EQ(Canvas().regions[1].regionType, "title");
+  EXPECT_EQ(Canvas().regions[1].regionPoints, Corners(60, 420, 280, 520));
   ExpectWindowShowsRegions();
 
-  // Retype the second with a middle click.
+  // Retype the other with a middle click: the page holds the new type at once.
   ClickCanvas(Qt::LeftButton, 400, 100);
   ClickIntoTypeDialog(Qt::MiddleButton, 400, 100, [&](SelectType* d) { Choose(d, 12); });
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[1].regionType, "graphic");
-  EXPECT_EQ(workspace_.annotations[0].regions.at(0).regionType, "image")
-      << "a retype does not rebuild the annotations";
+  EXPECT_EQ(Canvas().regions[0].regionType, "graphic");
+  EXPECT_EQ(Annotations()[0].regions.at(0).regionType, "graphic");
 
-  // Delete the first while the second is selected.
+  // Delete the title while the graphic is selected.
   ClickCanvas(Qt::LeftButton, 400, 100);
   ClickCanvas(Qt::RightButton, 150, 470);
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionType, "graphic");
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionID, "0");
-  EXPECT_TRUE(workspace_.annotations[1].regions.empty());
+  ASSERT_EQ(Canvas().regions.size(), 1u);
+  EXPECT_EQ(Canvas().regions[0].regionType, "graphic");
+  EXPECT_EQ(Canvas().regions[0].regionID, "0");
+  EXPECT_TRUE(Annotations()[1].regions.empty());
   ExpectWindowShowsRegions();
 }
 
@@ -253,9 +253,9 @@ TEST_F(MarkingTest, ARegionIsTypedWithTwoKeys) {
     gui::PressKey(d, Qt::Key_A);
     gui::PressKey(d, Qt::Key_Return);
   });
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionType, "table");
-  EXPECT_EQ(workspace_.clickState, kIdle);
+  ASSERT_EQ(Canvas().regions.size(), 1u);
+  EXPECT_EQ(Canvas().regions[0].regionType, "table");
+  EXPECT_EQ(dialog_->marker().state(), kIdle);
   ExpectWindowShowsRegions();
 }
 
@@ -271,8 +271,8 @@ TEST_F(MarkingTest, ClicksWhileTheTypeDialogIsOpenAreHeldBack) {
     EXPECT_EQ(presses.count, 0);
     Choose(d, 5);
   });
-  EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(workspace_.clickState, kIdle);
+  EXPECT_EQ(Canvas().regions.size(), 1u);
+  EXPECT_EQ(dialog_->marker().state(), kIdle);
 }
 
 TEST_F(MarkingTest, TheWheelDoesNotZoomTheView) {
@@ -289,7 +289,7 @@ TEST_F(MarkingTest, TheWheelDoesNotZoomTheView) {
   }
   EXPECT_EQ(cv::norm(ShownCanvas(), before, cv::NORM_INF), 0.0) << "the view is unchanged";
   ClickCanvas(Qt::RightButton, 450, 700);
-  EXPECT_EQ(workspace_.firstCorner, cv::Point(450, 700)) << "clicks still land on the same pixel";
+  EXPECT_EQ(dialog_->marker().firstCorner(), cv::Point(450, 700)) << "clicks still land on the same pixel";
 }
 
 TEST_F(MarkingTest, AClosedImageWindowComesBackWithItsMouseBinding) {
@@ -297,8 +297,8 @@ TEST_F(MarkingTest, AClosedImageWindowComesBackWithItsMouseBinding) {
   ASSERT_TRUE(gui::WaitUntil([] { return gui::ImageWindow() == nullptr; }));
   OpenImage(dir_.WriteImage("c.jpg", MakePage(640, 480, cv::Scalar(0, 200, 0))));
   ClickCanvas(Qt::RightButton, 33, 44);
-  EXPECT_EQ(workspace_.clickState, kNewRegionPending);
-  EXPECT_EQ(workspace_.firstCorner, cv::Point(33, 44));
+  EXPECT_EQ(dialog_->marker().state(), kNewRegionPending);
+  EXPECT_EQ(dialog_->marker().firstCorner(), cv::Point(33, 44));
 }
 
 }  // namespace

@@ -76,28 +76,28 @@ TEST_F(OpenXmlTest, AFailedFileChangesNothingAndTheNextOneLoads) {
   EXPECT_EQ(message.icon, QMessageBox::Warning);
   EXPECT_TRUE(message.text.contains(QString::fromStdString(bad))) << message.text.toStdString();
   EXPECT_TRUE(message.text.contains("\"wide\" is not a number")) << message.text.toStdString();
-  EXPECT_TRUE(workspace_.annotations.empty());
+  EXPECT_EQ(document_.regionCount(), 0u);
   EXPECT_EQ(cv::norm(ShownCanvas(), blank, cv::NORM_INF), 0.0);
 
   // The good file after it loads and says so, without a word of the other.
   message = OpenXml(good);
   EXPECT_EQ(message.icon, QMessageBox::Information);
   EXPECT_EQ(message.text, "1 region drawn.");
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  ASSERT_EQ(Canvas().regions.size(), 1u);
   ExpectWindowShowsRegions();
 
   // Failing again with a region on the canvas: the window keeps its picture.
   const cv::Mat shown = ShownCanvas();
   message = OpenXml(bad);
   EXPECT_EQ(message.icon, QMessageBox::Warning);
-  EXPECT_EQ(workspace_.annotations.size(), 1u);
-  EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  EXPECT_EQ(document_.page(0).loadedFiles.size(), 1u);
+  EXPECT_EQ(Canvas().regions.size(), 1u);
   EXPECT_EQ(cv::norm(ShownCanvas(), shown, cv::NORM_INF), 0.0);
 
   message = OpenXml(other);
   EXPECT_EQ(message.text, "1 region drawn.");
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 2u);
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[1].regionType, "table");
+  ASSERT_EQ(Canvas().regions.size(), 2u);
+  EXPECT_EQ(Canvas().regions[1].regionType, "table");
   ExpectWindowShowsRegions();
 }
 
@@ -113,9 +113,9 @@ TEST_F(OpenXmlTest, APolygonFileWithoutASizeIsDrawnInThePixelsOfItsImage) {
   EXPECT_EQ(message.text,
             "The file states no image size; the size of \"a.jpg\" (1200 x 900) was used.\n"
             "1 region drawn.");
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  ASSERT_EQ(Canvas().regions.size(), 1u);
   // 1200 x 900 into the one 600 x 800 cell.
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionPoints,
+  EXPECT_EQ(Canvas().regions[0].regionPoints,
             (std::vector<cv::Point>{{60, 80}, {300, 80}, {300, 400}, {60, 400}}));
   ExpectWindowShowsRegions();
 }
@@ -123,7 +123,7 @@ TEST_F(OpenXmlTest, APolygonFileWithoutASizeIsDrawnInThePixelsOfItsImage) {
 TEST_F(OpenXmlTest, OneMessageSaysWhatWasDrawnAndWhatWasLeftOut) {
   // A first corner pending: the load ends it, with its dot.
   ClickCanvas(Qt::RightButton, 500, 700);
-  ASSERT_EQ(workspace_.clickState, kNewRegionPending);
+  ASSERT_EQ(dialog_->marker().state(), kNewRegionPending);
 
   const std::string file = dir_.WriteBytes(
       "a.xml",
@@ -143,20 +143,20 @@ TEST_F(OpenXmlTest, OneMessageSaysWhatWasDrawnAndWhatWasLeftOut) {
   EXPECT_EQ(message.text,
             "2 regions drawn; 3 left out: 1 marked deleted in the file, 1 with only a mask and no "
             "box, 1 without points.");
-  const auto& regions = workspace_.canvasAnnotation.regions;
+  const auto regions = Canvas().regions;
   ASSERT_EQ(regions.size(), 4u) << "the two without points are held, not drawn";
   EXPECT_EQ(regions[2].regionType, "table");
   EXPECT_EQ(regions[2].regionPoints,
             (std::vector<cv::Point>{{120, 480}, {480, 480}, {480, 720}, {120, 720}}))
       << "the mask's box, (240,540)-(960,810) of 1200 x 900";
-  EXPECT_EQ(workspace_.clickState, kIdle);
-  EXPECT_EQ(workspace_.firstCorner, cv::Point(-1, -1));
+  EXPECT_EQ(dialog_->marker().state(), kIdle);
+  EXPECT_EQ(dialog_->marker().firstCorner(), cv::Point(-1, -1));
   ExpectWindowShowsRegions();  // and no corner dot
 
   // The next right click starts a box afresh.
   ClickCanvas(Qt::RightButton, 550, 750);
-  EXPECT_EQ(workspace_.clickState, kNewRegionPending);
-  EXPECT_EQ(workspace_.firstCorner, cv::Point(550, 750));
+  EXPECT_EQ(dialog_->marker().state(), kNewRegionPending);
+  EXPECT_EQ(dialog_->marker().firstCorner(), cv::Point(550, 750));
 
   // A file of an image that is not open: the same one message says so too.
   const std::string elsewhere =
@@ -183,7 +183,7 @@ TEST_F(OpenXmlTest, AFileCutShortIsDrawnAsFarAsReadAndOneWarningSaysSo) {
   EXPECT_TRUE(message.text.contains("not well-formed")) << message.text.toStdString();
   EXPECT_TRUE(message.text.endsWith("\n\n1 region drawn; 1 left out: 1 without points."))
       << message.text.toStdString();
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 2u) << "the table, cut off, has no points";
+  ASSERT_EQ(Canvas().regions.size(), 2u) << "the table, cut off, has no points";
   ExpectWindowShowsRegions();
 }
 
@@ -195,8 +195,8 @@ TEST_F(OpenXmlTest, TheSameFileTwiceIsNotLoadedTwice) {
   EXPECT_EQ(message.icon, QMessageBox::Information);
   EXPECT_EQ(message.text,
             QString::fromStdString(file) + " is already loaded: its regions are on the canvas.");
-  EXPECT_EQ(workspace_.annotations.size(), 1u);
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  EXPECT_EQ(document_.page(0).loadedFiles.size(), 1u);
+  ASSERT_EQ(Canvas().regions.size(), 1u);
   EXPECT_EQ(cv::norm(ShownCanvas(), shown, cv::NORM_INF), 0.0);
   ExpectWindowShowsRegions();
 }
@@ -230,7 +230,7 @@ TEST_F(OpenXmlTest, AFileWithoutARootIsReportedAndTheCommandPrintsRooot) {
         << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(QString::fromStdString(c.reason)))
         << message.text.toStdString();
-    EXPECT_EQ(workspace_.annotations.size(), 1u) << c.path;
+    EXPECT_EQ(document_.page(0).loadedFiles.size(), 1u) << c.path;
     EXPECT_EQ(cv::norm(ShownCanvas(), shown, cv::NORM_INF), 0.0) << c.path;
   }
 }

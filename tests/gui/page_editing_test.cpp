@@ -11,6 +11,7 @@
 
 #include "gui/dialog_steps.h"
 #include "gui/main_dialog_fixture.h"
+#include "views/grid_layout.h"
 #include "support/xmllint.h"
 
 namespace veld {
@@ -81,7 +82,7 @@ class PageEditingTest : public MainDialogTest {
 
   void Select(cv::Point at) {
     ClickCanvas(Qt::LeftButton, at.x, at.y);
-    ASSERT_EQ(workspace_.clickState, kSelected) << "a region selected at " << at;
+    ASSERT_EQ(dialog_->marker().state(), kSelected) << "a region selected at " << at;
   }
 
   // Whether the file at `path` validates against the 2019 schema; true,
@@ -107,7 +108,7 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
   gui::Click(Button(*dialog_, kIdOpenXml));
   gui::Pump(100);
   EXPECT_EQ(loaded, "17 regions drawn.");
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 17u);
+  ASSERT_EQ(Canvas().regions.size(), 17u);
   ExpectWindowShowsRegions("loaded");
 
   // Retyped: the heading "region0001" (604,108 - 1147,201), a paragraph as
@@ -116,7 +117,7 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
   Select(heading);
   ClickIntoTypeDialog(Qt::MiddleButton, heading.x, heading.y,
                       [&](SelectType* d) { Choose(d, 3); });
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[1].regionType, "title");
+  EXPECT_EQ(Canvas().regions[1].regionType, "title");
 
   // Re-marked: "region0004" (784,484 - 937,526) gets a box of its own,
   // still a paragraph.
@@ -128,12 +129,12 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
   const cv::Point gone = OnCanvas(447, 220, 1271, 271);
   Select(gone);
   ClickCanvas(Qt::RightButton, gone.x, gone.y);
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 16u);
+  ASSERT_EQ(Canvas().regions.size(), 16u);
 
   // Added: a chart the engine missed.
   ClickCanvas(Qt::RightButton, 400, 600);
   ClickIntoTypeDialog(Qt::RightButton, 520, 690, [&](SelectType* d) { Choose(d, 14); });
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 17u);
+  ASSERT_EQ(Canvas().regions.size(), 17u);
   ExpectWindowShowsRegions("edited");
 
   // Saved onto the file itself as PAGE XML, which the dialog offers first

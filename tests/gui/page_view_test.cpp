@@ -5,7 +5,7 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
-#include "formats/annotation_reader.h"
+#include "formats/format_table.h"
 #include "gui/dialog_steps.h"
 #include "gui/main_dialog_fixture.h"
 #include "support/regions.h"
@@ -129,17 +129,17 @@ TEST_F(PageViewTest, ZoomInAndMarkABoxToThePixelThenSaveIt) {
   EXPECT_EQ(cv::countNonZero(blue), 2 * 4 * 4) << "each image pixel shows as 4 x 4";
 
   ClickCanvas(Qt::RightButton, aims[0].x, aims[0].y);
-  EXPECT_EQ(workspace_.clickState, kNewRegionPending);
-  EXPECT_EQ(workspace_.firstCorner, kFirstAim) << "the corner is the image pixel aimed at";
+  EXPECT_EQ(dialog_->marker().state(), kNewRegionPending);
+  EXPECT_EQ(dialog_->marker().firstCorner(), kFirstAim) << "the corner is the image pixel aimed at";
   ClickIntoTypeDialog(Qt::RightButton, aims[1].x, aims[1].y, [&](SelectType* d) { Choose(d, 13); });
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
+  ASSERT_EQ(Canvas().regions.size(), 1u);
   const std::vector<cv::Point> exact = Corners(kFirstAim.x, kFirstAim.y, kSecondAim.x,
                                                kSecondAim.y);
-  EXPECT_EQ(workspace_.annotations.at(1).regions.at(0).regionPoints, exact);
+  EXPECT_EQ(Annotations().at(1).regions.at(0).regionPoints, exact);
   // The canvas holds it where a load would draw those points: in the cell of
   // 600 x 266 at (0, 266), 1001 / (2480 / 600) = 242.2 and 1502 / (3508 /
   // 266) = 113.9, truncated.
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionPoints,
+  EXPECT_EQ(Canvas().regions[0].regionPoints,
             Corners(242, 266 + 113, 266, 266 + 122));
 
   // Back to the tiled canvas, which shows the box at that place.
@@ -170,9 +170,9 @@ TEST_F(PageViewTest, EscapeEndsAPendingCornerFirstAndThenThePageView) {
   const cv::Size page = ShownCanvas().size();
   ASSERT_NE(page, canvas);
   ClickCanvas(Qt::RightButton, 100, 100);
-  EXPECT_EQ(workspace_.clickState, kNewRegionPending);
+  EXPECT_EQ(dialog_->marker().state(), kNewRegionPending);
   Key(Qt::Key_Escape);
-  EXPECT_EQ(workspace_.clickState, kIdle);
+  EXPECT_EQ(dialog_->marker().state(), kIdle);
   EXPECT_EQ(ShownCanvas().size(), page) << "the first Escape ends only the corner";
   Key(Qt::Key_Escape);
   EXPECT_EQ(ShownCanvas().size(), canvas) << "the second goes back to the tiled canvas";
@@ -183,7 +183,7 @@ TEST_F(PageViewTest, EscapeEndsAPendingCornerFirstAndThenThePageView) {
   Key(Qt::Key_Minus);
   Key(Qt::Key_Z);
   EXPECT_EQ(ShownCanvas().size(), canvas) << "Z goes back as well";
-  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty());
+  EXPECT_TRUE(Canvas().regions.empty());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class UndoTest : public MainDialogTest {
 
   std::vector<std::string> Types() const {
     std::vector<std::string> types;
-    for (const Region& r : workspace_.canvasAnnotation.regions) types.push_back(r.regionType);
+    for (const Region& r : Canvas().regions) types.push_back(r.regionType);
     return types;
   }
 
@@ -55,8 +55,8 @@ TEST_F(UndoTest, ADeletedRegionComesBackWithCtrlZAndIsSaved) {
 
   KeyInImageWindow(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Types(), (std::vector<std::string>{"paragraph", "table"})) << "back at its place";
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionID, "0");
-  EXPECT_EQ(workspace_.clickState, kIdle);
+  EXPECT_EQ(Canvas().regions[0].regionID, "0");
+  EXPECT_EQ(dialog_->marker().state(), kIdle);
   ExpectWindowShowsRegions("after Ctrl+Z");
   // Redo with either key, undo from the main dialog too.
   KeyInImageWindow(Qt::Key_Y, Qt::ControlModifier);
@@ -82,7 +82,7 @@ TEST_F(UndoTest, ADeletedRegionComesBackWithCtrlZAndIsSaved) {
   EXPECT_NE(ReadBytes(file).find("<regionCoordinate>100,56,500,56,500,281,100,281<"),
             std::string::npos)
       << ReadBytes(file);
-  EXPECT_FALSE(workspace_.unsavedChanges);
+  EXPECT_FALSE(document_.anyChanged());
 }
 
 TEST_F(UndoTest, AnOpenedFileIsOneStepAndUndoingItEndsAPendingCorner) {
@@ -100,32 +100,33 @@ TEST_F(UndoTest, AnOpenedFileIsOneStepAndUndoingItEndsAPendingCorner) {
   gui::Click(Button(*dialog_, kIdOpenXml));
   gui::Pump(100);
   ASSERT_EQ(Types(), (std::vector<std::string>{"title", "chart"}));
-  EXPECT_FALSE(workspace_.unsavedChanges) << "just as the file holds them";
+  EXPECT_FALSE(document_.anyChanged()) << "just as the file holds them";
 
   ClickCanvas(Qt::RightButton, 20, 700);
-  ASSERT_EQ(workspace_.clickState, kNewRegionPending);
+  ASSERT_EQ(dialog_->marker().state(), kNewRegionPending);
   KeyInImageWindow(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "the whole file in one step";
-  EXPECT_EQ(workspace_.clickState, kIdle) << "and the pending corner ends";
+  EXPECT_TRUE(Canvas().regions.empty()) << "the whole file in one step";
+  EXPECT_EQ(dialog_->marker().state(), kIdle) << "and the pending corner ends";
   ExpectWindowShowsRegions("after undoing the load");
   KeyInImageWindow(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(Types(), (std::vector<std::string>{"title", "chart"}));
-  EXPECT_FALSE(workspace_.unsavedChanges) << "the file's regions again";
+  EXPECT_FALSE(document_.anyChanged()) << "the file's regions again";
   ExpectWindowShowsRegions("after redoing the load");
 }
 
-TEST_F(UndoTest, OpeningAnImageStartsANewHistory) {
+TEST_F(UndoTest, UndoReachesBackPastOpeningAnotherImage) {
   Mark(50, 50, 250, 250, 1);
-  auto answered = gui::OnNextModal([](QWidget* modal) {
-    gui::OnNextModal([](QWidget* d) { gui::PressKey(d, Qt::Key_Escape); });
-    gui::Answer(QMessageBox::Yes)(modal);
-  });
-  gui::Click(Button(*dialog_, kIdOpenImageFile));
-  gui::Pump(100);
-  ASSERT_TRUE(*answered);
+  const std::vector<cv::Point> marked = document_.page(0).regions.at(0).regionPoints;
+  OpenImage(dir_.WriteImage("second.jpg", MakePage(400, 300, cv::Scalar(0, 200, 0))));
+  ASSERT_EQ(Grid().size(), 2);
+  ASSERT_EQ(document_.page(0).regions.size(), 1u) << "the open kept the region";
+  EXPECT_EQ(document_.page(0).regions[0].regionPoints, marked) << "in the page's own pixels";
   KeyInImageWindow(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty())
-      << "regions dropped by an open do not come back onto the new canvas";
+  EXPECT_TRUE(Canvas().regions.empty()) << "the mark before the open is taken back";
+  KeyInImageWindow(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(document_.page(0).regions.size(), 1u);
+  EXPECT_EQ(document_.page(0).regions[0].regionPoints, marked);
+  ExpectWindowShowsRegions();
 }
 
 }  // namespace

@@ -122,12 +122,25 @@ xdotool key z
 sleep 0.5
 fi
 
-# Moved by the user, saved (Ctrl+S, Enter takes the offered name) and opened
-# again (Ctrl+O): the image window comes back where it was.
+# Moved by the user, a box marked and saved (Ctrl+S: a page never saved asks
+# once, Enter takes the offered name) with the window kept open, then closed
+# with its close box and opened again (Ctrl+O): the image window comes back
+# where it was.
 if [[ $checks == *,reopen,* ]]; then
 xdotool windowmove "$image" $((ax + 40)) $((ay + 60))
 sleep 0.5
 read -r ix iy _ _ < <(frame "$image")
+eval "$(xdotool getwindowgeometry --shell "$image")"
+xdotool mousemove $((X + 100)) $((Y + 150)) click 3
+sleep 0.3
+xdotool mousemove $((X + 380)) $((Y + 450)) click 3
+type=$(wait_for '^Region type$')
+[ -n "$type" ] || fail "no type dialog for the box to save"
+sleep 0.3
+xdotool windowfocus --sync "$type"
+xdotool key p Return
+for _ in $(seq 1 50); do [ -n "$(visible '^image: .* 1 region, not saved')" ] && break; sleep 0.1; done
+[ -n "$(visible '^image: .* 1 region, not saved')" ] || fail "the box was not marked"
 xdotool windowfocus --sync "$image"
 xdotool key ctrl+s
 save=$(wait_for '^Save the annotations of page\.jpg$')
@@ -135,8 +148,13 @@ save=$(wait_for '^Save the annotations of page\.jpg$')
 sleep 0.5
 xdotool windowfocus --sync "$save"
 xdotool key Return
-for _ in $(seq 1 50); do [ -z "$(visible '^image: ')" ] && break; sleep 0.1; done
+for _ in $(seq 1 50); do [ -f "$work/page.xml" ] && break; sleep 0.1; done
 [ -f "$work/page.xml" ] || fail "Enter in the save dialog did not write page.xml"
+for _ in $(seq 1 50); do [ -n "$(visible '^image: .* 1 region - ')" ] && break; sleep 0.1; done
+[ -n "$(visible '^image: .* 1 region - ')" ] || fail "the image window did not stay open, saved"
+wmctrl -i -c "$image"
+for _ in $(seq 1 50); do [ -z "$(visible '^image: ')" ] && break; sleep 0.1; done
+[ -z "$(visible '^image: ')" ] || fail "the close box did not close the saved page"
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+o
 open=$(wait_for '^Open$')
