@@ -77,7 +77,7 @@ Status Busy(Work work) {
     BusyCursor busy;
     return work();
   } catch (const std::bad_alloc&) {
-    return Status::Error("there is not enough memory for it");
+    return Status::NoMemory("there is not enough memory for it");
   } catch (const std::exception& e) {
     return Status::Error(e.what());
   }

@@ -28,14 +28,14 @@ LoadResult Failed(const Status& status) {
 }
 
 LoadResult Refused(const ReadOutcome& read) {
-  LoadResult result = Failed(Status::Error(read.reason));
+  LoadResult result = Failed(Status::OfKind(read.kind, read.reason));
   result.noRootElement = read.noRootElement;
   return result;
 }
 
 // Ok for a file read whole; the reason for one read in part.
 Status StatusOf(const ReadOutcome& read) {
-  return read.result == ReadResult::kRead ? Status::Ok() : Status::Error(read.reason);
+  return read.result == ReadResult::kRead ? Status::Ok() : Status::Malformed(read.reason);
 }
 
 // A file's points are in the pixels of its image, so when it does not state
@@ -213,8 +213,9 @@ LoadResult LoadAnnotationFile(Document& document, const std::string& path) {
     Status status = ParseStatedSize(annotation, &size);
     if (status.ok()) status = IntoImagePixels(size, real, document.pageCount(), &annotation);
     if (!status.ok()) {
-      return Failed(Status::Error("the annotation of " + QuoteForMessage(annotation.imageName) +
-                                  ": " + status.reason()));
+      return Failed(Status::Malformed("the annotation of " +
+                                      QuoteForMessage(annotation.imageName) + ": " +
+                                      status.reason()));
     }
   }
   document.LoadRegions(k, std::move(annotation.regions), AnnotationFile{path, read.format}, file);

@@ -20,7 +20,7 @@ OpenedImage OpenPageImage(Document& document, const std::string& path) {
   try {
     opened.status = ReadImageFile(path, &image.pixels, &opened.damage);
   } catch (const std::bad_alloc&) {
-    opened.status = Status::Error("there is not enough memory to open the image");
+    opened.status = Status::NoMemory("there is not enough memory to open the image");
   }
   if (!opened.status.ok()) return opened;
   image.path = path;

@@ -103,12 +103,14 @@ ReadOutcome ReadAnnotationXml(const std::string& path) {
   if (!fileRead.ok()) {
     ReadOutcome refused;
     refused.reason = fileRead.reason();
+    refused.kind = fileRead.kind();
     refused.noRootElement = true;
     return refused;
   }
   for (const Format& format : Formats()) {
     if (format.recognise == nullptr || format.read == nullptr || !format.recognise(bytes)) continue;
     ReadOutcome outcome = format.read(std::move(bytes), path);
+    if (outcome.result == ReadResult::kRefused) outcome.kind = Status::Kind::kMalformed;
     if (outcome.result != ReadResult::kRefused) {
       // The reader of the own dialect reads the polygon dialect too.
       outcome.format = outcome.dialect == AnnotationDialect::kPolygon ? "polygon" : format.id;
@@ -117,6 +119,7 @@ ReadOutcome ReadAnnotationXml(const std::string& path) {
   }
   ReadOutcome refused;
   refused.reason = "the file is of no annotation format";
+  refused.kind = Status::Kind::kMalformed;
   return refused;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/records.h"
+#include "model/status.h"
 
 namespace veld {
 
@@ -63,6 +64,9 @@ struct ReadOutcome {
   std::string format;
   // Counted over what was read, also when read in part; zero when refused.
   RegionsLeftOut leftOut;
+  // Why it was refused, as a kind: missing, unreadable, refused (too large,
+  // no regular file) or malformed (anything about its content).
+  Status::Kind kind = Status::Kind::kOk;
   // Refused because the file could not be read or holds no root element:
   // the open command then writes "rooot" to standard output.
   bool noRootElement = false;

@@ -50,15 +50,15 @@ Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string*
   // Without O_NONBLOCK, opening a pipe waits for a writer that never comes.
   Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (file.fd < 0) {
-    if (errno == ENOENT) return Status::Error("the file does not exist");
-    return Status::Error(std::strerror(errno));
+    if (errno == ENOENT) return Status::Missing("the file does not exist");
+    return Status::Unreadable(std::strerror(errno));
   }
   struct stat info;
-  if (fstat(file.fd, &info) != 0) return Status::Error(std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return Status::Error(KindOf(info.st_mode));
+  if (fstat(file.fd, &info) != 0) return Status::Unreadable(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return Status::Refused(KindOf(info.st_mode));
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size > maxBytes) {
-    return Status::Error("the file is " + DescribeSize(size) + ", more than the " +
+    return Status::Refused("the file is " + DescribeSize(size) + ", more than the " +
                          DescribeSize(maxBytes) + " the tool reads");
   }
   // A regular file never blocks; the flag only mattered for the open.
@@ -72,14 +72,14 @@ Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string*
         if (errno == EINTR) continue;
         const int error = errno;
         bytes->clear();
-        return Status::Error(std::string("the file could not be read to its end: ") +
+        return Status::Unreadable(std::string("the file could not be read to its end: ") +
                              std::strerror(error));
       }
       if (got == 0) break;
       // A file that grows while it is read stops at the limit all the same.
       if (bytes->size() + static_cast<std::size_t>(got) > maxBytes) {
         bytes->clear();
-        return Status::Error("the file grew past the " + DescribeSize(maxBytes) +
+        return Status::Refused("the file grew past the " + DescribeSize(maxBytes) +
                              " the tool reads while it was read");
       }
       bytes->append(buffer, static_cast<std::size_t>(got));
@@ -87,7 +87,7 @@ Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string*
   } catch (const std::bad_alloc&) {
     bytes->clear();
     bytes->shrink_to_fit();
-    return Status::Error("there is not enough memory to read the file (" + DescribeSize(size) +
+    return Status::NoMemory("there is not enough memory to read the file (" + DescribeSize(size) +
                          ")");
   }
   return Status::Ok();

@@ -199,7 +199,7 @@ Status NoMemory(const StatedSize& size) {
               DescribeSize(static_cast<std::size_t>(3 * double(size.width) * size.height)) +
               " decoded)";
   }
-  return Status::Error(reason);
+  return Status::NoMemory(reason);
 }
 
 }  // namespace
@@ -256,7 +256,7 @@ Status CheckImagePixels(const StatedSize& size) {
   char millions[32];
   std::snprintf(millions, sizeof millions, "%.0f",
                 static_cast<double>(size.width) * static_cast<double>(size.height) / 1e6);
-  return Status::Error("the image is " + DescribePixels(size) + " (" + millions +
+  return Status::Refused("the image is " + DescribePixels(size) + " (" + millions +
                        " million), more than the " + std::to_string(kMaxImagePixels / 1000000) +
                        " million pixels the tool opens");
 }
@@ -265,9 +265,9 @@ Status ReadImageFile(const std::string& path, cv::Mat* image, std::string* damag
   std::string bytes;
   Status status = ReadFileBytes(path, kMaxImageFileBytes, &bytes);
   if (!status.ok()) return status;
-  if (bytes.empty()) return Status::Error("the file is empty");
+  if (bytes.empty()) return Status::Malformed("the file is empty");
   if (!JpegIsComplete(bytes)) {
-    return Status::Error("the JPEG data ends early: the file is truncated or damaged");
+    return Status::Malformed("the JPEG data ends early: the file is truncated or damaged");
   }
   // Decoding the bytes already read (rather than reading the file again) means
   // the checks and the decoder see the same data.
@@ -305,15 +305,15 @@ Status ReadImageFile(const std::string& path, cv::Mat* image, std::string* damag
     // states a size beyond its limits (by default 2^30 pixels in all, 2^20 on
     // a side) or no size at all.
     if (e.func == "validateInputImageSize") {
-      return Status::Error(
+      return Status::Refused(
           "the image is larger than the decoder allows, or its header states no size");
     }
-    return Status::Error(std::string("the image could not be decoded: ") + e.what());
+    return Status::Malformed(std::string("the image could not be decoded: ") + e.what());
   } catch (const std::bad_alloc&) {
     return NoMemory(stated);
   }
   if (decoded.empty() || decoded.type() != CV_8UC3) {
-    return Status::Error("it is not an image that can be read, or it is damaged");
+    return Status::Malformed("it is not an image that can be read, or it is damaged");
   }
   // A format whose header was not read is held to the same limit.
   status = CheckImagePixels({static_cast<std::uint64_t>(decoded.cols),
