@@ -46,7 +46,7 @@ int Document::AddPage(PageImage image) {
   Page page;
   page.image = std::move(image);
   pages_.push_back(std::move(page));
-  saved_.push_back(Fingerprint(pageCount() - 1));
+  saved_.push_back(WorkOutFingerprint(pageCount() - 1));
   ++pagesRevision_;
   Changed();
   return pageCount() - 1;
@@ -138,7 +138,7 @@ void Document::LoadRegions(int page, std::vector<Region> regions, AnnotationFile
   if (target.file.empty()) target.file = std::move(file);
   if (!canonicalPath.empty()) target.loadedFiles.push_back(canonicalPath);
   // What a file holds is saved; what stood unsaved before stays unsaved.
-  if (wasSaved) saved_[page] = Fingerprint(page);
+  if (wasSaved) saved_[page] = WorkOutFingerprint(page);
   step.savedAfter = saved_[page];
   Record(std::move(step));
 }
@@ -211,12 +211,21 @@ bool Document::anyChanged() const {
 
 void Document::MarkSaved(int page, AnnotationFile file) {
   if (page < 0 || page >= pageCount()) return;
-  saved_[page] = Fingerprint(page);
+  saved_[page] = WorkOutFingerprint(page);
   pages_[page].file = std::move(file);
   Changed();
 }
 
 std::uint64_t Document::Fingerprint(int page) const {
+  if (fingerprintsRevision_ != revision_) {
+    fingerprints_.assign(pages_.size(), 0);
+    for (int i = 0; i < pageCount(); ++i) fingerprints_[i] = WorkOutFingerprint(i);
+    fingerprintsRevision_ = revision_;
+  }
+  return fingerprints_[page];
+}
+
+std::uint64_t Document::WorkOutFingerprint(int page) const {
   std::uint64_t hash = 14695981039346656037ULL;
   for (const Region& region : pages_[page].regions) {
     Mix(&hash, region.regionType.size());

@@ -127,7 +127,10 @@ class Document {
   void Record(Step step);
   void Apply(Step& step, bool forward);
   void Changed() { ++revision_; }
+  // What page `page` holds now, as a fingerprint; worked out once per
+  // revision, as the title asks for it at every redraw.
   std::uint64_t Fingerprint(int page) const;
+  std::uint64_t WorkOutFingerprint(int page) const;
 
   std::vector<Page> pages_;
   // What each page held when it was last saved or loaded, as a fingerprint.
@@ -136,6 +139,8 @@ class Document {
   std::size_t done_ = 0;  // steps_[0, done_) are made; the rest taken back
   std::uint64_t revision_ = 0;
   std::uint64_t pagesRevision_ = 0;
+  mutable std::vector<std::uint64_t> fingerprints_;
+  mutable std::uint64_t fingerprintsRevision_ = ~std::uint64_t{0};
 };
 
 }  // namespace veld
