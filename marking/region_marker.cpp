@@ -61,9 +61,18 @@ RegionMarker::RegionMarker(Document& document, TypeChooser& chooser, ImageWindow
       window_(window),
       pagesRevision_(document.pagesRevision()) {}
 
+int RegionMarker::state() const {
+  // Marks made on another tiling end with it, also before the next event.
+  return pagesRevision_ == document_.pagesRevision() ? state_ : kIdle;
+}
+
+cv::Point RegionMarker::firstCorner() const {
+  return pagesRevision_ == document_.pagesRevision() ? firstCorner_ : cv::Point(-1, -1);
+}
+
 RegionRef RegionMarker::selection() const {
-  return (state_ == kSelected || state_ == kRemarkPending) && SelectionIsCurrent() ? selected_
-                                                                                   : RegionRef();
+  return (state() == kSelected || state() == kRemarkPending) && SelectionIsCurrent() ? selected_
+                                                                                     : RegionRef();
 }
 
 cv::Rect RegionMarker::SelectedBoxOnSurface() {
@@ -353,8 +362,7 @@ void RegionMarker::RemarkBox(RegionRef ref, std::string type,
     return;
   }
   // Marked anew on another page: it belongs to that page now.
-  document_.EraseRegion(ref.page, ref.position);
-  document_.AddRegion(page, std::move(region));
+  document_.MoveRegion(ref.page, ref.position, page, std::move(region));
 }
 
 void RegionMarker::EndAnyMark() {

@@ -62,8 +62,8 @@ class RegionMarker {
   // surface clicks work on (canvas pixels, or the page view's image
   // pixels); the selected region (an invalid ref when none); and the number
   // of the type chosen last (-2 before any choice, -1 for none clicked).
-  int state() const { return state_; }
-  cv::Point firstCorner() const { return firstCorner_; }
+  int state() const;
+  cv::Point firstCorner() const;
   RegionRef selection() const;
   int lastRegionType() const { return lastRegionType_; }
   // The selected region's marker rectangle on the surface; empty when

@@ -47,6 +47,7 @@ int Document::AddPage(PageImage image) {
   page.image = std::move(image);
   pages_.push_back(std::move(page));
   saved_.push_back(WorkOutFingerprint(pageCount() - 1));
+  saves_.push_back(0);
   ++pagesRevision_;
   Changed();
   return pageCount() - 1;
@@ -55,6 +56,7 @@ int Document::AddPage(PageImage image) {
 void Document::Clear() {
   pages_.clear();
   saved_.clear();
+  saves_.clear();
   steps_.clear();
   done_ = 0;
   ++pagesRevision_;
@@ -119,6 +121,23 @@ void Document::EraseRegion(int page, int position) {
   Record(std::move(step));
 }
 
+void Document::MoveRegion(int page, int position, int toPage, Region region) {
+  if (!Fits(page, position) || toPage < 0 || toPage >= pageCount()) return;
+  if (toPage == page) {
+    ChangeRegion(page, position, std::move(region));
+    return;
+  }
+  Step step;
+  step.kind = Step::Kind::kMove;
+  step.page = page;
+  step.position = position;
+  step.toPage = toPage;
+  step.toPosition = static_cast<int>(pages_[toPage].regions.size());
+  step.region = std::move(region);
+  Apply(step, true);
+  Record(std::move(step));
+}
+
 void Document::LoadRegions(int page, std::vector<Region> regions, AnnotationFile file,
                            const std::string& canonicalPath) {
   if (page < 0 || page >= pageCount()) return;
@@ -128,6 +147,7 @@ void Document::LoadRegions(int page, std::vector<Region> regions, AnnotationFile
   step.kind = Step::Kind::kLoad;
   step.page = page;
   step.savedBefore = saved_[page];
+  step.saves = saves_[page];
   step.regions = target.regions;
   step.file = target.file;
   step.loadedFiles = target.loadedFiles;
@@ -185,12 +205,32 @@ void Document::Apply(Step& step, bool forward) {
     case Step::Kind::kChange:
       std::swap(regions[step.position], step.region);
       break;
+    case Step::Kind::kMove: {
+      // The region not in the document waits in the step.
+      auto& to = pages_[step.toPage].regions;
+      if (forward) {
+        Region moved = std::move(regions[step.position]);
+        regions.erase(regions.begin() + step.position);
+        NumberRegionsFrom(regions, step.position);
+        to.insert(to.begin() + step.toPosition, std::move(step.region));
+        NumberRegionsFrom(to, step.toPosition);
+        step.region = std::move(moved);
+      } else {
+        Region moved = std::move(to[step.toPosition]);
+        to.erase(to.begin() + step.toPosition);
+        NumberRegionsFrom(to, step.toPosition);
+        regions.insert(regions.begin() + step.position, std::move(step.region));
+        NumberRegionsFrom(regions, step.position);
+        step.region = std::move(moved);
+      }
+      break;
+    }
     case Step::Kind::kLoad:
       std::swap(regions, step.regions);
       std::swap(page.file, step.file);
       std::swap(page.loadedFiles, step.loadedFiles);
       // Unless the page was saved since: then the file holds what it holds.
-      if (saved_[step.page] == (forward ? step.savedBefore : step.savedAfter)) {
+      if (saves_[step.page] == step.saves) {
         saved_[step.page] = forward ? step.savedAfter : step.savedBefore;
       }
       break;
@@ -212,6 +252,7 @@ bool Document::anyChanged() const {
 void Document::MarkSaved(int page, AnnotationFile file) {
   if (page < 0 || page >= pageCount()) return;
   saved_[page] = WorkOutFingerprint(page);
+  ++saves_[page];
   pages_[page].file = std::move(file);
   Changed();
 }

@@ -86,6 +86,9 @@ class Document {
   void RetypeRegion(int page, int position, std::string type);
   // Removes the region; those behind it move up and get their new ids.
   void EraseRegion(int page, int position);
+  // Moves the region at `position` of `page` to the end of page `toPage`
+  // as `region` (a box marked anew on another page), as one step.
+  void MoveRegion(int page, int position, int toPage, Region region);
   // Appends `regions` (an annotation file's, in the page's pixels) to the
   // page's, as one step. `canonicalPath` joins the page's loadedFiles and
   // `file` becomes the page's file when it has none. A page that had
@@ -112,15 +115,18 @@ class Document {
 
  private:
   struct Step {
-    enum class Kind { kAdd, kChange, kErase, kLoad };
+    enum class Kind { kAdd, kChange, kErase, kLoad, kMove };
     Kind kind = Kind::kAdd;
     int page = 0;
     int position = 0;
+    int toPage = 0;                 // a move's page and place there
+    int toPosition = 0;
     Region region;                  // what the step added, replaced or removed
     std::vector<Region> regions;    // a load's regions before or after, swapped
     AnnotationFile file;            // a load's page file, swapped
     std::vector<std::string> loadedFiles;  // a load's loaded files, swapped
     std::uint64_t savedBefore = 0, savedAfter = 0;  // a load's saved state
+    std::uint64_t saves = 0;        // the page's saves when the load was made
   };
 
   bool Fits(int page, int position) const;
@@ -135,6 +141,9 @@ class Document {
   std::vector<Page> pages_;
   // What each page held when it was last saved or loaded, as a fingerprint.
   std::vector<std::uint64_t> saved_;
+  // How often each page was saved: a load taken back after a save leaves
+  // the saved state to that save.
+  std::vector<std::uint64_t> saves_;
   std::vector<Step> steps_;
   std::size_t done_ = 0;  // steps_[0, done_) are made; the rest taken back
   std::uint64_t revision_ = 0;
