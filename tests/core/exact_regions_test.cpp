@@ -1,21 +1,22 @@
-// Regions that hold exact image points: marked in the page view, snapped to
-// their ink. Where they are drawn on the tiled canvas, what a save writes for
-// them, and that undo and redo keep them exact.
+// Regions held in exact image points: marked in the page view, snapped to
+// their ink, added in image pixels. Where they are drawn on the tiled canvas,
+// what a save writes for them, and that undo and redo keep them exact.
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
 
+#include "commands/save_command.h"
 #include "marking/region_marker.h"
+#include "support/document_views.h"
 #include "support/fakes.h"
 #include "support/regions.h"
-#include "workspace/canvas_regions.h"
-#include "views/image_to_canvas.h"
+#include "views/canvas_view.h"
 #include "views/split_regions.h"
-#include "views/tiling.h"
 
 namespace veld {
 namespace {
 
+using testing::CanvasAnnotationOf;
 using testing::Corners;
 using testing::RecordingWindow;
 using testing::ScriptedChooser;
@@ -24,7 +25,7 @@ using testing::ScriptedChooser;
 // a block of print at x 1000..1399, y 1500..1699 on white paper.
 class ExactRegionsTest : public ::testing::Test {
  protected:
-  ExactRegionsTest() : regions_(ws_), marker_(ws_, regions_, chooser_, window_) {
+  ExactRegionsTest() : marker_(document_, chooser_, window_) {
     cv::Mat printed(3508, 2480, CV_8UC3, cv::Scalar(250, 250, 250));
     cv::rectangle(printed, cv::Point(1000, 1500), cv::Point(1399, 1699), cv::Scalar(10, 10, 10),
                   cv::FILLED);
@@ -32,20 +33,27 @@ class ExactRegionsTest : public ::testing::Test {
          {std::pair<std::string, cv::Mat>{"a.jpg", cv::Mat(3508, 2480, CV_8UC3, cv::Scalar(200))},
           {"b.jpg", printed},
           {"c.jpg", cv::Mat(3508, 2480, CV_8UC3, cv::Scalar(200))}}) {
-      ws_.imageGrid = AppendImage(ws_.imageGrid.images, ws_.imageGrid.imageNames, image, name);
+      document_.AddPage(PageImage{name, name, image});
     }
-    regions_.StartHistory();
   }
 
-  const std::vector<cv::Point>& SavedPoints(int page, int index) {
-    ws_.annotations = SplitRegionsByImage(ws_.canvasAnnotation, ws_.imageGrid);
-    return ws_.annotations.at(page).regions.at(index).regionPoints;
+  // What a save writes for region `index` of page `page`.
+  std::vector<cv::Point> SavedPoints(int page, int index) const {
+    return AnnotationOfPage(document_.page(page)).regions.at(index).regionPoints;
   }
 
-  Workspace ws_;
+  // A box marked at canvas corners `corners` on page `page`, as the marker
+  // adds it.
+  void Mark(int page, const std::string& type, const std::vector<cv::Point>& corners) {
+    Region region =
+        CanvasBoxOnPage(corners, page, document_.pageCount(), document_.page(page).image.size());
+    region.regionType = type;
+    document_.AddRegion(page, region);
+  }
+
+  Document document_;
   ScriptedChooser chooser_;
   RecordingWindow window_;
-  CanvasRegions regions_;
   RegionMarker marker_;
 };
 
@@ -63,20 +71,31 @@ TEST_F(ExactRegionsTest, DrawnWhereALoadWouldDrawThemAndSavedExactly) {
       {"third page", 2, Corners(4, 13, 5, 14), Corners(0, 532, 1, 533)},
   };
   for (const auto& row : rows) {
-    regions_.AddExact("table", row.page, row.image);
-    const Region& added = ws_.canvasAnnotation.regions.back();
+    document_.AddRegion(row.page, Region{"table", "", row.image});
+    const CanvasRegions shown = RegionsOnCanvas(document_);
+    const Region& added = shown.annotation.regions.back();
+    EXPECT_EQ(shown.refs.back(),
+              (RegionRef{row.page, static_cast<int>(document_.page(row.page).regions.size()) - 1}))
+        << row.what;
     EXPECT_EQ(added.regionPoints, row.canvas) << row.what;
-    const int index = static_cast<int>(ws_.annotations.at(row.page).regions.size()) - 1;
-    EXPECT_EQ(ws_.annotations.at(row.page).regions.at(index).regionPoints, row.image)
-        << row.what << ": the split, and so the save, gives the exact points";
-    EXPECT_EQ(PageOfRegion(added, ws_.imageGrid), row.page) << row.what;
+    const int index = static_cast<int>(document_.page(row.page).regions.size()) - 1;
+    EXPECT_EQ(SavedPoints(row.page, index), row.image)
+        << row.what << ": the save gives the exact points";
+    EXPECT_EQ(PageOfRegion(added, testing::GridOf(document_)), row.page) << row.what;
   }
-  // A page the grid does not hold adds nothing.
-  regions_.AddExact("table", 3, Corners(1, 1, 5, 5));
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 3u);
+  // A page the document does not hold adds nothing.
+  document_.AddRegion(3, Region{"table", "", Corners(1, 1, 5, 5)});
+  EXPECT_EQ(document_.regionCount(), 3u);
   // Re-marked on the tiled canvas, a region is converted from canvas pixels.
-  regions_.Remark(0, "title", Corners(242, 379, 266, 388));
+  chooser_.script = {3};
+  marker_.OnMouse(kLeftButtonDown, 250, 383);  // select the first, inside its box
+  ASSERT_EQ(marker_.selection(), (RegionRef{1, 0}));
+  marker_.OnMouse(kLeftButtonDown, 242, 379);
+  marker_.OnMouse(kLeftButtonDown, 266, 388);
+  EXPECT_EQ(document_.page(1).regions.at(0).regionType, "title");
   EXPECT_EQ(SavedPoints(1, 0), Corners(1000, 1490, 1099, 1608));
+  EXPECT_EQ(CanvasAnnotationOf(document_).regions.at(0).regionPoints, Corners(242, 379, 266, 388))
+      << "drawn where it was marked";
 }
 
 TEST_F(ExactRegionsTest, MarkedInThePageViewAtTheImagePixelsClicked) {
@@ -89,84 +108,91 @@ TEST_F(ExactRegionsTest, MarkedInThePageViewAtTheImagePixelsClicked) {
   EXPECT_EQ(marker_.pageView()->ViewToImage(cv::Point(500, 750)), cv::Point(1001, 1501));
   chooser_.script = {13};
   marker_.OnMouse(kRightButtonDown, 500, 750);
-  EXPECT_EQ(ws_.firstCorner, cv::Point(1001, 1501));
+  EXPECT_EQ(marker_.firstCorner(), cv::Point(1001, 1501));
   marker_.OnMouse(kRightButtonDown, 700, 990);  // (1101, 1621) at x 2
-  ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionType, "table");
+  ASSERT_EQ(document_.regionCount(), 1u);
+  ASSERT_EQ(document_.page(1).regions.size(), 1u);
+  EXPECT_EQ(document_.page(1).regions[0].regionType, "table");
   EXPECT_EQ(SavedPoints(1, 0), Corners(1001, 1501, 1101, 1621));
+  // On the tiled canvas it is drawn by the rule that draws a file's regions.
+  EXPECT_EQ(CanvasAnnotationOf(document_).regions.at(0).regionPoints, Corners(242, 379, 266, 388));
 
   // Selected in the page view by a click inside it, deleted by a right click.
   marker_.OnMouse(kLeftButtonDown, 600, 800);
-  EXPECT_EQ(ws_.clickState, kSelected);
+  EXPECT_EQ(marker_.state(), kSelected);
+  EXPECT_EQ(marker_.selection(), (RegionRef{1, 0}));
   marker_.OnMouse(kRightButtonDown, 600, 800);
-  EXPECT_TRUE(ws_.canvasAnnotation.regions.empty());
+  EXPECT_EQ(document_.regionCount(), 0u);
   ASSERT_TRUE(marker_.Undo());
   EXPECT_EQ(SavedPoints(1, 0), Corners(1001, 1501, 1101, 1621)) << "back exact after the undo";
 
   ASSERT_TRUE(marker_.LeavePageView());
-  EXPECT_EQ(window_.image.size(), ws_.imageGrid.canvas.size());
+  EXPECT_EQ(window_.image.size(), marker_.canvasGrid().canvas.size());
   EXPECT_EQ(marker_.pageView(), nullptr);
 }
 
 TEST_F(ExactRegionsTest, ClicksInThePageViewHitOnlyThatPagesRegions) {
   // A box on the first page covering the same cell pixels, relative to its
   // cell, as the view's click below.
-  regions_.Add("title", Corners(10, 10, 590, 250));
+  Mark(0, "title", Corners(10, 10, 590, 250));
   ASSERT_TRUE(marker_.EnterPageView(1, cv::Size(1240, 1754)));
   marker_.OnMouse(kLeftButtonDown, 600, 800);
-  EXPECT_EQ(ws_.clickState, kIdle) << "the first page's region is not on this page";
+  EXPECT_EQ(marker_.state(), kIdle) << "the first page's region is not on this page";
 }
 
 TEST_F(ExactRegionsTest, SnapToInkIsOneStepAndStaysExactThroughUndoAndRedo) {
   // A coarse box on the tiled canvas around the print of the second page.
-  regions_.Add("paragraph", Corners(200, 266 + 100, 400, 266 + 150));
-  ws_.clickState = kSelected;
-  ws_.selectedRegion = ws_.canvasAnnotation.regions[0];
+  Mark(1, "paragraph", Corners(200, 266 + 100, 400, 266 + 150));
+  marker_.OnMouse(kLeftButtonDown, 300, 266 + 125);
+  ASSERT_EQ(marker_.state(), kSelected);
   const std::vector<cv::Point> coarse = SavedPoints(1, 0);
   ASSERT_TRUE(marker_.SnapSelection());
   const std::vector<cv::Point> snapped = Corners(997, 1497, 1402, 1702);
   EXPECT_EQ(SavedPoints(1, 0), snapped);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionType, "paragraph");
-  EXPECT_EQ(ws_.clickState, kSelected) << "the snapped region stays selected";
+  EXPECT_EQ(document_.page(1).regions[0].regionType, "paragraph");
+  EXPECT_EQ(marker_.state(), kSelected) << "the snapped region stays selected";
+  EXPECT_EQ(marker_.selection(), (RegionRef{1, 0}));
   EXPECT_TRUE(marker_.SnapSelection()) << "snapping again finds the same ink";
-  EXPECT_EQ(regions_.UndoableSteps(), 2u) << "the box, and one snap: the second changed nothing";
+  EXPECT_EQ(document_.UndoableSteps(), 2u) << "the box, and one snap: the second changed nothing";
 
   ASSERT_TRUE(marker_.Undo());
   EXPECT_EQ(SavedPoints(1, 0), coarse);
   ASSERT_TRUE(marker_.Redo());
   EXPECT_EQ(SavedPoints(1, 0), snapped);
-  EXPECT_TRUE(ws_.unsavedChanges);
+  EXPECT_TRUE(document_.changed(1));
 
   // A box over paper only stays as it is, and is no step.
-  regions_.Add("caption", Corners(20, 266 + 20, 100, 266 + 60));
-  ws_.clickState = kSelected;
-  ws_.selectedRegion = ws_.canvasAnnotation.regions[1];
-  const std::size_t steps = regions_.UndoableSteps();
+  Mark(1, "caption", Corners(20, 266 + 20, 100, 266 + 60));
+  marker_.OnMouse(kLeftButtonDown, 60, 266 + 40);
+  ASSERT_EQ(marker_.selection(), (RegionRef{1, 1}));
+  const std::vector<cv::Point> caption = SavedPoints(1, 1);
+  const std::size_t steps = document_.UndoableSteps();
   EXPECT_FALSE(marker_.SnapSelection());
-  EXPECT_EQ(regions_.UndoableSteps(), steps);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[1].regionPoints, Corners(20, 286, 100, 326));
+  EXPECT_EQ(document_.UndoableSteps(), steps);
+  EXPECT_EQ(SavedPoints(1, 1), caption);
+  EXPECT_EQ(CanvasAnnotationOf(document_).regions.at(1).regionPoints, Corners(20, 286, 100, 326));
   // Nothing selected: nothing to snap.
-  ws_.clickState = kIdle;
+  ASSERT_TRUE(marker_.EndMark());
   EXPECT_FALSE(marker_.SnapSelection());
 }
 
 TEST_F(ExactRegionsTest, AnExactChangeTheCanvasCannotShowIsStillUnsaved) {
-  regions_.AddExact("table", 1, Corners(1001, 1502, 1101, 1622));
-  regions_.StartHistory();  // as after a save
-  ASSERT_FALSE(ws_.unsavedChanges);
+  document_.AddRegion(1, Region{"table", "", Corners(1001, 1502, 1101, 1622)});
+  document_.MarkSaved(1, AnnotationFile{});  // as after a save
+  ASSERT_FALSE(document_.anyChanged());
+  const std::size_t steps = document_.UndoableSteps();
   // One image pixel further: the same canvas pixels (1102 / 4.13 is 266.6).
-  regions_.RemarkExact(0, "table", 1, Corners(1001, 1502, 1102, 1622));
-  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionPoints, Corners(242, 379, 266, 388));
-  EXPECT_TRUE(ws_.unsavedChanges);
-  EXPECT_EQ(regions_.UndoableSteps(), 1u);
-  regions_.RemarkExact(0, "table", 1, Corners(1001, 1502, 1102, 1622));
-  EXPECT_EQ(regions_.UndoableSteps(), 1u) << "the same exact box again is no change";
+  document_.ChangeRegion(1, 0, Region{"table", "", Corners(1001, 1502, 1102, 1622)});
+  EXPECT_EQ(CanvasAnnotationOf(document_).regions.at(0).regionPoints, Corners(242, 379, 266, 388));
+  EXPECT_TRUE(document_.changed(1));
+  EXPECT_EQ(document_.UndoableSteps(), steps + 1);
+  document_.ChangeRegion(1, 0, Region{"table", "", Corners(1001, 1502, 1102, 1622)});
+  EXPECT_EQ(document_.UndoableSteps(), steps + 1) << "the same exact box again is no change";
 }
 
 TEST_F(ExactRegionsTest, ThePageViewEndsWhenTheImagesChange) {
   ASSERT_TRUE(marker_.EnterPageView(2, cv::Size(800, 800)));
-  ws_.imageGrid = AppendImage(ws_.imageGrid.images, ws_.imageGrid.imageNames,
-                              cv::Mat(100, 100, CV_8UC3, cv::Scalar(9, 9, 9)), "d.jpg");
+  testing::AddPlainPage(document_, "d.jpg", cv::Size(100, 100));
   EXPECT_EQ(marker_.pageView(), nullptr);
   EXPECT_FALSE(marker_.EnterPageView(4, cv::Size(800, 800))) << "no such page";
   EXPECT_FALSE(marker_.LeavePageView());

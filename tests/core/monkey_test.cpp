@@ -1,29 +1,30 @@
 // A monkey at the mouse: thousands of seeded random presses and moves at
 // random canvas points, keys (Escape, Delete, undo, redo), with random type
 // choices (cancelled ones included), through the
-// real RegionMarker on a grid of several images, mixed with opens of further
-// images and with saves that are opened again. After every event the regions
-// must be those of before, changed only as that one event may change them.
+// real RegionMarker on a document of several pages, mixed with opens of
+// further images and with saves that are opened again. After every event the
+// regions must be those of before, changed only as that one event may change
+// them.
 // Set VELD_MONKEY_SEED to try another seed; a failure names its seed.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "formats/annotation_writer.h"
 #include "commands/load_annotations.h"
+#include "commands/open_image.h"
 #include "commands/save_command.h"
-#include "formats/save_records.h"
-#include "views/draw_regions.h"
+#include "formats/format_table.h"
 #include "marking/region_marker.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
-#include "commands/open_image.h"
-#include "views/split_regions.h"
+#include "views/canvas_view.h"
+#include "views/grid_layout.h"
 
 namespace veld {
 namespace {
@@ -38,6 +39,9 @@ constexpr int kEscape = -100;
 constexpr int kUndo = -101;
 constexpr int kRedo = -102;
 constexpr int kDelete = -103;
+
+// The regions of each page, in the page's pixels.
+using PageRegions = std::vector<std::vector<Region>>;
 
 // Counts what is shown without keeping it: the monkey judges the regions,
 // and copying ten thousand canvases would only cost time.
@@ -61,25 +65,28 @@ std::string Describe(const std::vector<Region>& regions) {
   return out.str();
 }
 
+// The pages that hold regions, each with its number: a page opened later is
+// empty at every earlier point of the history.
+std::string Describe(const PageRegions& pages) {
+  std::string text;
+  for (size_t k = 0; k < pages.size(); ++k) {
+    if (!pages[k].empty()) text += std::to_string(k) + ":" + Describe(pages[k]) + ";";
+  }
+  return text;
+}
+
+PageRegions RegionsOf(const Document& document) {
+  PageRegions pages;
+  for (const Page& page : document.pages()) pages.push_back(page.regions);
+  return pages;
+}
+
 bool SameRegion(const Region& a, const Region& b) {
   return a.regionType == b.regionType && a.regionPoints == b.regionPoints;
 }
 
-bool SameAnnotations(const std::vector<ImageAnnotation>& a, const std::vector<ImageAnnotation>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].imageName != b[i].imageName || a[i].imageWidth != b[i].imageWidth ||
-        a[i].imageHeight != b[i].imageHeight || a[i].regions.size() != b[i].regions.size()) {
-      return false;
-    }
-    for (size_t j = 0; j < a[i].regions.size(); ++j) {
-      if (!SameRegion(a[i].regions[j], b[i].regions[j]) ||
-          a[i].regions[j].regionID != b[i].regions[j].regionID) {
-        return false;
-      }
-    }
-  }
-  return true;
+bool SameRegions(const std::vector<Region>& a, const std::vector<Region>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameRegion);
 }
 
 // The box that two clicks mark on a canvas of `pages` pages, clipped to the
@@ -93,56 +100,121 @@ std::vector<cv::Point> Box(cv::Point a, cv::Point b, int pages) {
 // What one mouse event did to the regions, judged from the outside.
 enum class Change { kNone, kAdded, kDeleted, kRetyped, kRemarked, kImpossible };
 
-Change Classify(const std::vector<Region>& before, const std::vector<Region>& after, int event,
-                cv::Point at, cv::Point firstCorner, int pages, std::string* why) {
-  if (after.size() == before.size() + 1) {
-    for (size_t i = 0; i < before.size(); ++i) {
-      if (!SameRegion(before[i], after[i])) {
-        *why = "an addition changed region " + std::to_string(i);
-        return Change::kImpossible;
+// Whether `region`, the last of page `page`, is the box of the clicks at
+// `firstCorner` and `at`: marked on that corner's page, drawn at the box's
+// canvas points, and held in the image points the box converts to.
+bool IsTheClicksBox(const Document& document, const Region& region, int page, cv::Point firstCorner,
+                    cv::Point at, std::string* why) {
+  const int pages = document.pageCount();
+  const std::vector<cv::Point> box = Box(firstCorner, at, pages);
+  const cv::Size size = document.page(page).image.size();
+  if (box.empty() || PageAt(firstCorner, pages) != page) {
+    *why = "a box that is not the clicks' box on the first click's page";
+  } else if (RegionOnCanvas(region, page, pages, size) != box) {
+    *why = "a box not drawn at the clicks' corners";
+  } else if (region.regionPoints != CanvasBoxOnPage(box, page, pages, size).regionPoints) {
+    *why = "a box whose image points are not its canvas corners converted";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+Change Classify(const Document& document, const PageRegions& before, const CanvasRegions& shown,
+                int event, cv::Point at, cv::Point firstCorner, std::string* why) {
+  const PageRegions after = RegionsOf(document);
+  // The pages whose number of regions changed, and by how much.
+  std::vector<int> grew, shrank;
+  for (size_t k = 0; k < after.size(); ++k) {
+    if (after[k].size() == before[k].size() + 1)
+      grew.push_back(static_cast<int>(k));
+    else if (after[k].size() + 1 == before[k].size())
+      shrank.push_back(static_cast<int>(k));
+    else if (after[k].size() != before[k].size())
+      grew.push_back(-1);
+  }
+  // Pages other than these must hold what they held.
+  const auto othersSame = [&](int a, int b) {
+    for (size_t k = 0; k < after.size(); ++k) {
+      if (static_cast<int>(k) != a && static_cast<int>(k) != b &&
+          !SameRegions(before[k], after[k])) {
+        return false;
       }
     }
-    if (event != kRightButtonDown) *why = "a region appeared without a right click";
-    else if (after.back().regionPoints.empty() ||
-             after.back().regionPoints != Box(firstCorner, at, pages)) {
-      *why = "the new box is not the clicks' box on the first click's page";
+    return true;
+  };
+  const auto withoutLast = [](std::vector<Region> regions) {
+    regions.pop_back();
+    return regions;
+  };
+  if (grew.size() == 1 && shrank.empty() && grew[0] >= 0) {
+    const int p = grew[0];
+    if (!othersSame(p, p) || !SameRegions(withoutLast(after[p]), before[p])) {
+      *why = "an addition changed another region";
+    } else if (event != kRightButtonDown) {
+      *why = "a region appeared without a right click";
+    } else if (IsTheClicksBox(document, after[p].back(), p, firstCorner, at, why)) {
+      return Change::kAdded;
     }
-    else return Change::kAdded;
     return Change::kImpossible;
   }
-  if (after.size() + 1 == before.size()) {
-    const int hit = FindRegionIndexAt(at.x, at.y, ImageAnnotation{"", before, "", ""});
+  if (shrank.size() == 1 && grew.empty()) {
+    const int hit = FindRegionIndexAt(at.x, at.y, shown.annotation);
     if (event != kRightButtonDown || hit < 0) {
       *why = "a region vanished without a right click on one";
       return Change::kImpossible;
     }
-    for (size_t i = 0, j = 0; i < before.size(); ++i) {
-      if (static_cast<int>(i) == hit) continue;
-      if (!SameRegion(before[i], after[j++])) {
-        *why = "a deletion took another region than the one clicked";
-        return Change::kImpossible;
-      }
+    const RegionRef ref = shown.refs[hit];
+    std::vector<Region> expected = before[ref.page];
+    expected.erase(expected.begin() + ref.position);
+    if (ref.page != shrank[0] || !othersSame(ref.page, ref.page) ||
+        !SameRegions(expected, after[ref.page])) {
+      *why = "a deletion took another region than the one clicked";
+      return Change::kImpossible;
     }
     return Change::kDeleted;
   }
-  if (after.size() != before.size()) {
+  if (grew.size() == 1 && shrank.size() == 1 && grew[0] >= 0) {
+    // A re-mark onto another page: the region leaves its page for the page
+    // of the box.
+    const int from = shrank[0], to = grew[0];
+    bool left = false;
+    for (size_t i = 0; i < before[from].size() && !left; ++i) {
+      std::vector<Region> expected = before[from];
+      expected.erase(expected.begin() + i);
+      left = SameRegions(expected, after[from]);
+    }
+    if (event != kLeftButtonDown || !left || !othersSame(from, to) ||
+        !SameRegions(withoutLast(after[to]), before[to])) {
+      *why = "a region moved to another page in a way its event cannot move it";
+    } else if (IsTheClicksBox(document, after[to].back(), to, firstCorner, at, why)) {
+      return Change::kRemarked;
+    }
+    return Change::kImpossible;
+  }
+  if (!grew.empty() || !shrank.empty()) {
     *why = "the number of regions jumped";
     return Change::kImpossible;
   }
-  std::vector<size_t> changed;
-  for (size_t i = 0; i < before.size(); ++i) {
-    if (!SameRegion(before[i], after[i])) changed.push_back(i);
+  std::vector<std::pair<int, int>> changed;
+  for (size_t k = 0; k < after.size(); ++k) {
+    for (size_t i = 0; i < after[k].size(); ++i) {
+      if (!SameRegion(before[k][i], after[k][i])) {
+        changed.emplace_back(static_cast<int>(k), static_cast<int>(i));
+      }
+    }
   }
   if (changed.empty()) return Change::kNone;
-  const Region& was = before[changed[0]];
-  const Region& now = after[changed[0]];
+  const auto [page, position] = changed[0];
+  const Region& was = before[page][position];
+  const Region& now = after[page][position];
   if (changed.size() > 1) {
     *why = "one event changed several regions";
   } else if (now.regionPoints == was.regionPoints && event == kMiddleButtonDown) {
     return Change::kRetyped;
-  } else if (event == kLeftButtonDown && !now.regionPoints.empty() &&
-             now.regionPoints == Box(firstCorner, at, pages)) {
-    return Change::kRemarked;
+  } else if (event == kLeftButtonDown) {
+    // A re-mark on the same page: the region keeps its place.
+    if (IsTheClicksBox(document, now, page, firstCorner, at, why)) return Change::kRemarked;
   } else {
     *why = "a region changed in a way its event cannot change it";
   }
@@ -151,12 +223,12 @@ Change Classify(const std::vector<Region>& before, const std::vector<Region>& af
 
 class MonkeyTest : public ::testing::Test {
  protected:
-  MonkeyTest() : regions_(ws_), marker_(ws_, regions_, chooser_, window_) {
+  MonkeyTest() : marker_(document_, chooser_, window_) {
     const char* chosen = std::getenv("VELD_MONKEY_SEED");
     seed_ = chosen != nullptr ? std::strtoul(chosen, nullptr, 10) : 20261220u;
     // Distinct names and sizes, so that every file finds its one image.
-    const cv::Size sizes[] = {{1240, 1754}, {800, 600}, {300, 400}, {1000, 1000}, {123, 457},
-                              {2000, 700}};
+    const cv::Size sizes[] = {{1240, 1754}, {800, 600}, {300, 400},
+                              {1000, 1000}, {123, 457}, {2000, 700}};
     for (size_t i = 0; i < std::size(sizes); ++i) {
       pages_.push_back(dir_.WriteImage("page" + std::to_string(i) + ".jpg",
                                        testing::MakePage(sizes[i].width, sizes[i].height,
@@ -164,74 +236,86 @@ class MonkeyTest : public ::testing::Test {
     }
   }
 
+  // Opens the image as the dialog does, and shows the canvas anew.
   void Open(const std::string& path) {
-    ASSERT_TRUE(OpenImageIntoGrid(ws_, path).ok()) << path;
-    regions_.Reset();
-    undone_.clear();
-    redone_.clear();
+    const OpenedImage opened = OpenPageImage(document_, path);
+    ASSERT_TRUE(opened.status.ok()) << path;
+    ASSERT_FALSE(opened.alreadyOpen) << path;
+    ASSERT_TRUE(marker_.ShowRegions().ok());
     opened_.push_back(path);
   }
 
   // What an undo or a redo must give back: the regions before each change
   // that is still made, and after each change taken back, in order.
-  std::vector<std::vector<Region>> undone_, redone_;
+  std::vector<std::string> undone_, redone_;
 
-  // Saves every image's file, as the save command does, then opens the same
-  // images again and loads their files: every region must come back, on its
-  // image, with its type.
+  // Saves every changed page in place, as Ctrl+S does (a page never saved
+  // into a file of its own beside the images), then closes the images, opens
+  // them again and loads their files: every region must come back, on its
+  // page, with its type and its points. The loads are the new history.
   void SaveAndReopen() {
-    const std::vector<std::string> images = opened_;
-    PrepareSave(ws_);
-    std::vector<size_t> counts;
-    std::vector<std::vector<std::string>> types;
+    for (const SaveInPlace& step : PlanSaveInPlace(document_)) {
+      const std::string path =
+          step.ask() ? dir_.File("saved" + std::to_string(step.page) + ".xml") : step.path;
+      const Format& format = step.ask() ? *FormatById("veld") : *step.format;
+      const Status saved = SavePage(document_, step.page, path, format);
+      ASSERT_TRUE(saved.ok()) << saved.reason();
+    }
+    ASSERT_TRUE(PlanSaveInPlace(document_).empty()) << "every page saved";
+    ASSERT_FALSE(document_.anyChanged());
+    const std::string expected = Describe(RegionsOf(document_));
     std::vector<std::string> files;
-    for (size_t k = 0; k < ws_.annotations.size(); ++k) {
-      const std::string file = dir_.File("saved" + std::to_string(k) + ".xml");
-      ASSERT_TRUE(WriteAnnotationXml(ToXmlAnnotation(ws_.annotations[k]), file).ok());
-      files.push_back(file);
-      counts.push_back(ws_.annotations[k].regions.size());
-      types.emplace_back();
-      for (const Region& r : ws_.annotations[k].regions) types.back().push_back(r.regionType);
-    }
-    regions_.Reset();
+    for (const Page& page : document_.pages()) files.push_back(page.file.path);
+    const std::vector<std::string> images = opened_;
+    document_.Clear();
     opened_.clear();
+    undone_.clear();
+    redone_.clear();
     for (const std::string& image : images) Open(image);
-    for (const std::string& file : files) {
-      const LoadResult loaded = LoadAnnotationFile(ws_, file);
+    for (size_t k = 0; k < files.size(); ++k) {
+      if (files[k].empty()) continue;
+      const std::string before = Describe(RegionsOf(document_));
+      const LoadResult loaded = LoadAnnotationFile(document_, files[k]);
       ASSERT_TRUE(loaded.status.ok()) << loaded.status.reason();
+      ASSERT_EQ(loaded.page, static_cast<int>(k));
+      undone_.push_back(before);  // a load is a step that undo takes back
     }
-    const std::vector<ImageAnnotation> split = SplitRegionsByImage(ws_.canvasAnnotation, ws_.imageGrid);
-    ASSERT_EQ(split.size(), counts.size());
-    for (size_t k = 0; k < split.size(); ++k) {
-      std::vector<std::string> back;
-      for (const Region& r : split[k].regions) back.push_back(r.regionType);
-      EXPECT_EQ(back, types[k]) << "image " << k << " after a save and a reload";
-    }
+    ASSERT_TRUE(marker_.ShowRegions().ok());
+    EXPECT_EQ(Describe(RegionsOf(document_)), expected) << "after a save and a reload";
+    EXPECT_FALSE(document_.anyChanged());
     ExpectIdsArePositions();
   }
 
   void ExpectIdsArePositions() {
-    const auto& regions = ws_.canvasAnnotation.regions;
-    for (size_t i = 0; i < regions.size(); ++i) {
-      ASSERT_EQ(regions[i].regionID, std::to_string(i)) << Describe(regions);
+    for (const Page& page : document_.pages()) {
+      for (size_t i = 0; i < page.regions.size(); ++i) {
+        ASSERT_EQ(page.regions[i].regionID, std::to_string(i)) << Describe(page.regions);
+      }
     }
+  }
+
+  // The canvas the marker draws and hits is the document as it is now.
+  void ExpectCanvasIsCurrent() {
+    ASSERT_EQ(Describe(marker_.canvasRegions().annotation.regions),
+              Describe(RegionsOnCanvas(document_).annotation.regions));
   }
 
   unsigned seed_;
   TempDir dir_;
   std::vector<std::string> pages_;
   std::vector<std::string> opened_;
-  Workspace ws_;
+  Document document_;
   ScriptedChooser chooser_;
   CountingWindow window_;
-  CanvasRegions regions_;
   RegionMarker marker_;
 };
 
 TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
   SCOPED_TRACE("seed " + std::to_string(seed_) + " (set VELD_MONKEY_SEED to repeat another)");
   std::mt19937 random(seed_);
-  auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   Open(pages_[0]);
   Open(pages_[1]);
   Open(pages_[2]);
@@ -244,8 +328,13 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
     // reopens: the regions then number tens, as on real pages.
     const int roll = uniform(0, 999);
     if (roll < 5 && opened_.size() < pages_.size()) {
+      const std::string before = Describe(RegionsOf(document_));
+      const std::size_t steps = document_.UndoableSteps();
       Open(pages_[opened_.size()]);
-      ASSERT_TRUE(ws_.canvasAnnotation.regions.empty()) << "an open drops the regions";
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(Describe(RegionsOf(document_)), before) << "an open keeps every region";
+      ASSERT_EQ(document_.UndoableSteps(), steps) << "and the history";
+      ASSERT_EQ(marker_.state(), kIdle) << "a mark on the old tiling ends";
       continue;
     }
     if (roll >= 5 && roll < 10) {
@@ -255,26 +344,38 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
     }
     // Mostly presses; clicks a little outside the canvas too.
     // Now and then Escape, which must end a mark and change no region.
-    const int kinds[] = {kLeftButtonDown, kRightButtonDown, kRightButtonDown, kMiddleButtonDown,
-                         kMove, kLeftButtonDown, kRightButtonDown, kRightButtonDown,
-                         kMiddleButtonDown, kMove, kEscape, kUndo, kRedo, kDelete};
+    const int kinds[] = {kLeftButtonDown,
+                         kRightButtonDown,
+                         kRightButtonDown,
+                         kMiddleButtonDown,
+                         kMove,
+                         kLeftButtonDown,
+                         kRightButtonDown,
+                         kRightButtonDown,
+                         kMiddleButtonDown,
+                         kMove,
+                         kEscape,
+                         kUndo,
+                         kRedo,
+                         kDelete};
     const int event = kinds[uniform(0, 13)];
     // Mostly near the last click, as a hand moves; now and then anywhere.
-    const cv::Size canvas = ws_.imageGrid.canvas.size();
+    const cv::Size canvas = marker_.canvasGrid().canvas.size();
     const bool jump = uniform(0, 3) == 0;
-    const cv::Point at = jump ? cv::Point(uniform(-10, canvas.width + 10),
-                                          uniform(-10, canvas.height + 10))
-                              : cv::Point(std::clamp(last.x + uniform(-40, 40), -10, canvas.width + 10),
-                                          std::clamp(last.y + uniform(-40, 40), -10, canvas.height + 10));
+    const cv::Point at =
+        jump ? cv::Point(uniform(-10, canvas.width + 10), uniform(-10, canvas.height + 10))
+             : cv::Point(std::clamp(last.x + uniform(-40, 40), -10, canvas.width + 10),
+                         std::clamp(last.y + uniform(-40, 40), -10, canvas.height + 10));
     last = at;
     const int choice = uniform(0, 17);
     chooser_.script = {choice == 0 ? ScriptedChooser::kCancel : choice};
 
-    const std::vector<Region> before = ws_.canvasAnnotation.regions;
-    const cv::Point firstCorner = ws_.firstCorner;
-    const std::size_t stepsBefore = regions_.UndoableSteps();
-    const bool wasSelected = ws_.clickState == kSelected;
-    const int selected = wasSelected ? std::stoi(ws_.selectedRegion.regionID) : -1;
+    const PageRegions before = RegionsOf(document_);
+    const CanvasRegions shown = marker_.canvasRegions();
+    const cv::Point firstCorner = marker_.firstCorner();
+    const std::size_t stepsBefore = document_.UndoableSteps();
+    const bool wasSelected = marker_.state() == kSelected;
+    const RegionRef selected = marker_.selection();
     if (event == kUndo || event == kRedo) {
       auto& from = event == kUndo ? undone_ : redone_;
       auto& to = event == kUndo ? redone_ : undone_;
@@ -282,59 +383,52 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
       ASSERT_EQ(took, !from.empty()) << "an undo or redo exactly when there is a step";
       if (took) {
         ++(event == kUndo ? undos : redos);
-        ASSERT_EQ(Describe(ws_.canvasAnnotation.regions), Describe(from.back()))
+        ASSERT_EQ(Describe(RegionsOf(document_)), from.back())
             << (event == kUndo ? "undo" : "redo") << " gives back the regions of that step";
-        to.push_back(before);
+        to.push_back(Describe(before));
         from.pop_back();
-        ASSERT_EQ(ws_.clickState, kIdle);
-        ASSERT_TRUE(SameAnnotations(ws_.annotations,
-                                    SplitRegionsByImage(ws_.canvasAnnotation, ws_.imageGrid)));
+        ASSERT_EQ(marker_.state(), kIdle);
+        ExpectCanvasIsCurrent();
       }
       ExpectIdsArePositions();
       continue;
     }
     if (event == kEscape) {
       marker_.EndMark();
-      ASSERT_EQ(ws_.clickState, kIdle);
+      ASSERT_EQ(marker_.state(), kIdle);
     } else if (event == kDelete) {
-      const int stateBefore = ws_.clickState;
+      const int stateBefore = marker_.state();
       marker_.DeleteSelection();
-      ASSERT_EQ(ws_.clickState, wasSelected ? kIdle : stateBefore);
+      ASSERT_EQ(marker_.state(), wasSelected ? kIdle : stateBefore);
     } else {
       marker_.OnMouse(event, at.x, at.y);
     }
-    const std::vector<Region>& after = ws_.canvasAnnotation.regions;
-    if (regions_.UndoableSteps() != stepsBefore) {
-      ASSERT_EQ(regions_.UndoableSteps(), stepsBefore + 1) << "one step per change";
-      undone_.push_back(before);
+    if (document_.UndoableSteps() != stepsBefore) {
+      ASSERT_EQ(document_.UndoableSteps(), stepsBefore + 1) << "one step per change";
+      undone_.push_back(Describe(before));
       redone_.clear();
     }
+    ExpectCanvasIsCurrent();
     if (event == kDelete) {
-      ASSERT_EQ(after.size() + (wasSelected ? 1 : 0), before.size())
-          << "Delete removes the selected region, and only with one selected";
+      PageRegions expected = before;
       if (wasSelected) {
-        std::vector<Region> expected = before;
-        expected.erase(expected.begin() + selected);
-        for (size_t i = 0; i < expected.size(); ++i) expected[i].regionID = std::to_string(i);
-        ASSERT_EQ(Describe(after), Describe(expected));
+        ASSERT_TRUE(selected.valid());
+        auto& regions = expected[selected.page];
+        regions.erase(regions.begin() + selected.position);
+        for (size_t i = 0; i < regions.size(); ++i) regions[i].regionID = std::to_string(i);
       }
-      ExpectIdsArePositions();
+      ASSERT_EQ(Describe(RegionsOf(document_)), Describe(expected))
+          << "Delete removes the selected region, and only with one selected";
       continue;
     }
 
     std::string why;
-    const Change change =
-        Classify(before, after, event, at, firstCorner, ws_.imageGrid.size(), &why);
+    const Change change = Classify(document_, before, shown, event, at, firstCorner, &why);
     ASSERT_NE(change, Change::kImpossible)
         << why << " at event " << event << " (" << at.x << "," << at.y << ")\nbefore "
-        << Describe(before) << "\nafter  " << Describe(after);
+        << Describe(before) << "\nafter  " << Describe(RegionsOf(document_));
     ++counts[static_cast<int>(change)];
     ExpectIdsArePositions();
-    if (change == Change::kAdded || change == Change::kDeleted || change == Change::kRemarked) {
-      ASSERT_TRUE(SameAnnotations(ws_.annotations,
-                                  SplitRegionsByImage(ws_.canvasAnnotation, ws_.imageGrid)))
-          << "annotations are not the split of the canvas regions";
-    }
   }
   // The monkey must really have exercised the machine.
   EXPECT_GT(counts[static_cast<int>(Change::kAdded)], 100);
@@ -344,8 +438,8 @@ TEST_F(MonkeyTest, TenThousandRandomEventsLoseAndInventNoRegion) {
   EXPECT_GT(undos, 10);
   EXPECT_GT(redos, 10);
   std::cout << "[ NOTE ] seed " << seed_ << ": " << counts[1] << " added, " << counts[2]
-            << " deleted, " << counts[3] << " retyped, " << counts[4] << " re-marked, "
-            << counts[0] << " without change, " << undos << " undone, " << redos << " redone\n";
+            << " deleted, " << counts[3] << " retyped, " << counts[4] << " re-marked, " << counts[0]
+            << " without change, " << undos << " undone, " << redos << " redone\n";
 }
 
 }  // namespace

@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 
-#include "views/draw_regions.h"
+#include "support/document_views.h"
 #include "support/fakes.h"
 #include "support/regions.h"
 #include "support/temp_dir.h"
-#include "views/split_regions.h"
-#include "views/tiling.h"
+#include "views/canvas_view.h"
+#include "views/draw_regions.h"
 
 namespace veld {
 namespace {
 
+using testing::CanvasAnnotationOf;
 using testing::Corners;
 using testing::RecordingWindow;
 using testing::ScriptedChooser;
@@ -21,59 +24,95 @@ using Points = std::vector<cv::Point>;
 
 constexpr int kMove = 0, kLeftUp = 4, kLeftDouble = 7;
 
-// Two images, one column of two 600 x 400 cells, and three regions: two on
-// the first image and one on the second.
+// Two images, one column of two 600 x 400 cells, and three regions marked on
+// the canvas and saved: two on the first image and one on the second.
 class RegionMarkerTest : public ::testing::Test {
  protected:
-  RegionMarkerTest() : regions_(ws_), marker_(ws_, regions_, chooser_, window_) {
-    ws_.imageGrid =
-        AppendImage({}, {}, testing::MakePage(1200, 900, cv::Scalar(0, 0, 200)), "a.jpg");
-    ws_.imageGrid = AppendImage(ws_.imageGrid.images, ws_.imageGrid.imageNames,
-                                testing::MakePage(800, 1000, cv::Scalar(200, 0, 0)), "b.jpg");
-    PlaceThreeRegions();
+  RegionMarkerTest() { Start(); }
+
+  // A fresh document, and a fresh marker over it.
+  void Start(bool withRegions = true) {
+    marker_.reset();
+    document_ = Document();
+    AddTwoPages();
+    if (withRegions) {
+      Mark(0, "paragraph", Corners(10, 10, 100, 100));
+      Mark(0, "title", Corners(200, 50, 400, 150));
+      Mark(1, "table", Corners(50, 500, 300, 700));
+      for (int page : {0, 1}) document_.MarkSaved(page, AnnotationFile{});
+    }
+    chooser_.script.clear();
+    chooser_.calls = 0;
+    chooser_.during = nullptr;
+    marker_.emplace(document_, chooser_, window_);
   }
 
-  void PlaceThreeRegions() {
-    ws_.canvasAnnotation.regions = {Region{"paragraph", "0", Corners(10, 10, 100, 100)},
-                                    Region{"title", "1", Corners(200, 50, 400, 150)},
-                                    Region{"table", "2", Corners(50, 500, 300, 700)}};
+  void AddTwoPages() {
+    document_.AddPage(
+        PageImage{"a.jpg", "a.jpg", testing::MakePage(1200, 900, cv::Scalar(0, 0, 200))});
+    document_.AddPage(
+        PageImage{"b.jpg", "b.jpg", testing::MakePage(800, 1000, cv::Scalar(200, 0, 0))});
   }
 
-  void Select(int position) {
-    ws_.clickState = kSelected;
-    ws_.selectedRegion = ws_.canvasAnnotation.regions[position];
+  // A box marked at canvas corners `corners` on page `page`, as the marker
+  // adds it.
+  void Mark(int page, const std::string& type, const Points& corners) {
+    Region region =
+        CanvasBoxOnPage(corners, page, document_.pageCount(), document_.page(page).image.size());
+    region.regionType = type;
+    document_.AddRegion(page, region);
   }
 
+  // The types of the canvas regions, page by page.
   std::vector<std::string> Types() const {
     std::vector<std::string> types;
-    for (const Region& r : ws_.canvasAnnotation.regions) types.push_back(r.regionType);
+    for (const Region& r : CanvasAnnotationOf(document_).regions) types.push_back(r.regionType);
     return types;
   }
 
-  void ExpectIdsArePositions() const {
-    const auto& regions = ws_.canvasAnnotation.regions;
-    for (size_t i = 0; i < regions.size(); ++i) EXPECT_EQ(regions[i].regionID, std::to_string(i));
+  const Points& CanvasPoints(int index) const {
+    canvas_ = CanvasAnnotationOf(document_);
+    return canvas_.regions.at(index).regionPoints;
   }
 
-  bool AnnotationsAreTheSplit() const {
-    const auto split = SplitRegionsByImage(ws_.canvasAnnotation, ws_.imageGrid);
-    if (split.size() != ws_.annotations.size()) return false;
-    for (size_t i = 0; i < split.size(); ++i) {
-      if (split[i].regions.size() != ws_.annotations[i].regions.size()) return false;
-      for (size_t j = 0; j < split[i].regions.size(); ++j) {
-        if (split[i].regions[j].regionPoints != ws_.annotations[i].regions[j].regionPoints ||
-            split[i].regions[j].regionType != ws_.annotations[i].regions[j].regionType)
-          return false;
+  // Each page's regions in image pixels: type, id and points.
+  std::string Regions() const {
+    std::string text;
+    for (const Page& page : document_.pages()) {
+      for (const Region& r : page.regions) {
+        text += "[" + r.regionID + " " + r.regionType;
+        for (const cv::Point& p : r.regionPoints) {
+          text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        }
+        text += "]";
+      }
+      text += ";";
+    }
+    return text;
+  }
+
+  void ExpectIdsArePositions() const {
+    for (const Page& page : document_.pages()) {
+      for (size_t i = 0; i < page.regions.size(); ++i) {
+        EXPECT_EQ(page.regions[i].regionID, std::to_string(i));
       }
     }
-    return true;
+    const ImageAnnotation canvas = CanvasAnnotationOf(document_);
+    for (size_t i = 0; i < canvas.regions.size(); ++i) {
+      EXPECT_EQ(canvas.regions[i].regionID, std::to_string(i));
+    }
   }
 
-  Workspace ws_;
+  // The canvas with the regions and no marker.
+  cv::Mat Bare() const {
+    return DrawRegions(testing::GridOf(document_), CanvasAnnotationOf(document_));
+  }
+
+  Document document_;
   ScriptedChooser chooser_;
   RecordingWindow window_;
-  CanvasRegions regions_;
-  RegionMarker marker_;
+  std::optional<RegionMarker> marker_;
+  mutable ImageAnnotation canvas_;
 };
 
 // Every row of the transition table, and the pairs it leaves out.
@@ -81,7 +120,7 @@ TEST_F(RegionMarkerTest, TransitionTable) {
   const std::vector<std::string> unchanged = {"paragraph", "title", "table"};
   const struct {
     const char* what;
-    int state;  // start state; 1 and 2 select region 1, 2 and 3 set a corner
+    int state;  // start state; 1 and 2 select region 1, 2 and 3 set a corner at (500, 300)
     int event;
     cv::Point at;
     bool opensTypeDialog;
@@ -89,7 +128,7 @@ TEST_F(RegionMarkerTest, TransitionTable) {
     int next;
     std::vector<std::string> types;
     bool redraws;
-    bool rebuilds;
+    bool edits;  // one step that undo takes back
   } rows[] = {
       // clang-format off
       {"idle, left on no region",                                           kIdle,             kLeftButtonDown,   {500, 300}, false, {},                         kIdle,             unchanged,                                  false, false},
@@ -98,9 +137,9 @@ TEST_F(RegionMarkerTest, TransitionTable) {
       {"selected, left",                                                    kSelected,         kLeftButtonDown,   {500, 300}, false, {},                         kRemarkPending,    unchanged,                                  true,  false},
       {"re-mark pending, left",                                             kRemarkPending,    kLeftButtonDown,   {550, 380}, true,  {13},                       kIdle,             {"paragraph", "table", "table"},            true,  true},
       {"idle, right",                                                       kIdle,             kRightButtonDown,  {500, 300}, false, {},                         kNewRegionPending, unchanged,                                  true,  false},
-      {"new region pending, right",                                         kNewRegionPending, kRightButtonDown,  {550, 380}, true,  {14},                       kIdle,             {"paragraph", "title", "table", "chart"},   true,  true},
+      {"new region pending, right",                                         kNewRegionPending, kRightButtonDown,  {550, 380}, true,  {14},                       kIdle,             {"paragraph", "title", "chart", "table"},   true,  true},
       {"new region pending, right, cancelled",                              kNewRegionPending, kRightButtonDown,  {550, 380}, true,  {},                         kIdle,             unchanged,                                  true,  false},
-      {"new region pending, right, a type outside the table",               kNewRegionPending, kRightButtonDown,  {550, 380}, true,  {99},                       kIdle,             {"paragraph", "title", "table", "unknown"}, true,  true},
+      {"new region pending, right, a type outside the table",               kNewRegionPending, kRightButtonDown,  {550, 380}, true,  {99},                       kIdle,             {"paragraph", "title", "unknown", "table"}, true,  true},
       {"new region pending, right on the first corner's row",               kNewRegionPending, kRightButtonDown,  {550, 300}, false, {},                         kNewRegionPending, unchanged,                                  false, false},
       {"new region pending, right one pixel off the first corner's column", kNewRegionPending, kRightButtonDown,  {501, 380}, false, {},                         kNewRegionPending, unchanged,                                  false, false},
       {"re-mark pending, left on the first corner's column",                kRemarkPending,    kLeftButtonDown,   {500, 380}, false, {},                         kRemarkPending,    unchanged,                                  false, false},
@@ -110,7 +149,7 @@ TEST_F(RegionMarkerTest, TransitionTable) {
       {"selected, left off the canvas",                                     kSelected,         kLeftButtonDown,   {300, 800}, false, {},                         kSelected,         unchanged,                                  false, false},
       {"selected, right on another region",                                 kSelected,         kRightButtonDown,  {50, 50},   false, {},                         kIdle,             {"title", "table"},                         true,  true},
       {"selected, right on no region",                                      kSelected,         kRightButtonDown,  {500, 300}, false, {},                         kIdle,             unchanged,                                  true,  false},
-      {"selected, middle",                                                  kSelected,         kMiddleButtonDown, {5, 5},     true,  {17},                       kIdle,             {"paragraph", "chem", "table"},             true,  false},
+      {"selected, middle",                                                  kSelected,         kMiddleButtonDown, {5, 5},     true,  {17},                       kIdle,             {"paragraph", "chem", "table"},             true,  true},
       {"new region pending, left",                                          kNewRegionPending, kLeftButtonDown,   {50, 50},   false, {},                         kNewRegionPending, unchanged,                                  false, false},
       {"re-mark pending, right",                                            kRemarkPending,    kRightButtonDown,  {50, 50},   false, {},                         kRemarkPending,    unchanged,                                  false, false},
       {"idle, middle",                                                      kIdle,             kMiddleButtonDown, {50, 50},   false, {},                         kIdle,             unchanged,                                  false, false},
@@ -121,50 +160,65 @@ TEST_F(RegionMarkerTest, TransitionTable) {
       // clang-format on
   };
   for (const auto& row : rows) {
-    PlaceThreeRegions();
-    if (row.state == kSelected || row.state == kRemarkPending) Select(1);
-    ws_.clickState = row.state;
-    if (row.state == kRemarkPending || row.state == kNewRegionPending) ws_.firstCorner = {500, 300};
-    ws_.annotations = {ImageAnnotation{"before", {}, "", ""}};
+    Start();
+    // The start state, reached by clicks: region 1 selected, a corner set.
+    if (row.state == kSelected || row.state == kRemarkPending) {
+      marker_->OnMouse(kLeftButtonDown, 300, 100);
+    }
+    if (row.state == kRemarkPending) marker_->OnMouse(kLeftButtonDown, 500, 300);
+    if (row.state == kNewRegionPending) marker_->OnMouse(kRightButtonDown, 500, 300);
+    ASSERT_EQ(marker_->state(), row.state) << row.what;
     chooser_.script = row.choices;
-    chooser_.calls = 0;
     const int showsBefore = window_.shows;
+    const std::size_t stepsBefore = document_.UndoableSteps();
 
-    marker_.OnMouse(row.event, row.at.x, row.at.y);
+    marker_->OnMouse(row.event, row.at.x, row.at.y);
 
-    EXPECT_EQ(ws_.clickState, row.next) << row.what;
+    EXPECT_EQ(marker_->state(), row.next) << row.what;
     EXPECT_EQ(Types(), row.types) << row.what;
     EXPECT_EQ(window_.shows - showsBefore, row.redraws ? 1 : 0) << row.what;
-    EXPECT_EQ(AnnotationsAreTheSplit(), row.rebuilds) << row.what;
+    EXPECT_EQ(document_.UndoableSteps() - stepsBefore, row.edits ? 1u : 0u) << row.what;
+    EXPECT_EQ(document_.anyChanged(), row.edits) << row.what;
     EXPECT_EQ(chooser_.calls, row.opensTypeDialog ? 1 : 0) << row.what;
+    const bool holdsSelection = row.next == kSelected || row.next == kRemarkPending;
+    EXPECT_EQ(marker_->selection(), (holdsSelection ? RegionRef{0, 1} : RegionRef())) << row.what;
+    if (row.next == kRemarkPending || row.next == kNewRegionPending) {
+      EXPECT_EQ(marker_->firstCorner(), cv::Point(500, 300)) << row.what;
+    }
     ExpectIdsArePositions();
   }
 }
 
 TEST_F(RegionMarkerTest, MarkingANewRegionStoresItsFourCornersClockwise) {
   chooser_.script = {13, 9};
-  marker_.OnMouse(kRightButtonDown, 450, 390);
-  marker_.OnMouse(kRightButtonDown, 420, 310);  // corners in any order
+  marker_->OnMouse(kRightButtonDown, 450, 390);
+  marker_->OnMouse(kRightButtonDown, 420, 310);  // corners in any order
   // A double click puts the second corner on the first: no box yet, the
   // corner stays pending for a proper one.
-  marker_.OnMouse(kRightButtonDown, 30, 420);
-  marker_.OnMouse(kRightButtonDown, 30, 420);
-  EXPECT_EQ(ws_.clickState, kNewRegionPending);
+  marker_->OnMouse(kRightButtonDown, 30, 420);
+  marker_->OnMouse(kRightButtonDown, 30, 420);
+  EXPECT_EQ(marker_->state(), kNewRegionPending);
   EXPECT_EQ(chooser_.calls, 1);
-  marker_.OnMouse(kRightButtonDown, 80, 470);
-  ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 5u);
-  const Region& added = ws_.canvasAnnotation.regions[3];
-  EXPECT_EQ(added.regionType, "table");
-  EXPECT_EQ(added.regionID, "3");
-  EXPECT_EQ(added.regionPoints, Corners(420, 310, 450, 390));
-  EXPECT_EQ(ws_.canvasAnnotation.regions[4].regionPoints, Corners(30, 420, 80, 470));
-  EXPECT_EQ(ws_.lastRegionType, 9);
-  // In the annotations, in image pixels: the first on image 0, the second on image 1.
-  ASSERT_EQ(ws_.annotations.size(), 2u);
-  EXPECT_EQ(ws_.annotations[0].regions.back().regionPoints,
+  marker_->OnMouse(kRightButtonDown, 80, 470);
+  // On the canvas, page by page: the first box after the first page's two
+  // regions, the second after the second page's one.
+  const ImageAnnotation canvas = CanvasAnnotationOf(document_);
+  ASSERT_EQ(canvas.regions.size(), 5u);
+  EXPECT_EQ(canvas.regions[2].regionType, "table");
+  EXPECT_EQ(canvas.regions[2].regionID, "2");
+  EXPECT_EQ(canvas.regions[2].regionPoints, Corners(420, 310, 450, 390));
+  EXPECT_EQ(canvas.regions[4].regionPoints, Corners(30, 420, 80, 470));
+  EXPECT_EQ(marker_->lastRegionType(), 9);
+  // In the document, in image pixels: the first on image 0, the second on image 1.
+  ASSERT_EQ(document_.page(0).regions.size(), 3u);
+  ASSERT_EQ(document_.page(1).regions.size(), 2u);
+  EXPECT_EQ(document_.page(0).regions[2].regionID, "2");
+  EXPECT_EQ(document_.page(0).regions[2].regionPoints,
             (Points{{840, 697}, {900, 697}, {900, 877}, {840, 877}}));
-  EXPECT_EQ(ws_.annotations[1].regions.back().regionPoints,
+  EXPECT_EQ(document_.page(1).regions[1].regionID, "1");
+  EXPECT_EQ(document_.page(1).regions[1].regionPoints,
             (Points{{40, 50}, {106, 50}, {106, 175}, {40, 175}}));
+  EXPECT_EQ(document_.UndoableSteps(), 5u) << "the fixture's three and one step per box";
 }
 
 // A box stays on the page of its first corner, so that the box drawn is the
@@ -185,7 +239,11 @@ TEST(MarkBox, ClipsToThePageOfTheFirstCorner) {
       {"to the left of the canvas", 1, {50, 60}, {-40, 90}, true, Corners(0, 60, 50, 90)},
       // Four pages: 2 x 2 cells of 300 x 400.
       {"into the page to the right", 4, {250, 100}, {350, 200}, true, Corners(250, 100, 299, 200)},
-      {"diagonal into the next row and column", 4, {250, 350}, {400, 500}, true,
+      {"diagonal into the next row and column",
+       4,
+       {250, 350},
+       {400, 500},
+       true,
        Corners(250, 350, 299, 399)},
       // Five pages: 2 x 3 cells of 300 x 266; the sixth cell is empty.
       {"first corner in the empty cell", 5, {400, 600}, {500, 700}, false, {}},
@@ -216,51 +274,48 @@ TEST(MarkBox, ClipsToThePageOfTheFirstCorner) {
 
 TEST_F(RegionMarkerTest, ABoxAcrossTwoPagesIsSavedOnThePageOfItsFirstCorner) {
   chooser_.script = {1};
-  marker_.OnMouse(kRightButtonDown, 100, 350);
-  marker_.OnMouse(kRightButtonDown, 300, 450);
-  ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 4u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[3].regionPoints, Corners(100, 350, 300, 399));
+  marker_->OnMouse(kRightButtonDown, 100, 350);
+  marker_->OnMouse(kRightButtonDown, 300, 450);
+  ASSERT_EQ(document_.regionCount(), 4u);
+  EXPECT_EQ(CanvasPoints(2), Corners(100, 350, 300, 399));
   // Image 0 is 1200 x 900 in a cell of 600 x 400: the box ends at its bottom.
-  EXPECT_EQ(ws_.annotations[0].regions.back().regionPoints, Corners(200, 787, 600, 897));
-  EXPECT_EQ(ws_.annotations[1].regions.size(), 1u) << "nothing of it on the second page";
+  EXPECT_EQ(document_.page(0).regions.back().regionPoints, Corners(200, 787, 600, 897));
+  EXPECT_EQ(document_.page(1).regions.size(), 1u) << "nothing of it on the second page";
 }
 
 TEST_F(RegionMarkerTest, CancellingTheTypeChoiceLeavesEverythingAsItWas) {
-  const auto regionsBefore = ws_.canvasAnnotation.regions;
-  const cv::Mat bare = DrawRegions(ws_.imageGrid, ws_.canvasAnnotation);
+  const std::string regionsBefore = Regions();
+  const cv::Mat bare = Bare();
+  const std::size_t stepsBefore = document_.UndoableSteps();
   const auto expectUnchanged = [&](const char* what) {
-    EXPECT_EQ(ws_.clickState, kIdle) << what;
-    ASSERT_EQ(ws_.canvasAnnotation.regions.size(), regionsBefore.size()) << what;
-    for (size_t i = 0; i < regionsBefore.size(); ++i) {
-      EXPECT_EQ(ws_.canvasAnnotation.regions[i].regionType, regionsBefore[i].regionType) << what;
-      EXPECT_EQ(ws_.canvasAnnotation.regions[i].regionPoints, regionsBefore[i].regionPoints)
-          << what;
-    }
-    EXPECT_FALSE(ws_.unsavedChanges) << what;
+    EXPECT_EQ(marker_->state(), kIdle) << what;
+    EXPECT_EQ(Regions(), regionsBefore) << what;
+    EXPECT_EQ(document_.UndoableSteps(), stepsBefore) << what;
+    EXPECT_FALSE(document_.anyChanged()) << what;
     EXPECT_EQ(cv::norm(window_.image, bare, cv::NORM_INF), 0.0) << what << ": no marker left";
   };
   // A new box: Escape after a type was clicked cancels it too.
   chooser_.script = {ScriptedChooser::kCancel};
-  marker_.OnMouse(kRightButtonDown, 450, 200);
-  marker_.OnMouse(kRightButtonDown, 550, 300);
+  marker_->OnMouse(kRightButtonDown, 450, 200);
+  marker_->OnMouse(kRightButtonDown, 550, 300);
   expectUnchanged("new box");
   // A re-mark of region 1.
-  marker_.OnMouse(kLeftButtonDown, 300, 100);
-  marker_.OnMouse(kLeftButtonDown, 420, 220);
+  marker_->OnMouse(kLeftButtonDown, 300, 100);
+  marker_->OnMouse(kLeftButtonDown, 420, 220);
   chooser_.script = {ScriptedChooser::kCancel};
-  marker_.OnMouse(kLeftButtonDown, 520, 320);
+  marker_->OnMouse(kLeftButtonDown, 520, 320);
   expectUnchanged("re-mark");
   // A retype of region 1.
-  marker_.OnMouse(kLeftButtonDown, 300, 100);
+  marker_->OnMouse(kLeftButtonDown, 300, 100);
   chooser_.script = {ScriptedChooser::kCancel};
-  marker_.OnMouse(kMiddleButtonDown, 300, 100);
+  marker_->OnMouse(kMiddleButtonDown, 300, 100);
   expectUnchanged("retype");
 }
 
 // Escape in the image window: the way out of a pending corner or a selection,
 // for example after a double left click that selected and then armed a re-mark.
 TEST_F(RegionMarkerTest, EndMarkEndsAPendingCornerOrASelection) {
-  const cv::Mat bare = DrawRegions(ws_.imageGrid, ws_.canvasAnnotation);
+  const cv::Mat bare = Bare();
   const struct {
     const char* what;
     std::vector<cv::Point> rightClicks, leftClicks;
@@ -272,12 +327,14 @@ TEST_F(RegionMarkerTest, EndMarkEndsAPendingCornerOrASelection) {
       {"a re-mark armed by a double click", {}, {{300, 100}, {300, 100}}, true},
   };
   for (const auto& c : cases) {
-    ws_.clickState = kIdle;
-    for (cv::Point at : c.rightClicks) marker_.OnMouse(kRightButtonDown, at.x, at.y);
-    for (cv::Point at : c.leftClicks) marker_.OnMouse(kLeftButtonDown, at.x, at.y);
+    ASSERT_EQ(marker_->state(), kIdle) << c.what;
+    for (cv::Point at : c.rightClicks) marker_->OnMouse(kRightButtonDown, at.x, at.y);
+    for (cv::Point at : c.leftClicks) marker_->OnMouse(kLeftButtonDown, at.x, at.y);
     const int showsBefore = window_.shows;
-    EXPECT_EQ(marker_.EndMark(), c.ends) << c.what;
-    EXPECT_EQ(ws_.clickState, kIdle) << c.what;
+    EXPECT_EQ(marker_->EndMark(), c.ends) << c.what;
+    EXPECT_EQ(marker_->state(), kIdle) << c.what;
+    EXPECT_EQ(marker_->firstCorner(), cv::Point(-1, -1)) << c.what;
+    EXPECT_FALSE(marker_->selection().valid()) << c.what;
     EXPECT_EQ(window_.shows - showsBefore, c.ends ? 1 : 0) << c.what;
     if (c.ends) {
       EXPECT_EQ(cv::norm(window_.image, bare, cv::NORM_INF), 0.0) << c.what;
@@ -287,152 +344,271 @@ TEST_F(RegionMarkerTest, EndMarkEndsAPendingCornerOrASelection) {
   }
   // While a type choice is open, Escape belongs to that choice.
   chooser_.script = {5};
-  chooser_.during = [&] { EXPECT_FALSE(marker_.EndMark()); };
-  marker_.OnMouse(kRightButtonDown, 450, 200);
-  marker_.OnMouse(kRightButtonDown, 550, 300);
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 4u);
+  chooser_.during = [&] { EXPECT_FALSE(marker_->EndMark()); };
+  marker_->OnMouse(kRightButtonDown, 450, 200);
+  marker_->OnMouse(kRightButtonDown, 550, 300);
+  EXPECT_EQ(document_.regionCount(), 4u);
+}
+
+// Undo and redo take back or make again an edit the marks were made before:
+// a corner or a selection taken then may name what is gone, so they end.
+TEST_F(RegionMarkerTest, UndoAndRedoEndAPendingCornerOrASelection) {
+  const struct {
+    const char* what;
+    std::vector<cv::Point> rightClicks, leftClicks;
+  } cases[] = {
+      {"a new box's first corner", {{450, 200}}, {}},
+      {"a selection", {}, {{300, 100}}},
+      {"a re-mark armed", {}, {{300, 100}, {450, 200}}},
+  };
+  for (const auto& c : cases) {
+    for (bool undo : {true, false}) {
+      const std::string what = std::string(c.what) + (undo ? ", undo" : ", redo");
+      Start();
+      if (!undo) {
+        ASSERT_TRUE(marker_->Undo());
+      }
+      for (cv::Point at : c.rightClicks) marker_->OnMouse(kRightButtonDown, at.x, at.y);
+      for (cv::Point at : c.leftClicks) marker_->OnMouse(kLeftButtonDown, at.x, at.y);
+      ASSERT_NE(marker_->state(), kIdle) << what;
+      const int showsBefore = window_.shows;
+      ASSERT_TRUE(undo ? marker_->Undo() : marker_->Redo()) << what;
+      EXPECT_EQ(Types(), undo ? (std::vector<std::string>{"paragraph", "title"})
+                              : (std::vector<std::string>{"paragraph", "title", "table"}))
+          << what;
+      EXPECT_EQ(marker_->state(), kIdle) << what;
+      EXPECT_EQ(marker_->firstCorner(), cv::Point(-1, -1)) << what;
+      EXPECT_FALSE(marker_->selection().valid()) << what;
+      EXPECT_EQ(window_.shows - showsBefore, 1) << what;
+      EXPECT_EQ(cv::norm(window_.image, Bare(), cv::NORM_INF), 0.0) << what << ": no marker";
+      // The next right click is a first corner, not a second.
+      marker_->OnMouse(kRightButtonDown, 40, 30);
+      EXPECT_EQ(marker_->state(), kNewRegionPending) << what;
+      EXPECT_EQ(chooser_.calls, 0) << what;
+    }
+  }
 }
 
 TEST_F(RegionMarkerTest, ReMarkingKeepsThePlaceAndTheId) {
   chooser_.script = {3};
-  marker_.OnMouse(kLeftButtonDown, 60, 600);  // select region 2
-  marker_.OnMouse(kLeftButtonDown, 520, 780);
-  marker_.OnMouse(kLeftButtonDown, 410, 450);
-  const Region& remarked = ws_.canvasAnnotation.regions[2];
-  EXPECT_EQ(remarked.regionID, "2");
+  marker_->OnMouse(kLeftButtonDown, 60, 600);  // select region 2, on the second page
+  marker_->OnMouse(kLeftButtonDown, 520, 780);
+  marker_->OnMouse(kLeftButtonDown, 410, 450);
+  const ImageAnnotation canvas = CanvasAnnotationOf(document_);
+  ASSERT_EQ(canvas.regions.size(), 3u);
+  EXPECT_EQ(canvas.regions[2].regionID, "2");
+  EXPECT_EQ(canvas.regions[2].regionType, "title");
+  EXPECT_EQ(canvas.regions[2].regionPoints, Corners(410, 450, 520, 780));
+  // In image pixels, converted once: 800 / 600 and 1000 / 400, truncated.
+  ASSERT_EQ(document_.page(1).regions.size(), 1u);
+  const Region& remarked = document_.page(1).regions[0];
+  EXPECT_EQ(remarked.regionID, "0");
   EXPECT_EQ(remarked.regionType, "title");
-  EXPECT_EQ(remarked.regionPoints, Corners(410, 450, 520, 780));
-  EXPECT_TRUE(AnnotationsAreTheSplit());
+  EXPECT_EQ(remarked.regionPoints, Corners(546, 125, 693, 950));
+}
+
+// A box marked anew on another page than its region's moves the region
+// there; undo gives it back on its page, in its place, in one step.
+TEST_F(RegionMarkerTest, AReMarkOntoAnotherPageIsOneStepThatUndoTakesBackWhole) {
+  const std::string before = Regions();
+  const std::size_t stepsBefore = document_.UndoableSteps();
+  chooser_.script = {13};
+  marker_->OnMouse(kLeftButtonDown, 300, 100);  // the title, on the first page
+  marker_->OnMouse(kLeftButtonDown, 400, 450);  // a corner on the second page
+  marker_->OnMouse(kLeftButtonDown, 550, 600);
+  EXPECT_EQ(Types(), (std::vector<std::string>{"paragraph", "table", "table"}));
+  EXPECT_EQ(CanvasPoints(2), Corners(400, 450, 550, 600));
+  ASSERT_EQ(document_.page(1).regions.size(), 2u);
+  EXPECT_EQ(document_.page(1).regions[1].regionPoints, Corners(533, 125, 733, 500));
+  EXPECT_EQ(document_.UndoableSteps(), stepsBefore + 1) << "one re-mark, one step";
+  ASSERT_TRUE(marker_->Undo());
+  EXPECT_EQ(Regions(), before) << "the title back on the first page, in its place";
 }
 
 TEST_F(RegionMarkerTest, DeletingClosesUpTheIds) {
-  ws_.canvasAnnotation.regions.push_back(Region{"chart", "3", Corners(420, 420, 580, 780)});
-  marker_.OnMouse(kLeftButtonDown, 50, 50);     // select region 0
-  marker_.OnMouse(kRightButtonDown, 300, 100);  // delete region 1, inside it
-  EXPECT_EQ(Types(), (std::vector<std::string>{"paragraph", "table", "chart"}));
+  Mark(0, "chart", Corners(420, 220, 580, 380));
+  marker_->OnMouse(kLeftButtonDown, 50, 50);     // select region 0
+  marker_->OnMouse(kRightButtonDown, 300, 100);  // delete region 1, inside it
+  EXPECT_EQ(Types(), (std::vector<std::string>{"paragraph", "chart", "table"}));
   ExpectIdsArePositions();
-  EXPECT_EQ(ws_.canvasAnnotation.regions[2].regionPoints, Corners(420, 420, 580, 780));
+  EXPECT_EQ(CanvasPoints(1), Corners(420, 220, 580, 380));
+  ASSERT_EQ(document_.page(0).regions.size(), 2u);
+  EXPECT_EQ(document_.page(0).regions[1].regionType, "chart");
+  EXPECT_EQ(document_.page(0).regions[1].regionID, "1");
 }
 
 TEST_F(RegionMarkerTest, OverlappingRegionsSelectTheLowestId) {
-  ws_.canvasAnnotation.regions.push_back(Region{"image", "3", Corners(0, 0, 500, 300)});
-  marker_.OnMouse(kLeftButtonDown, 250, 100);
-  EXPECT_EQ(ws_.selectedRegion.regionID, "1");
+  Mark(0, "image", Corners(0, 0, 500, 300));
+  marker_->OnMouse(kLeftButtonDown, 250, 100);
+  EXPECT_EQ(marker_->selection(), (RegionRef{0, 1}));
 }
 
-TEST_F(RegionMarkerTest, RetypingKeepsPointsAndIdAndLeavesTheAnnotations) {
+TEST_F(RegionMarkerTest, RetypingKeepsPointsAndIdAndIsOneStep) {
   chooser_.script = {10};
-  marker_.OnMouse(kRightButtonDown, 420, 20);
+  marker_->OnMouse(kRightButtonDown, 420, 20);
   chooser_.script = {1};
-  marker_.OnMouse(kRightButtonDown, 480, 80);  // annotations now follow the canvas
-  const auto annotationsBefore = ws_.annotations;
-  marker_.OnMouse(kLeftButtonDown, 300, 100);
+  marker_->OnMouse(kRightButtonDown, 480, 80);
+  const Points imagePoints = document_.page(0).regions.at(1).regionPoints;
+  const std::size_t stepsBefore = document_.UndoableSteps();
+  marker_->OnMouse(kLeftButtonDown, 300, 100);
   chooser_.script = {16};
-  marker_.OnMouse(kMiddleButtonDown, 0, 0);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[1].regionType, "music");
-  EXPECT_EQ(ws_.canvasAnnotation.regions[1].regionPoints, Corners(200, 50, 400, 150));
-  EXPECT_EQ(ws_.canvasAnnotation.regions[1].regionID, "1");
-  ASSERT_EQ(ws_.annotations.size(), annotationsBefore.size());
-  EXPECT_EQ(ws_.annotations[0].regions[1].regionType, "title") << "no rebuild on a retype";
+  marker_->OnMouse(kMiddleButtonDown, 0, 0);
+  const ImageAnnotation canvas = CanvasAnnotationOf(document_);
+  EXPECT_EQ(canvas.regions.at(1).regionType, "music");
+  EXPECT_EQ(canvas.regions[1].regionPoints, Corners(200, 50, 400, 150));
+  EXPECT_EQ(canvas.regions[1].regionID, "1");
+  const Region& retyped = document_.page(0).regions[1];
+  EXPECT_EQ(retyped.regionType, "music") << "what a save writes";
+  EXPECT_EQ(retyped.regionPoints, imagePoints);
+  EXPECT_EQ(retyped.regionID, "1");
+  EXPECT_EQ(document_.UndoableSteps(), stepsBefore + 1);
+  ASSERT_TRUE(marker_->Undo());
+  EXPECT_EQ(document_.page(0).regions[1].regionType, "title");
 }
 
 TEST_F(RegionMarkerTest, MarkersAreDrawnOverTheRegions) {
-  const cv::Mat regions = DrawRegions(ws_.imageGrid, ws_.canvasAnnotation);
+  const cv::Mat regions = Bare();
   // Blue corner dot at a pending first corner.
-  marker_.OnMouse(kRightButtonDown, 500, 300);
+  marker_->OnMouse(kRightButtonDown, 500, 300);
   cv::Mat expected = regions.clone();
   cv::circle(expected, {500, 300}, 1, cv::Scalar(255, 0, 0), 2, cv::LINE_8);
   EXPECT_EQ(cv::norm(window_.image, expected, cv::NORM_INF), 0.0) << "corner dot";
   EXPECT_EQ(window_.name, "image");
 
   // Green selection over the selected region's red box.
-  ws_.clickState = kIdle;
-  marker_.OnMouse(kLeftButtonDown, 300, 100);
+  ASSERT_TRUE(marker_->EndMark());
+  marker_->OnMouse(kLeftButtonDown, 300, 100);
   expected = regions.clone();
   cv::rectangle(expected, cv::Rect(200, 50, 200, 100), cv::Scalar(0, 255, 0), 3, cv::LINE_8);
   EXPECT_EQ(cv::norm(window_.image, expected, cv::NORM_INF), 0.0) << "selection";
+  EXPECT_EQ(marker_->SelectedBoxOnSurface(), cv::Rect(200, 50, 200, 100));
 
   // Red retype rectangle: the same place, in red, over the new label.
   chooser_.script = {15};
-  marker_.OnMouse(kMiddleButtonDown, 300, 100);
-  expected = DrawRegions(ws_.imageGrid, ws_.canvasAnnotation);
+  marker_->OnMouse(kMiddleButtonDown, 300, 100);
+  expected = Bare();
   cv::rectangle(expected, cv::Rect(200, 50, 200, 100), cv::Scalar(0, 0, 255), 3, cv::LINE_8);
   EXPECT_EQ(cv::norm(window_.image, expected, cv::NORM_INF), 0.0) << "retype";
 }
 
+// A selection names the region it was taken from; when the regions were
+// changed without the marker meanwhile, it names nothing, and the next
+// event is handled as in the idle state.
 TEST_F(RegionMarkerTest, AStaleSelectionFallsBackToIdle) {
-  // The selection names a region that a reset dropped.
-  Select(1);
-  ResetAnnotationState(ws_);
-  ws_.canvasAnnotation.regions = {Region{"paragraph", "0", Corners(10, 10, 100, 100)}};
-  marker_.OnMouse(kLeftButtonDown, 50, 50);
-  EXPECT_EQ(ws_.clickState, kSelected) << "handled as a click in the idle state";
-  EXPECT_EQ(ws_.selectedRegion.regionID, "0");
+  // The selected region was erased.
+  marker_->OnMouse(kLeftButtonDown, 300, 100);
+  document_.EraseRegion(0, 1);
+  EXPECT_FALSE(marker_->selection().valid());
+  marker_->OnMouse(kLeftButtonDown, 50, 50);
+  EXPECT_EQ(marker_->state(), kSelected) << "handled as a click in the idle state";
+  EXPECT_EQ(marker_->selection(), (RegionRef{0, 0}));
 
-  // A re-mark pending for a position that no longer exists touches nothing.
-  Select(0);
-  ws_.clickState = kRemarkPending;
-  ws_.selectedRegion.regionID = "5";
+  // A re-mark pending for a region that moved up into another's place
+  // touches nothing.
+  Start();
+  marker_->OnMouse(kLeftButtonDown, 50, 50);
+  marker_->OnMouse(kLeftButtonDown, 450, 250);
+  ASSERT_EQ(marker_->state(), kRemarkPending);
+  document_.EraseRegion(0, 0);
   chooser_.script = {13};
-  marker_.OnMouse(kLeftButtonDown, 500, 300);
+  const std::string regions = Regions();
+  marker_->OnMouse(kLeftButtonDown, 500, 300);
   EXPECT_EQ(chooser_.calls, 0);
-  EXPECT_EQ(ws_.clickState, kIdle);
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionType, "paragraph");
+  EXPECT_EQ(marker_->state(), kIdle);
+  EXPECT_EQ(Regions(), regions);
+  EXPECT_EQ(document_.page(0).regions.at(0).regionType, "title");
 
-  // A selection whose position now holds another region (the regions were
-  // replaced by a load): a retype does not reach that other region.
-  ws_.canvasAnnotation.regions = {Region{"title", "0", Corners(1, 1, 9, 9)}};
-  Select(0);
-  ws_.canvasAnnotation.regions = {Region{"caption", "0", Corners(300, 300, 400, 400)}};
-  marker_.OnMouse(kMiddleButtonDown, 350, 350);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionType, "caption");
-  EXPECT_EQ(ws_.clickState, kIdle);
+  // A selection whose region was re-marked meanwhile: a retype does not
+  // reach it.
+  Start();
+  marker_->OnMouse(kLeftButtonDown, 300, 100);
+  // Canvas pixels (300, 300) to (400, 400).
+  document_.ChangeRegion(0, 1, Region{"caption", "", Corners(600, 675, 800, 900)});
+  chooser_.script = {13};
+  marker_->OnMouse(kMiddleButtonDown, 350, 350);
+  EXPECT_EQ(chooser_.calls, 0);
+  EXPECT_EQ(document_.page(0).regions[1].regionType, "caption");
+  EXPECT_EQ(marker_->state(), kIdle);
 }
 
-TEST_F(RegionMarkerTest, AResetEndsAPendingCorner) {
-  marker_.OnMouse(kRightButtonDown, 500, 300);
-  ResetAnnotationState(ws_);
-  EXPECT_EQ(ws_.clickState, kIdle);
-  chooser_.script = {1};
-  marker_.OnMouse(kRightButtonDown, 40, 30);  // a new first corner, not a second
-  EXPECT_TRUE(ws_.canvasAnnotation.regions.empty());
-  EXPECT_EQ(chooser_.calls, 0);
-  marker_.OnMouse(kRightButtonDown, 90, 80);
-  ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionPoints, Corners(40, 30, 90, 80));
-  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionID, "0");
+// A corner set on one tiling means nothing on another, nor after the
+// regions were replaced by a command: the next right click is a first
+// corner again. The type chosen last is kept.
+TEST_F(RegionMarkerTest, OpeningOrClosingPagesEndsAPendingCorner) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int pages;
+  } rows[] = {
+      {"another page opened",
+       [&] { testing::AddPlainPage(document_, "c.jpg", cv::Size(2480, 3508)); }, 3},
+      {"the pages closed and opened again",
+       [&] {
+         document_.Clear();
+         AddTwoPages();
+       },
+       2},
+      {"the mark forgotten by a command", [&] { marker_->ForgetMark(); }, 2},
+  };
+  for (const auto& row : rows) {
+    Start();
+    chooser_.script = {13};
+    marker_->OnMouse(kRightButtonDown, 450, 200);
+    marker_->OnMouse(kRightButtonDown, 550, 300);
+    marker_->OnMouse(kRightButtonDown, 500, 300);
+    ASSERT_EQ(marker_->state(), kNewRegionPending) << row.what;
+    const int showsBefore = window_.shows;
+    row.change();
+    EXPECT_EQ(window_.shows, showsBefore) << row.what << ": nothing drawn by itself";
+    chooser_.script = {1};
+    chooser_.calls = 0;
+    marker_->OnMouse(kRightButtonDown, 40, 30);  // a new first corner, not a second
+    EXPECT_EQ(chooser_.calls, 0) << row.what;
+    EXPECT_EQ(marker_->state(), kNewRegionPending) << row.what;
+    EXPECT_EQ(marker_->firstCorner(), cv::Point(40, 30)) << row.what;
+    EXPECT_EQ(marker_->lastRegionType(), 13) << row.what << ": the last type stays";
+    marker_->OnMouse(kRightButtonDown, 90, 80);
+    ASSERT_EQ(document_.pageCount(), row.pages) << row.what;
+    const Region& added = document_.page(0).regions.back();
+    EXPECT_EQ(added.regionType, "paragraph") << row.what;
+    EXPECT_EQ(RegionOnCanvas(added, 0, row.pages, document_.page(0).image.size()),
+              Corners(40, 30, 90, 80))
+        << row.what;
+    EXPECT_EQ(added.regionID, std::to_string(document_.page(0).regions.size() - 1)) << row.what;
+  }
 }
 
 TEST_F(RegionMarkerTest, NoSecondEventIsHandledInsideATypeChoice) {
   chooser_.script = {13};
   chooser_.during = [&] {
-    marker_.OnMouse(kRightButtonDown, 10, 10);
-    marker_.OnMouse(kLeftButtonDown, 50, 50);
+    marker_->OnMouse(kRightButtonDown, 10, 10);
+    marker_->OnMouse(kLeftButtonDown, 50, 50);
   };
-  marker_.OnMouse(kRightButtonDown, 500, 300);
-  marker_.OnMouse(kRightButtonDown, 550, 350);
+  marker_->OnMouse(kRightButtonDown, 500, 300);
+  marker_->OnMouse(kRightButtonDown, 550, 350);
   EXPECT_EQ(chooser_.calls, 1);
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 4u);
-  EXPECT_EQ(ws_.clickState, kIdle);
+  EXPECT_EQ(document_.regionCount(), 4u);
+  EXPECT_EQ(marker_->state(), kIdle);
 }
 
 TEST_F(RegionMarkerTest, ALeftClickOnAnEmptyCanvasShowsNothingNew) {
-  ws_.canvasAnnotation.regions.clear();
-  marker_.OnMouse(kLeftButtonDown, 50, 50);
-  EXPECT_EQ(ws_.clickState, kIdle);
+  Start(/*withRegions=*/false);
+  marker_->OnMouse(kLeftButtonDown, 50, 50);
+  EXPECT_EQ(marker_->state(), kIdle);
   EXPECT_EQ(window_.shows, 0);
 }
 
 TEST_F(RegionMarkerTest, NothingHappensWithoutImages) {
-  ws_.imageGrid = ImageGrid();
+  document_.Clear();
   for (int event : {kLeftButtonDown, kRightButtonDown, kMiddleButtonDown}) {
-    marker_.OnMouse(event, 50, 50);
-    marker_.OnMouse(event, 60, 60);
+    marker_->OnMouse(event, 50, 50);
+    marker_->OnMouse(event, 60, 60);
   }
+  EXPECT_TRUE(marker_->ShowRegions().ok());
   EXPECT_EQ(window_.shows, 0);
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 3u);
-  EXPECT_EQ(ws_.clickState, kIdle);
+  EXPECT_EQ(chooser_.calls, 0);
+  EXPECT_EQ(marker_->state(), kIdle);
+  EXPECT_FALSE(marker_->Undo()) << "the history went with the pages";
 }
 
 TEST(FindRegionAt, BordersDoNotHitAndRegionsWithFewPointsAreSafe) {
