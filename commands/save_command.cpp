@@ -86,6 +86,11 @@ SaveQuestion QuestionBeforeSaving(const Document& document, int page, const std:
   const std::string base =
       page >= 0 && page < document.pageCount() ? PageBaseFile(AnnotationOfPage(document.page(page)))
                                                : std::string();
+  // The page's own file (saved there before) is no other file either.
+  const std::string own = page >= 0 && page < document.pageCount()
+                              ? CanonicalFilePath(document.page(page).file.path)
+                              : std::string();
+  if (!own.empty() && CanonicalFilePath(path) == own) return SaveQuestion::kNone;
   return ReplacesOtherThanPageBase(path, base) ? SaveQuestion::kReplacesOtherFile
                                                : SaveQuestion::kNone;
 }

@@ -157,8 +157,9 @@ void Document::LoadRegions(int page, std::vector<Region> regions, AnnotationFile
   NumberRegionsFrom(target.regions, from);
   if (target.file.empty()) target.file = std::move(file);
   if (!canonicalPath.empty()) target.loadedFiles.push_back(canonicalPath);
-  // What a file holds is saved; what stood unsaved before stays unsaved.
-  if (wasSaved) saved_[page] = WorkOutFingerprint(page);
+  // What a file holds is saved, when the page holds nothing else: the
+  // regions it had before are in another file, or in none.
+  if (wasSaved && from == 0) saved_[page] = WorkOutFingerprint(page);
   step.savedAfter = saved_[page];
   Record(std::move(step));
 }

@@ -91,9 +91,8 @@ class Document {
   void MoveRegion(int page, int position, int toPage, Region region);
   // Appends `regions` (an annotation file's, in the page's pixels) to the
   // page's, as one step. `canonicalPath` joins the page's loadedFiles and
-  // `file` becomes the page's file when it has none. A page that had
-  // nothing unsaved has nothing unsaved after it: the file holds what was
-  // added.
+  // `file` becomes the page's file when it has none. A page that had no
+  // regions has nothing unsaved after it: the file holds them all.
   void LoadRegions(int page, std::vector<Region> regions, AnnotationFile file,
                    const std::string& canonicalPath);
 
