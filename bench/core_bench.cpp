@@ -13,15 +13,18 @@
 #include <opencv2/imgproc.hpp>
 #include <tinyxml.h>
 
-#include "formats/annotation_reader.h"
-#include "formats/annotation_writer.h"
-#include "formats/save_records.h"
 #include "bench/bench_pages.h"
-#include "views/draw_regions.h"
-#include "views/page_view_picture.h"
-#include "marking/region_marker.h"
-#include "views/ink_box.h"
 #include "commands/open_image.h"
+#include "formats/annotation_writer.h"
+#include "formats/format_table.h"
+#include "formats/save_records.h"
+#include "marking/region_marker.h"
+#include "model/document.h"
+#include "views/canvas_view.h"
+#include "views/draw_regions.h"
+#include "views/grid_layout.h"
+#include "views/ink_box.h"
+#include "views/page_view_picture.h"
 #include "views/split_regions.h"
 #include "views/tiling.h"
 
@@ -55,6 +58,32 @@ ImageGrid GridOf(int n) {
     grid = AppendImage(grid.images, grid.imageNames, pages[k], "page" + std::to_string(k + 1));
   }
   return grid;
+}
+
+// A document of the first `n` pages, as n opens would have left it.
+Document DocumentOf(int n) {
+  const auto& pages = DecodedPages();
+  Document document;
+  for (int k = 0; k < n; ++k) {
+    PageImage image;
+    image.name = "page" + std::to_string(k + 1);
+    image.path = PagePaths()[k];
+    image.pixels = pages[k];
+    document.AddPage(std::move(image));
+  }
+  return document;
+}
+
+// The boxes of `canvas` (on a canvas of the document's pages) marked on the
+// pages of their first corners, as the mouse marks them.
+void Mark(Document& document, const ImageAnnotation& canvas) {
+  const int n = document.pageCount();
+  for (const Region& box : canvas.regions) {
+    const int page = PageAt(box.regionPoints.front(), n);
+    Region region = CanvasBoxOnPage(box.regionPoints, page, n, document.page(page).image.size());
+    region.regionType = box.regionType;
+    document.AddRegion(page, std::move(region));
+  }
 }
 
 // --- Opening an image ----------------------------------------------------
@@ -95,22 +124,23 @@ void BM_BareDecodeImdecode(benchmark::State& state) {
 BENCHMARK(BM_BareDecodeImdecode)->DenseRange(1, kMaxPages)->Unit(benchmark::kMillisecond);
 
 // The n-th open: read, append, tile, draw and hand to the window, with n - 1
-// images already open (page n is the one opened). The workspace after each
-// open is kept like a decoded page.
+// images already open (page n is the one opened). The page of each open is
+// kept like a decoded page.
 void BM_OpenNthImage(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  Workspace before;
-  before.imageGrid = GridOf(n - 1);
+  const Document before = DocumentOf(n - 1);
   const std::string& path = PagePaths()[n - 1];
+  FixedChooser chooser;
   KeepingWindow window;
   KeptPages kept(state);
   for (auto _ : state) {
-    Workspace workspace = before;
-    const Status status = OpenImageIntoGrid(workspace, path);
-    if (!status.ok()) state.SkipWithError(status.reason().c_str());
-    ResetAnnotationState(workspace);
-    window.Show(workspace.windowName, DrawRegions(workspace.imageGrid, workspace.canvasAnnotation));
-    kept.Keep(workspace.imageGrid.images.back());
+    Document document = before;
+    const OpenedImage opened = OpenPageImage(document, path);
+    if (!opened.status.ok()) state.SkipWithError(opened.status.reason().c_str());
+    // The window shows the new tiling with the regions, as after every open.
+    RegionMarker marker(document, chooser, window);
+    marker.ShowRegions();
+    kept.Keep(document.page(n - 1).image.pixels);
   }
 }
 BENCHMARK(BM_OpenNthImage)->DenseRange(1, kMaxPages)->Unit(benchmark::kMillisecond);
@@ -167,22 +197,23 @@ BENCHMARK(BM_BareDrawLoop)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicro
 // --- A whole mouse event -------------------------------------------------
 
 // The second right click of a new box with 100 regions on 9 images: state
-// change, type choice, append, split into per-image annotations, redraw and
-// show. The added region is taken off again outside the measured part.
+// change, type choice, the box into its page's pixels and onto the page,
+// the canvas regions worked out anew, redraw and show. The first corner is
+// clicked, and the added region taken off again, outside the timing.
 void BM_MouseEventAddRegion(benchmark::State& state) {
-  Workspace workspace;
-  workspace.imageGrid = GridOf(9);
-  workspace.canvasAnnotation = MakeCanvasRegions(static_cast<int>(state.range(0)), 9);
+  Document document = DocumentOf(9);
+  Mark(document, MakeCanvasRegions(static_cast<int>(state.range(0)), 9));
   FixedChooser chooser;
   KeepingWindow window;
-  CanvasRegions regions(workspace);
-  RegionMarker marker(workspace, regions, chooser, window);
+  RegionMarker marker(document, chooser, window);
+  marker.ShowRegions();
   for (auto _ : state) {
-    workspace.clickState = kNewRegionPending;
-    workspace.firstCorner = cv::Point(20, 30);
+    state.PauseTiming();
+    marker.OnMouse(kRightButtonDown, 20, 30);
+    state.ResumeTiming();
     marker.OnMouse(kRightButtonDown, 120, 150);
     state.PauseTiming();
-    workspace.canvasAnnotation.regions.pop_back();
+    document.Undo();
     state.ResumeTiming();
   }
 }
@@ -191,16 +222,14 @@ BENCHMARK(BM_MouseEventAddRegion)->Arg(100)->Unit(benchmark::kMicrosecond);
 // A first right click: the corner dot drawn over the regions, shown. No
 // region changes, so the regions are not drawn again.
 void BM_MouseEventFirstCorner(benchmark::State& state) {
-  Workspace workspace;
-  workspace.imageGrid = GridOf(1);
-  workspace.canvasAnnotation = MakeCanvasRegions(static_cast<int>(state.range(0)), 1);
+  Document document = DocumentOf(1);
+  Mark(document, MakeCanvasRegions(static_cast<int>(state.range(0)), 1));
   FixedChooser chooser;
   KeepingWindow window;
-  CanvasRegions regions(workspace);
-  RegionMarker marker(workspace, regions, chooser, window);
+  RegionMarker marker(document, chooser, window);
   marker.ShowRegions();  // as after the load that brought the regions
   for (auto _ : state) {
-    workspace.clickState = kIdle;
+    marker.ForgetMark();  // idle again, nothing drawn
     marker.OnMouse(kRightButtonDown, 300, 400);
   }
 }
@@ -218,16 +247,14 @@ BENCHMARK(BM_DrawRegionsOnePage)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrose
 
 // A left click that selects a region: hit test, redraw with the marker, show.
 void BM_MouseEventSelect(benchmark::State& state) {
-  Workspace workspace;
-  workspace.imageGrid = GridOf(9);
-  workspace.canvasAnnotation = MakeCanvasRegions(static_cast<int>(state.range(0)), 9);
-  const cv::Rect target = MarkerRectangle(workspace.canvasAnnotation.regions.back());
+  Document document = DocumentOf(9);
+  Mark(document, MakeCanvasRegions(static_cast<int>(state.range(0)), 9));
   FixedChooser chooser;
   KeepingWindow window;
-  CanvasRegions regions(workspace);
-  RegionMarker marker(workspace, regions, chooser, window);
+  RegionMarker marker(document, chooser, window);
+  const cv::Rect target = MarkerRectangle(marker.canvasRegions().annotation.regions.back());
   for (auto _ : state) {
-    workspace.clickState = kIdle;
+    marker.ForgetMark();  // idle again, nothing drawn
     marker.OnMouse(kLeftButtonDown, target.x + 1, target.y + 1);
   }
 }
@@ -244,6 +271,25 @@ void BM_SplitRegionsByImage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SplitRegionsByImage)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The other way, as the canvas view works out what it draws after every
+// change: every region of the pages in canvas pixels, each converted from
+// its page's pixels, as for regions read from files.
+void BM_RegionsOnCanvas(benchmark::State& state) {
+  Document marked = DocumentOf(9);
+  Mark(marked, MakeCanvasRegions(static_cast<int>(state.range(0)), 9));
+  Document document = DocumentOf(9);
+  for (int k = 0; k < marked.pageCount(); ++k) {
+    std::vector<Region> regions = marked.page(k).regions;
+    for (Region& region : regions) region.markedOn.reset();
+    document.LoadRegions(k, std::move(regions), AnnotationFile(), "");
+  }
+  for (auto _ : state) {
+    CanvasRegions regions = RegionsOnCanvas(document);
+    benchmark::DoNotOptimize(regions.annotation.regions.data());
+  }
+}
+BENCHMARK(BM_RegionsOnCanvas)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // --- Annotation files ----------------------------------------------------
 
@@ -318,20 +364,19 @@ const cv::Size kScreenArea(1584, 1160);
 // Three A4 pages, the second in the page view with 100 regions on it (a
 // 10 x 10 grid of boxes over its cell), marked as the mouse marks them.
 struct PageViewScene {
-  PageViewScene() : regions(workspace), marker(workspace, regions, chooser, window) {
-    workspace.imageGrid = GridOf(3);
+  PageViewScene() : document(DocumentOf(3)), marker(document, chooser, window) {
+    ImageAnnotation boxes;
     for (int i = 0; i < 100; ++i) {
       const int x = 5 + (i % 10) * 59, y = 270 + (i / 10) * 26;
-      workspace.canvasAnnotation.regions.push_back(
-          Region{"paragraph", std::to_string(i), {{x, y}, {x + 50, y}, {x + 50, y + 20}, {x, y + 20}}});
+      boxes.regions.push_back(Region{"paragraph", std::to_string(i),
+                                     {{x, y}, {x + 50, y}, {x + 50, y + 20}, {x, y + 20}}});
     }
-    regions.StartHistory();
+    Mark(document, boxes);
     marker.EnterPageView(1, kScreenArea);
   }
-  Workspace workspace;
+  Document document;
   FixedChooser chooser;
   KeepingWindow window;
-  CanvasRegions regions;
   RegionMarker marker;
 };
 
@@ -369,19 +414,17 @@ void BM_PageViewMouseEvent(benchmark::State& state) {
   PageViewScene scene;
   scene.marker.ZoomAt(4, cv::Point(410, 580));
   const PageView& view = *scene.marker.pageView();
-  const auto onPage =
-      RegionsOnPage(scene.workspace.canvasAnnotation, scene.workspace.imageGrid, 1);
   cv::Point target(-1, -1);
-  for (const PageRegion& each : onPage) {
+  for (const Region& region : scene.document.page(1).regions) {
     cv::Rect box;
-    BoundingBox(each.region.regionPoints, &box);
+    BoundingBox(region.regionPoints, &box);
     const cv::Rect inView = BoxInView(view, box);
     const cv::Point inside(inView.x + 4, inView.y + 4);
     if (cv::Rect(cv::Point(0, 0), view.viewSize()).contains(inside)) target = inside;
   }
   if (target.x < 0) state.SkipWithError("no region in view");
   for (auto _ : state) {
-    scene.workspace.clickState = kIdle;
+    scene.marker.ForgetMark();  // idle again, nothing drawn
     scene.marker.OnMouse(kLeftButtonDown, target.x, target.y);
   }
 }
@@ -394,16 +437,15 @@ void BM_BarePageViewDraw(benchmark::State& state) {
   PageViewScene scene;
   scene.marker.ZoomAt(4, cv::Point(410, 580));
   const PageView& view = *scene.marker.pageView();
-  const cv::Mat& page = scene.workspace.imageGrid.images[1];
+  const cv::Mat& page = scene.document.page(1).image.pixels;
   const cv::Rect visible = view.VisibleImageRect();
   std::vector<cv::Rect> boxes;
   std::vector<std::string> labels;
-  for (const PageRegion& each :
-       RegionsOnPage(scene.workspace.canvasAnnotation, scene.workspace.imageGrid, 1)) {
+  for (const Region& region : scene.document.page(1).regions) {
     cv::Rect box;
-    BoundingBox(each.region.regionPoints, &box);
+    BoundingBox(region.regionPoints, &box);
     boxes.push_back(BoxInView(view, box));
-    labels.push_back(each.region.regionType);
+    labels.push_back(region.regionType);
   }
   KeepingWindow window;
   for (auto _ : state) {

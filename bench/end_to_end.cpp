@@ -40,8 +40,9 @@
 #include <vector>
 
 #include "bench/bench_pages.h"
+#include "marking/click_state.h"
 #include "marking/window_title.h"
-#include "workspace/workspace.h"
+#include "model/document.h"
 
 // Last: Xlib defines macros (Status, None, Complex) that OpenCV's headers use
 // as names.
@@ -378,12 +379,18 @@ void PrepareFileDialog(Screen& screen, const Session& session, const char* keys,
 // The title that the image window shows for `pages` of the benchmark with
 // `regions` regions and the click state `clickState`.
 std::string ImageTitle(int pages, int regions, int clickState) {
-  Workspace workspace;
-  for (int k = 1; k <= pages; ++k) workspace.imageGrid.imageNames.push_back(
-      "page" + std::to_string(k) + ".jpg");
-  workspace.canvasAnnotation.regions.resize(static_cast<size_t>(regions));
-  workspace.clickState = clickState;
-  return ImageWindowTitle(workspace);
+  Document document;
+  for (int k = 1; k <= pages; ++k) {
+    PageImage image;
+    image.name = "page" + std::to_string(k) + ".jpg";
+    document.AddPage(std::move(image));
+  }
+  // As read from a file onto page 1: nothing unsaved.
+  if (regions > 0) {
+    document.LoadRegions(0, std::vector<Region>(static_cast<size_t>(regions)), AnnotationFile(),
+                         "");
+  }
+  return ImageWindowTitle(document, clickState);
 }
 
 // Milliseconds from now until the image window, after `act`, has taken the

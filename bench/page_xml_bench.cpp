@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "formats/annotation_reader.h"
+#include "formats/format_table.h"
 #include "formats/page_writer.h"
 #include "bench/bench_pages.h"
 

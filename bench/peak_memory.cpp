@@ -7,33 +7,57 @@
 #include <cstdio>
 
 #include "bench/bench_pages.h"
-#include "views/draw_regions.h"
 #include "commands/open_image.h"
+#include "marking/region_marker.h"
+#include "model/document.h"
+
+namespace {
+
+// Keeps the picture last shown, as the image window keeps what it shows.
+class KeepingWindow : public veld::ImageWindow {
+ public:
+  cv::Mat shown;
+  veld::Status Show(const std::string&, const cv::Mat& image) override {
+    shown = image.clone();
+    return veld::Status::Ok();
+  }
+  void Close(const std::string&) override {}
+};
+
+class NoChooser : public veld::TypeChooser {
+ public:
+  veld::TypeChoice ChooseType() override { return {}; }
+};
+
+}  // namespace
 
 int main() {
   using namespace veld;
   // The pages are made (or found) before the measured part; making them here
   // would put the generator's buffers into the peak.
   const auto& paths = bench::PagePaths();
-  Workspace workspace;
+  Document document;
+  NoChooser chooser;
+  KeepingWindow window;
+  RegionMarker marker(document, chooser, window);
   double decoded = 0;
   for (const std::string& path : paths) {
-    const Status status = OpenImageIntoGrid(workspace, path);
-    if (!status.ok()) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), status.reason().c_str());
+    const OpenedImage opened = OpenPageImage(document, path);
+    if (!opened.status.ok()) {
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), opened.status.reason().c_str());
       return 1;
     }
-    ResetAnnotationState(workspace);
-    workspace.currentImage = DrawRegions(workspace.imageGrid, workspace.canvasAnnotation);
+    // Tiled anew and shown, as after every open.
+    marker.ShowRegions();
   }
-  for (const cv::Mat& image : workspace.imageGrid.images) {
-    decoded += static_cast<double>(image.total() * image.elemSize());
+  for (const Page& page : document.pages()) {
+    decoded += static_cast<double>(page.image.pixels.total() * page.image.pixels.elemSize());
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
   const double mb = 1024.0 * 1024.0;
   std::printf("{\"pages\": %d, \"decoded_mb\": %.1f, \"peak_rss_mb\": %.1f, \"limit_mb\": %.1f}\n",
-              workspace.imageGrid.size(), decoded / mb, peak / mb, (1.1 * decoded) / mb + 60.0);
+              document.pageCount(), decoded / mb, peak / mb, (1.1 * decoded) / mb + 60.0);
   return 0;
 }

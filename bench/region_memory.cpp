@@ -18,13 +18,30 @@
 #include <cstring>
 #include <string>
 
-#include "formats/annotation_reader.h"
-#include "formats/annotation_writer.h"
-#include "commands/load_annotations.h"
 #include "bench/bench_pages.h"
-#include "views/tiling.h"
+#include "commands/load_annotations.h"
+#include "formats/annotation_writer.h"
+#include "formats/format_table.h"
+#include "marking/region_marker.h"
+#include "model/document.h"
 
 namespace {
+
+// Keeps the picture last shown, as the image window keeps what it shows.
+class KeepingWindow : public veld::ImageWindow {
+ public:
+  cv::Mat shown;
+  veld::Status Show(const std::string&, const cv::Mat& image) override {
+    shown = image.clone();
+    return veld::Status::Ok();
+  }
+  void Close(const std::string&) override {}
+};
+
+class NoChooser : public veld::TypeChooser {
+ public:
+  veld::TypeChoice ChooseType() override { return {}; }
+};
 
 constexpr int kRegions = 1000000;
 
@@ -70,9 +87,15 @@ int main(int argc, char** argv) {
     if (std::system(command.c_str()) != 0) return 1;
   }
 
-  Workspace workspace;
-  workspace.imageGrid =
-      AppendImage({}, {}, cv::Mat(1, 1, CV_8UC3, cv::Scalar(200, 200, 200)), "dot.jpg");
+  Document document;
+  PageImage dot;
+  dot.path = dot.name = "dot.jpg";
+  dot.pixels = cv::Mat(1, 1, CV_8UC3, cv::Scalar(200, 200, 200));
+  document.AddPage(std::move(dot));
+  NoChooser chooser;
+  KeepingWindow window;
+  RegionMarker marker(document, chooser, window);
+  marker.ShowRegions();
   malloc_trim(0);
   const double before = ResidentMb();
   const auto start = std::chrono::steady_clock::now();
@@ -82,12 +105,15 @@ int main(int argc, char** argv) {
     read = ReadAnnotationXml(path);
     regions = read.annotation.regions.size();
   } else {
-    const LoadResult loaded = LoadAnnotationFile(workspace, path);
+    const LoadResult loaded = LoadAnnotationFile(document, path);
     if (!loaded.status.ok()) {
       std::fprintf(stderr, "%s: %s\n", path.c_str(), loaded.status.reason().c_str());
       return 1;
     }
-    regions = workspace.canvasAnnotation.regions.size();
+    // Then drawn and shown, as OpenXML does after the load.
+    marker.ForgetMark();
+    marker.ShowRegions();
+    regions = document.page(0).regions.size();
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

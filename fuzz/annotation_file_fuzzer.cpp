@@ -1,11 +1,12 @@
 // Feeds whole annotation files to the reader, the way the OpenXML command
 // meets them: from a file on disk. What it reads goes the way a load and the
-// edits after it take it: scaled into a cell, moved onto its tile and drawn
-// on a canvas, hit by a click, split back into image pixels. Besides, the
-// parse of one element at a time is held against TinyXML's tree of the whole
-// file, and the check that guards TinyXML's recursion against TinyXML itself,
-// with a nesting limit small enough for any input to cross: a text the check
-// passes must not nest deeper in the tree TinyXML builds from it.
+// edits after it take it: loaded onto its page, scaled into the page's cell
+// and drawn on a canvas, hit by a click, re-marked and taken back, and made
+// the annotation a save writes. Besides, the parse of one element at a time
+// is held against TinyXML's tree of the whole file, and the check that
+// guards TinyXML's recursion against TinyXML itself, with a nesting limit
+// small enough for any input to cross: a text the check passes must not nest
+// deeper in the tree TinyXML builds from it.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,14 +16,18 @@
 
 #include <tinyxml.h>
 
-#include "formats/annotation_reader.h"
 #include "commands/load_annotations.h"
+#include "commands/save_command.h"
+#include "formats/annotation_reader.h"
+#include "formats/format_table.h"
 #include "formats/xml_text.h"
 #include "fuzz/fuzz_input_file.h"
-#include "views/draw_regions.h"
 #include "marking/region_marker.h"
+#include "model/document.h"
 #include "tests/support/xml_tree_checks.h"
-#include "views/split_regions.h"
+#include "views/canvas_view.h"
+#include "views/draw_regions.h"
+#include "views/grid_layout.h"
 
 namespace {
 
@@ -37,18 +42,17 @@ void CheckNestingAgainstTinyXml(const std::string& bytes) {
   if (veld::testing::DeepestElement(document) > kSmallLimit + 1) std::abort();
 }
 
-// Two open images, the annotation's on the second tile, over a small canvas:
-// the drawing is clipped to it like any drawing past the canvas. The second
-// image is taken for a large one (only its stated size is read on the way
-// back into image pixels), so that points far outside its cell scale far.
-veld::ImageGrid SmallGrid(const std::string& imageName) {
+veld::PageImage SmallPage(const std::string& name, cv::Size size) {
+  veld::PageImage image;
+  image.path = image.name = name;
+  image.pixels = cv::Mat(size, CV_8UC3, cv::Scalar(255, 255, 255));
+  return image;
+}
+
+// A small canvas to draw the regions on: the drawing is clipped to it like
+// any drawing past the canvas.
+veld::ImageGrid SmallCanvas() {
   veld::ImageGrid grid;
-  for (const std::string& name : {std::string("other.jpg"), imageName}) {
-    grid.images.push_back(cv::Mat(8, 6, CV_8UC3, cv::Scalar(255, 255, 255)));
-    grid.imageNames.push_back(name);
-  }
-  grid.imageWidths = {6, 30000};
-  grid.imageHeights = {8, 40000};
   grid.canvas = cv::Mat(80, 60, CV_8UC3, cv::Scalar(255, 255, 255));
   return grid;
 }
@@ -70,17 +74,64 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (outcome.reason.empty() != (outcome.result == veld::ReadResult::kRead)) std::abort();
   if (outcome.result == veld::ReadResult::kRefused) {
     if (!outcome.annotation.regions.empty() ||
-        outcome.dialect != veld::AnnotationDialect::kNone) {
+        outcome.dialect != veld::AnnotationDialect::kNone || !outcome.format.empty()) {
       std::abort();
     }
     return 0;
   }
-  const veld::ImageGrid grid = SmallGrid(outcome.annotation.imageName);
-  cv::Mat drawn;
-  veld::ImageAnnotation onCanvas;
-  if (!veld::DrawLoadedAnnotations(grid, {outcome.annotation}, &drawn, &onCanvas).ok()) return 0;
-  veld::DrawRegions(grid, onCanvas);
-  veld::FindRegionIndexAt(30, 440, onCanvas);
-  veld::SplitRegionsByImage(onCanvas, grid);
+  if (veld::FormatById(outcome.format) == nullptr) std::abort();
+
+  // Two open pages, the file's image the second: tiled into cells of
+  // 600 x 400 that are larger than the page, so that its points grow on the
+  // canvas, and a stated size of a fraction of a pixel makes them grow far.
+  veld::Document document;
+  document.AddPage(SmallPage("other.jpg", {6, 8}));
+  document.AddPage(SmallPage(outcome.annotation.imageName, {60, 80}));
+  const veld::LoadResult loaded = veld::LoadAnnotationFile(document, path);
+  if (!loaded.redrawn) {
+    // A load that failed changed nothing.
+    if (document.regionCount() != 0 || document.CanUndo() || loaded.page != -1) std::abort();
+    return 0;
+  }
+  if (loaded.page < 0) {
+    if (document.regionCount() != 0) std::abort();
+    return 0;
+  }
+  // Every region read is on the page, in order, numbered from "0".
+  const std::vector<veld::Region>& onPage = document.page(loaded.page).regions;
+  if (onPage.size() != outcome.annotation.regions.size()) std::abort();
+  for (std::size_t i = 0; i < onPage.size(); ++i) {
+    if (onPage[i].regionID != std::to_string(i)) std::abort();
+    if (onPage[i].regionPoints.size() != outcome.annotation.regions[i].regionPoints.size()) {
+      std::abort();
+    }
+  }
+
+  // Drawn, hit by a click, and saved as the page's regions with points.
+  const veld::CanvasRegions canvas = veld::RegionsOnCanvas(document);
+  if (canvas.annotation.regions.size() != onPage.size()) std::abort();
+  veld::DrawRegions(SmallCanvas(), canvas.annotation);
+  const int hit = veld::FindRegionIndexAt(30, 440, canvas.annotation);
+  veld::AnnotationOfPage(document.page(loaded.page));
+
+  // Re-marked by a box from the click on the second page, as the marker does
+  // it: the canvas shows the box where it was marked, and undo gives back
+  // the points as loaded.
+  if (hit < 0) return 0;
+  const veld::RegionRef ref = canvas.refs[hit];
+  std::vector<cv::Point> corners;
+  if (ref.page != 1 || !veld::MarkBox({30, 440}, {50, 470}, 2, &corners)) return 0;
+  const std::vector<cv::Point> before = onPage[ref.position].regionPoints;
+  veld::Region box = veld::CanvasBoxOnPage(corners, 1, 2, document.page(1).image.size());
+  box.regionType = "caption";
+  const std::size_t steps = document.UndoableSteps();
+  document.ChangeRegion(1, ref.position, box);
+  if (document.UndoableSteps() == steps) return 0;  // the region was that box already
+  if (veld::RegionsOnCanvas(document).annotation.regions[hit].regionPoints != corners) {
+    std::abort();
+  }
+  if (!document.Undo() || document.page(1).regions[ref.position].regionPoints != before) {
+    std::abort();
+  }
   return 0;
 }

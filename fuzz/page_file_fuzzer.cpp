@@ -1,16 +1,17 @@
 // Feeds whole page-content (PAGE) files to the reader the way the OpenXML
 // command meets them, from a file on disk, and saves what it read back into
-// that file's document, as the save does, unedited and edited. Whatever the
-// file holds, a file that was read is saved, and the saved document reads
-// back as exactly the regions saved: unedited, the regions read; edited, the
-// same with one re-marked, one retyped, one deleted and one added.
+// that file's document as it was read, as the save does, unedited and
+// edited, after the file on disk has changed. Whatever the file holds, a
+// file that was read is saved, and the saved document reads back as exactly
+// the regions saved: unedited, the regions read; edited, the same with one
+// re-marked, one retyped, one deleted and one added.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "formats/annotation_reader.h"
+#include "formats/format_table.h"
 #include "formats/page_document.h"
 #include "formats/page_reader.h"
 #include "formats/page_writer.h"
@@ -48,11 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One outcome, and a reason exactly when the file was not read whole.
   if (read.reason.empty() != (read.result == veld::ReadResult::kRead)) std::abort();
   if (read.result != veld::ReadResult::kRead) return 0;
-  if (read.dialect != veld::AnnotationDialect::kPage) std::abort();
+  if (read.dialect != veld::AnnotationDialect::kPage || read.format != "page") std::abort();
   const veld::ImageAnnotation& annotation = read.annotation;
   // Without a region read there is no document to save into: a save makes a
   // new one, which the own tests cover.
   if (annotation.regions.empty()) return 0;
+  // Another program writes the file meanwhile: the save edits the document
+  // that was read, not what is on disk now.
+  const uint8_t changed[] = {'x'};
+  veld::fuzzing::WriteInput(changed, sizeof changed);
   veld::PageWriteOptions options;
   options.now = "2030-01-01T00:00:00";
 

@@ -11,6 +11,7 @@
 #include <tinyxml.h>
 
 #include "formats/annotation_writer.h"
+#include "formats/format_table.h"
 #include "model/coordinate_range.h"
 #include "support/temp_dir.h"
 
@@ -113,13 +114,15 @@ TEST(ReadAnnotationXml, ReadsBothDialectsByTheirRules) {
     std::string bytes;
     ImageAnnotation annotation;  // the default one when refused
     ReadResult result;
+    std::string format;  // the format the outcome names; "" when refused
   } cases[] = {
       {"own dialect under a root of any name, with comments anywhere",
        "<page><!-- a --><imageName>a.jpg</imageName><!-- b --><imageWidth>10</imageWidth>"
        "<imageHeight>20</imageHeight><textRegion><!-- c --><regionID>0</regionID><!-- d -->"
        "<regionType>paragraph</regionType><regionCoordinate>1,2,3,4</regionCoordinate>"
        "</textRegion></page>",
-       ImageAnnotation{"a.jpg", {Region{"paragraph", "0", {{1, 2}, {3, 4}}}}, "20", "10"}, kRead},
+       ImageAnnotation{"a.jpg", {Region{"paragraph", "0", {{1, 2}, {3, 4}}}}, "20", "10"}, kRead,
+       "veld"},
       {"the four region elements are read; other tags, near misses too, are not",
        "<annotation><imageName>a.jpg</imageName>"
        "<textRegion><regionID>0</regionID></textRegion>"
@@ -134,38 +137,38 @@ TEST(ReadAnnotationXml, ReadsBothDialectsByTheirRules) {
                        {Region{"", "0", {}}, Region{"", "1", {}}, Region{"", "2", {}},
                         Region{"separator", "3", {}}},
                        "", ""},
-       kRead},
+       kRead, "veld"},
       {"repeated elements: the last one wins; a region's children in any order",
        "<annotation><imageName>a.jpg</imageName><imageHeight>1</imageHeight>"
        "<imageName>b.jpg</imageName><imageHeight>2</imageHeight>"
        "<unknown><regionCoordinate>1,1</regionCoordinate><regionType>title</regionType>"
        "<regionCoordinate>5,6,7</regionCoordinate><regionID>4</regionID></unknown>"
        "</annotation>",
-       ImageAnnotation{"b.jpg", {Region{"title", "4", {{5, 6}}}}, "2", ""}, kRead},
+       ImageAnnotation{"b.jpg", {Region{"title", "4", {{5, 6}}}}, "2", ""}, kRead, "veld"},
       {"empty elements read as empty texts; a region without children is the default",
        "<annotation><imageName/><imageWidth></imageWidth><imageHeight> </imageHeight>"
        "<unknown><regionID></regionID><regionType><!-- x -->t</regionType>"
        "<regionCoordinate/></unknown><otherRegion/></annotation>",
-       ImageAnnotation{"", {Region{"", "", {}}, noRegion}, "", ""}, kRead},
+       ImageAnnotation{"", {Region{"", "", {}}, noRegion}, "", ""}, kRead, "veld"},
       {"own dialect: a coordinate list with an empty number",
        "<annotation><imageName>a.jpg</imageName>"
        "<textRegion><regionCoordinate>1,2</regionCoordinate></textRegion>"
        "<textRegion><regionCoordinate>5,,6</regionCoordinate></textRegion></annotation>",
-       ImageAnnotation{}, kRefused},
+       ImageAnnotation{}, kRefused, ""},
       {"own dialect: eleven nines",
        "<annotation><imageName>a.jpg</imageName><textRegion>"
        "<regionCoordinate>99999999999,1</regionCoordinate></textRegion></annotation>",
-       ImageAnnotation{}, kRefused},
+       ImageAnnotation{}, kRefused, ""},
       {"the image name not first: neither dialect",
        "<annotation><imageWidth>10</imageWidth><imageName>a.jpg</imageName>"
        "<imageHeight>20</imageHeight><textRegion><regionID>0</regionID></textRegion>"
        "</annotation>",
-       ImageAnnotation{}, kRefused},
+       ImageAnnotation{}, kRefused, ""},
       {"a root without elements: neither dialect", "<annotation>text</annotation>",
-       ImageAnnotation{}, kRefused},
+       ImageAnnotation{}, kRefused, ""},
       {"the file name not first: neither dialect",
        "<annotation><folder>f</folder><filename>a.jpg</filename></annotation>",
-       ImageAnnotation{}, kRefused},
+       ImageAnnotation{}, kRefused, ""},
       {"polygon dialect: only objects whose second element reads exactly 0",
        "<?xml version=\"1.0\"?><labelme><filename>a.jpg</filename>"
        "<object><name>zero</name><deleted>0</deleted></object>"
@@ -183,12 +186,12 @@ TEST(ReadAnnotationXml, ReadsBothDialectsByTheirRules) {
                        {Region{"zero", "n", {}}, Region{"other tag", "n", {}},
                         Region{"wrapped", "n", {}}, Region{"comment", "n", {}}},
                        "", ""},
-       kRead},
+       kRead, "polygon"},
       {"polygon dialect: the size by position; a missing size element keeps the field",
        "<annotation><filename>a.jpg</filename>"
        "<imagesize><ncols>640</ncols><nrows>480</nrows><depth>3</depth></imagesize>"
        "<imagesize><h>100</h></imagesize><imagesize/></annotation>",
-       ImageAnnotation{"a.jpg", {}, "100", "480"}, kRead},
+       ImageAnnotation{"a.jpg", {}, "100", "480"}, kRead, "polygon"},
       {"polygon dialect: points, polygons, repeated elements",
        "<annotation><filename>a.jpg</filename><filename>b.jpg</filename>"
        "<object><name>car</name><deleted>0</deleted><id>7</id>"
@@ -198,23 +201,23 @@ TEST(ReadAnnotationXml, ReadsBothDialectsByTheirRules) {
        "<name>bus</name><id>8</id></object></annotation>",
        ImageAnnotation{"b.jpg", {Region{"bus", "8", {{1, 2}, {3, 4}, {5, 12}, {-6, 7}}}}, "",
                        ""},
-       kRead},
+       kRead, "polygon"},
       {"polygon dialect: a skipped object is not read at all",
        "<annotation><filename>a.jpg</filename><object><name>car</name><deleted>1</deleted>"
        "<polygon><pt><x>x</x></pt></polygon></object></annotation>",
-       ImageAnnotation{"a.jpg", {}, "", ""}, kRead},
+       ImageAnnotation{"a.jpg", {}, "", ""}, kRead, "polygon"},
       {"polygon dialect: a pt with one element",
        "<annotation><filename>a.jpg</filename><object><name>car</name><deleted>0</deleted>"
        "<polygon><pt><x>1</x></pt></polygon></object></annotation>",
-       ImageAnnotation{}, kRefused},
+       ImageAnnotation{}, kRefused, ""},
       {"polygon dialect: a pt with a word for x",
        "<annotation><filename>a.jpg</filename><object><name>car</name><deleted>0</deleted>"
        "<polygon><pt><x>abc</x><y>1</y></pt></polygon></object></annotation>",
-       ImageAnnotation{}, kRefused},
+       ImageAnnotation{}, kRefused, ""},
       {"a file cut short is read up to the cut, and said to be damaged",
        "<annotation>\n<imageName>a.jpg</imageName>\n<textRegion><regionID>0</regionID>"
        "<regionCoordinate>1,2</regionCoordinate></textRegion>\n",
-       ImageAnnotation{"a.jpg", {Region{"", "0", {{1, 2}}}}, "", ""}, kReadInPart},
+       ImageAnnotation{"a.jpg", {Region{"", "0", {{1, 2}}}}, "", ""}, kReadInPart, "veld"},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -224,6 +227,7 @@ TEST(ReadAnnotationXml, ReadsBothDialectsByTheirRules) {
     EXPECT_EQ(outcome.result, c.result) << c.what << ": " << outcome.reason;
     EXPECT_EQ(outcome.reason.empty(), c.result == kRead) << c.what;
     EXPECT_FALSE(outcome.noRootElement) << c.what;
+    EXPECT_EQ(outcome.format, c.format) << c.what;
     ExpectSame(outcome.annotation, c.annotation, c.what);
   }
 }
@@ -277,6 +281,7 @@ TEST(ReadAnnotationXml, AFileWithoutARootElementIsRefusedAndSaidSo) {
     EXPECT_TRUE(outcome.noRootElement) << c.path;
     EXPECT_NE(outcome.reason.find(c.reason), std::string::npos) << c.path << ": " << outcome.reason;
     EXPECT_EQ(outcome.dialect, AnnotationDialect::kNone) << c.path;
+    EXPECT_EQ(outcome.format, "") << c.path;
     ExpectSame(outcome.annotation, ImageAnnotation{}, c.path);
   }
   // The same file without its internal declarations reads: a document type

@@ -3,15 +3,20 @@
 // neither crash nor hang, and must say why where they cannot read.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "formats/annotation_reader.h"
 #include "commands/load_annotations.h"
-#include "support/temp_dir.h"
 #include "commands/open_image.h"
+#include "formats/annotation_reader.h"
+#include "formats/format_table.h"
+#include "model/document.h"
+#include "support/document_views.h"
+#include "support/temp_dir.h"
 
 namespace veld {
 namespace {
@@ -261,14 +266,15 @@ class HostileLoadTest : public ::testing::Test {
   void SetUp() override {
     const std::string image = dir_.WriteImage("a.jpg", cv::Mat(1754, 1240, CV_8UC3,
                                                                cv::Scalar(200, 200, 200)));
-    ASSERT_TRUE(OpenImageIntoGrid(workspace_, image).ok());
+    ASSERT_TRUE(OpenPageImage(document_, image).status.ok());
   }
   // A file loaded once is not loaded again: each load needs a name of its own.
   LoadResult Load(const std::string& bytes, const std::string& name = "a.xml") {
-    return LoadAnnotationFile(workspace_, dir_.WriteBytes(name, bytes));
+    return LoadAnnotationFile(document_, dir_.WriteBytes(name, bytes));
   }
+  const std::vector<Region>& Regions() const { return document_.page(0).regions; }
   TempDir dir_;
-  Workspace workspace_;
+  Document document_;
 };
 
 TEST_F(HostileLoadTest, SizesOfZeroAndOfAFractionOfAPixel) {
@@ -280,17 +286,22 @@ TEST_F(HostileLoadTest, SizesOfZeroAndOfAFractionOfAPixel) {
   EXPECT_NE(result.status.reason().find("\"0\" is not a size greater than 0"), std::string::npos)
       << result.status.reason();
   EXPECT_FALSE(result.redrawn);
-  EXPECT_TRUE(workspace_.canvasAnnotation.regions.empty()) << "nothing was drawn";
+  EXPECT_TRUE(Regions().empty()) << "nothing was loaded";
+  EXPECT_TRUE(testing::CanvasAnnotationOf(document_).regions.empty()) << "nothing was drawn";
 
+  // The refused file was not loaded: the same file, mended, loads.
   const std::string fraction =
       "<annotation><imageName>a.jpg</imageName><imageWidth>1240.5</imageWidth>"
       "<imageHeight>1754</imageHeight>" + kRegion + "</annotation>";
-  ResetAnnotationState(workspace_);
   result = Load(fraction);
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
-  // 620 / (1240.5 / 600) is 299.87..., 175 / (1754 / 800) 79.8...: truncated.
-  EXPECT_EQ(workspace_.canvasAnnotation.regions[0].regionPoints[1], cv::Point(299, 79));
+  ASSERT_EQ(Regions().size(), 1u);
+  // In the image's real pixels: 620 * (1240 / 1240.5) is 619.75..., truncated.
+  EXPECT_EQ(Regions()[0].regionPoints[1], cv::Point(619, 175));
+  // On the canvas: 619 / (1240 / 600) is 299.5..., 175 / (1754 / 800) 79.8...
+  const ImageAnnotation canvas = testing::CanvasAnnotationOf(document_);
+  ASSERT_EQ(canvas.regions.size(), 1u);
+  EXPECT_EQ(canvas.regions[0].regionPoints[1], cv::Point(299, 79));
 }
 
 TEST_F(HostileLoadTest, AFileOfAHundredThousandRegionsIsDrawnWhole) {
@@ -298,29 +309,52 @@ TEST_F(HostileLoadTest, AFileOfAHundredThousandRegionsIsDrawnWhole) {
   const LoadResult result = Load(huge);
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
   EXPECT_TRUE(result.redrawn);
-  ASSERT_EQ(workspace_.canvasAnnotation.regions.size(), 100000u);
-  EXPECT_EQ(workspace_.canvasAnnotation.regions.back().regionID, "99999");
+  EXPECT_EQ(result.page, 0);
+  ASSERT_EQ(Regions().size(), 100000u);
+  EXPECT_EQ(Regions().back().regionID, "99999");
+  const ImageAnnotation canvas = testing::CanvasAnnotationOf(document_);
+  ASSERT_EQ(canvas.regions.size(), 100000u);
+  EXPECT_EQ(canvas.regions.back().regionID, "99999");
+}
+
+// What a refused load leaves behind: the regions as they were, the undo
+// history one step long, and the document at the revision the canvas last
+// drew.
+struct Snapshot {
+  std::size_t regions;
+  std::size_t steps;
+  std::uint64_t revision;
+};
+
+Snapshot SnapshotOf(const Document& document) {
+  return {document.regionCount(), document.UndoableSteps(), document.revision()};
+}
+
+void ExpectUnchanged(const Document& document, const Snapshot& before, const std::string& what) {
+  const Snapshot now = SnapshotOf(document);
+  EXPECT_EQ(now.regions, before.regions) << what;
+  EXPECT_EQ(now.steps, before.steps) << what;
+  EXPECT_EQ(now.revision, before.revision) << what << ": the canvas would be drawn anew";
+  EXPECT_EQ(testing::CanvasAnnotationOf(document).regions.size(), before.regions) << what;
 }
 
 TEST_F(HostileLoadTest, ARefusedFileChangesNothing) {
   ASSERT_TRUE(Load(kHead + kRegion + "</annotation>").status.ok());
-  const std::vector<ImageAnnotation> before = workspace_.annotations;
-  const cv::Mat shownBefore = workspace_.currentImage;
+  const Snapshot before = SnapshotOf(document_);
+  ASSERT_EQ(before.regions, 1u);
   const LoadResult result = Load(kHead + Repeat("<a>", 100000), "refused.xml");
   EXPECT_FALSE(result.status.ok());
   EXPECT_FALSE(result.redrawn);
-  ASSERT_EQ(workspace_.annotations.size(), before.size());
-  EXPECT_EQ(workspace_.annotations[0].regions.size(), before[0].regions.size());
-  EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(workspace_.currentImage.data, shownBefore.data);
+  EXPECT_EQ(result.page, -1);
+  ExpectUnchanged(document_, before, "refused.xml");
+  EXPECT_EQ(document_.page(0).loadedFiles.size(), 1u) << "the refused file is not remembered";
 }
 
 // Files that are no regular files are refused unread, without waiting for a
 // writer that never comes or reading without end; what was loaded stays.
 TEST_F(HostileLoadTest, FilesThatAreNoRegularFilesAreRefusedUnread) {
   ASSERT_TRUE(Load(kHead + kRegion + "</annotation>").status.ok());
-  const std::vector<ImageAnnotation> before = workspace_.annotations;
-  const cv::Mat shownBefore = workspace_.currentImage;
+  const Snapshot before = SnapshotOf(document_);
   ASSERT_EQ(mkfifo(dir_.File("pipe.xml").c_str(), 0600), 0);
   std::filesystem::create_directory(dir_.File("folder.xml"));
   const struct {
@@ -332,14 +366,12 @@ TEST_F(HostileLoadTest, FilesThatAreNoRegularFilesAreRefusedUnread) {
       {dir_.File("folder.xml"), "it is a folder, not a file"},
   };
   for (const auto& c : cases) {
-    const LoadResult result = LoadAnnotationFile(workspace_, c.path);
+    const LoadResult result = LoadAnnotationFile(document_, c.path);
     EXPECT_FALSE(result.redrawn) << c.path;
     EXPECT_TRUE(result.noRootElement) << c.path;
     EXPECT_NE(result.status.reason().find(c.reason), std::string::npos)
         << c.path << ": " << result.status.reason();
-    ASSERT_EQ(workspace_.annotations.size(), before.size()) << c.path;
-    EXPECT_EQ(workspace_.canvasAnnotation.regions.size(), 1u) << c.path;
-    EXPECT_EQ(workspace_.currentImage.data, shownBefore.data) << c.path;
+    ExpectUnchanged(document_, before, c.path);
   }
   // A refusal for what the file holds is no missing root.
   EXPECT_FALSE(Load(kHead + Repeat("<a>", 2000), "deep.xml").noRootElement);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +14,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "commands/open_image.h"
+#include "model/document.h"
 #include "support/child_process.h"
 #include "support/crafted_images.h"
 #include "support/temp_dir.h"
-#include "commands/open_image.h"
 
 namespace veld {
 namespace {
@@ -239,10 +241,10 @@ TEST(ReadImageFile, OpensADamagedJpegAndReportsTheDamage) {
   }
 }
 
-// Memory that runs out while an image is decoded or tiled is a reason like
-// any other, and the workspace stays as it was. The process is held to a
-// small address space, in a child of its own.
-TEST(OpenImageIntoGrid, MemoryThatRunsOutIsAReason) {
+// Memory that runs out while an image is decoded is a reason like any other,
+// and the document stays as it was. The process is held to a small address
+// space, in a child of its own.
+TEST(OpenPageImage, MemoryThatRunsOutIsAReason) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's allocator ends the process instead of failing an allocation";
 #endif
@@ -263,9 +265,12 @@ TEST(OpenImageIntoGrid, MemoryThatRunsOutIsAReason) {
       // OpenCV starts on demand can fail to get its threads' stacks and end
       // the process, which is about the limit, not about the decoder.
       cv::setNumThreads(0);
-      Workspace ws;
-      if (!OpenImageIntoGrid(ws, first).ok()) return std::string("first image not opened");
-      const uchar* canvas = ws.imageGrid.canvas.data;
+      Document document;
+      if (!OpenPageImage(document, first).status.ok()) {
+        return std::string("first image not opened");
+      }
+      const uchar* pixels = document.page(0).image.pixels.data;
+      const std::uint64_t pagesRevision = document.pagesRevision();
       long pages = 0, resident = 0;
       std::FILE* statm = std::fopen("/proc/self/statm", "r");
       if (statm == nullptr || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
@@ -275,10 +280,12 @@ TEST(OpenImageIntoGrid, MemoryThatRunsOutIsAReason) {
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (200 << 20);
       if (setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit set");
-      const Status status = OpenImageIntoGrid(ws, path);
-      const bool unchanged = ws.imageGrid.size() == 1 && ws.imageGrid.canvas.data == canvas;
-      return (status.ok() ? std::string("opened") : status.reason()) +
-             (unchanged ? "" : "; the grid changed");
+      const OpenedImage opened = OpenPageImage(document, path);
+      const bool unchanged = document.pageCount() == 1 && opened.page == -1 &&
+                             document.pagesRevision() == pagesRevision &&
+                             document.page(0).image.pixels.data == pixels;
+      return (opened.status.ok() ? std::string("opened") : opened.status.reason()) +
+             (unchanged ? "" : "; the document changed");
     });
     ASSERT_TRUE(end.exited) << c.what << ": ended by signal " << end.signal;
     EXPECT_EQ(end.report,

@@ -2,19 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/save_command.h"
 #include "formats/annotation_writer.h"
 #include "formats/save_records.h"
-#include "views/draw_regions.h"
-#include "support/regions.h"
-#include "support/temp_dir.h"
+#include "marking/region_marker.h"
 #include "model/coordinate_range.h"
-#include "views/tiling.h"
+#include "model/document.h"
+#include "support/document_views.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+#include "views/canvas_view.h"
+#include "views/draw_regions.h"
 
 namespace veld {
 namespace {
 
 using Points = std::vector<cv::Point>;
-using testing::GridOf;
+using testing::CanvasAnnotationOf;
 using testing::TempDir;
 
 ImageAnnotation Annotation(const std::string& name, const std::string& width,
@@ -87,61 +91,13 @@ TEST(ScalePointToCell, AResultBeyondTheCoordinateRangeFails) {
   }
 }
 
-TEST(OffsetPointsToTile, MovesIntoTheCellOfTheImage) {
-  const ImageGrid six = GridOf({{"0", {10, 10}}, {"1", {10, 10}}, {"2", {10, 10}},
-                              {"3", {10, 10}}, {"4", {10, 10}}, {"5", {10, 10}}});
-  EXPECT_EQ(OffsetPointsToTile({{0, 0}, {5, 6}}, six, 5), (Points{{300, 532}, {305, 538}}));
-  EXPECT_EQ(OffsetPointsToTile({{1, 2}}, six, 0), (Points{{1, 2}}));
-}
-
-TEST(MergeAnnotations, ContinuesTheIdsAndKeepsTheFirstNameAndSize) {
-  const ImageAnnotation first = Annotation("a.jpg", "100", "200", {{{1, 1}}, {{2, 2}}});
-  const ImageAnnotation second = Annotation("b.jpg", "300", "400", {{{3, 3}}});
-  const ImageAnnotation merged = MergeAnnotations({first, second});
-  EXPECT_EQ(merged.imageName, "a.jpg");
-  EXPECT_EQ(merged.imageWidth, "100");
-  EXPECT_EQ(merged.imageHeight, "200");
-  ASSERT_EQ(merged.regions.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(merged.regions[i].regionID, std::to_string(i));
-  EXPECT_EQ(merged.regions[2].regionPoints, (Points{{3, 3}}));
-  EXPECT_TRUE(MergeAnnotations({}).regions.empty());
-}
-
-TEST(DrawLoadedAnnotations, DrawsTheRegionsOfOpenedImagesInTheirCells) {
-  const ImageGrid grid = GridOf({{"a.jpg", {1240, 1754}}, {"b.jpg", {1240, 1754}}});
-  const std::vector<ImageAnnotation> annotations = {
-      Annotation("b.jpg", "1240", "1754", {{{124, 210}, {620, 877}}}),
-      Annotation("other.jpg", "1240", "1754", {{{1, 1}, {50, 50}}}),  // no such image
-      Annotation("a.jpg", "1240", "1754", {{{0, 0}, {1240, 1754}}, {{620, 0}, {1240, 877}}}),
-  };
-  cv::Mat image;
-  ImageAnnotation canvas;
-  ASSERT_TRUE(DrawLoadedAnnotations(grid, annotations, &image, &canvas).ok());
-  EXPECT_EQ(canvas.imageName, "temp");
-  EXPECT_EQ(canvas.imageWidth, "600");
-  EXPECT_EQ(canvas.imageHeight, "800");
-  ASSERT_EQ(canvas.regions.size(), 3u);
-  // Image order first: the regions of a.jpg, then those of b.jpg.
-  EXPECT_EQ(canvas.regions[0].regionPoints, (Points{{0, 0}, {599, 400}}));
-  EXPECT_EQ(canvas.regions[1].regionPoints, (Points{{299, 0}, {599, 200}}));
-  EXPECT_EQ(canvas.regions[2].regionPoints, (Points{{59, 447}, {299, 600}}));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(canvas.regions[i].regionID, std::to_string(i));
-  EXPECT_EQ(cv::norm(image, DrawRegions(grid, canvas), cv::NORM_INF), 0.0)
-      << "the picture is the drawing of the new canvas annotation";
-}
-
-TEST(DrawLoadedAnnotations, ABadSizeChangesNothing) {
-  const ImageGrid grid = GridOf({{"a.jpg", {1240, 1754}}});
-  cv::Mat image(1, 1, CV_8UC3);
-  ImageAnnotation canvas{"before", {}, "", ""};
-  const Status status = DrawLoadedAnnotations(
-      grid, {Annotation("a.jpg", "", "1754", {{{1, 1}}})}, &image, &canvas);
-  EXPECT_FALSE(status.ok());
-  EXPECT_NE(status.reason().find("a.jpg"), std::string::npos) << status.reason();
-  EXPECT_EQ(canvas.imageName, "before");
-  EXPECT_EQ(image.size(), cv::Size(1, 1));
-  // An annotation without regions needs no size.
-  EXPECT_TRUE(DrawLoadedAnnotations(grid, {Annotation("a.jpg", "", "", {})}, &image, &canvas).ok());
+// A page's points go into its cell of the tiling: pages of the cell's size
+// keep them, moved by the cell's place.
+TEST(RegionOnCanvas, MovesIntoTheCellOfThePage) {
+  const cv::Size cell(300, 266);  // six pages: 2 x 3 cells of 300 x 266
+  EXPECT_EQ(RegionOnCanvas(Region{"", "0", {{0, 0}, {5, 6}}}, 5, 6, cell),
+            (Points{{300, 532}, {305, 538}}));
+  EXPECT_EQ(RegionOnCanvas(Region{"", "0", {{1, 2}}}, 0, 6, cell), (Points{{1, 2}}));
 }
 
 class LoadAnnotationFileTest : public ::testing::Test {
@@ -153,85 +109,158 @@ class LoadAnnotationFileTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  Workspace ws_;
+  Document document_;
 };
 
 TEST_F(LoadAnnotationFileTest, AppendsAndDrawsAFileOfAnOpenedImage) {
-  ws_.imageGrid = GridOf({{"page_014.jpg", {1240, 1754}}});
+  testing::AddPlainPage(document_, "page_014.jpg", {1240, 1754});
   const std::string path =
       Write("page_014.xml", Annotation("page_014.jpg", "1240", "1754", {{{620, 877}, {1240, 1754}}}));
-  const LoadResult result = LoadAnnotationFile(ws_, path);
+  const LoadResult result = LoadAnnotationFile(document_, path);
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
   EXPECT_TRUE(result.redrawn);
-  EXPECT_EQ(ws_.annotationFilePath, path);
-  ASSERT_EQ(ws_.annotations.size(), 1u);
-  EXPECT_EQ(ws_.annotations[0].regions[0].regionPoints, (Points{{620, 877}, {1240, 1754}}))
-      << "annotations keep image pixels";
-  ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionPoints, (Points{{299, 400}, {599, 800}}));
-  EXPECT_FALSE(ws_.currentImage.empty());
+  EXPECT_EQ(result.page, 0);
+  EXPECT_EQ(result.imageName, "page_014.jpg");
+  EXPECT_EQ(document_.page(0).file.path, path);
+  EXPECT_EQ(document_.page(0).file.format, "veld");
+  ASSERT_EQ(document_.page(0).regions.size(), 1u);
+  EXPECT_EQ(document_.page(0).regions[0].regionPoints, (Points{{620, 877}, {1240, 1754}}))
+      << "pages keep image pixels";
+  EXPECT_FALSE(document_.changed(0)) << "the page holds what its file holds";
+  const ImageAnnotation canvas = CanvasAnnotationOf(document_);
+  ASSERT_EQ(canvas.regions.size(), 1u);
+  EXPECT_EQ(canvas.regions[0].regionPoints, (Points{{299, 400}, {599, 800}}));
 
-  // The same file again: its regions are on the canvas already.
-  EXPECT_TRUE(LoadAnnotationFile(ws_, path).alreadyLoaded);
-  EXPECT_EQ(ws_.annotations.size(), 1u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
+  // The same file again: its regions are on their page already.
+  const std::uint64_t revision = document_.revision();
+  EXPECT_TRUE(LoadAnnotationFile(document_, path).alreadyLoaded);
+  EXPECT_EQ(document_.page(0).regions.size(), 1u);
+  EXPECT_EQ(document_.UndoableSteps(), 1u);
+  EXPECT_EQ(document_.revision(), revision);
 }
 
-TEST_F(LoadAnnotationFileTest, MergesIntoAnAnnotationNamedByTheFullPath) {
-  ws_.imageGrid = GridOf({{"page.jpg", {600, 800}}});
-  const std::string path =
-      Write("page.xml", Annotation("page.jpg", "600", "800", {{{5, 5}, {9, 9}}}));
-  ws_.annotations = {Annotation(path, "1", "2", {{{1, 1}}, {{2, 2}}}),
-                     Annotation("page.jpg", "600", "800", {})};
-  ASSERT_TRUE(LoadAnnotationFile(ws_, path).status.ok());
-  ASSERT_EQ(ws_.annotations.size(), 2u) << "merged, not appended";
-  const ImageAnnotation& merged = ws_.annotations[0];
-  EXPECT_EQ(merged.imageName, path);
-  EXPECT_EQ(merged.imageWidth, "1");
-  ASSERT_EQ(merged.regions.size(), 3u);
-  EXPECT_EQ(merged.regions[2].regionID, "2");
-  EXPECT_EQ(merged.regions[2].regionPoints, (Points{{5, 5}, {9, 9}}));
+// The regions of a page's files follow those it holds, numbered on from
+// them; the page keeps the file it got first, and a save states the image's
+// name and real size, whatever the files stated.
+TEST_F(LoadAnnotationFileTest, AppendsAfterThePageRegionsAndContinuesTheIds) {
+  testing::AddPlainPage(document_, "page.jpg", {600, 800});
+  document_.AddRegion(0, Region{"title", "", {{1, 1}, {2, 2}}});
+  const std::string first =
+      Write("first.xml", Annotation("page.jpg", "600", "800", {{{5, 5}, {9, 9}}}));
+  const std::string second =
+      Write("second.xml", Annotation("page.jpg", "300", "400", {{{3, 3}, {4, 4}}}));
+  ASSERT_TRUE(LoadAnnotationFile(document_, first).status.ok());
+  ASSERT_TRUE(LoadAnnotationFile(document_, second).status.ok());
+  const Page& page = document_.page(0);
+  ASSERT_EQ(page.regions.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(page.regions[i].regionID, std::to_string(i));
+  EXPECT_EQ(page.regions[1].regionPoints, (Points{{5, 5}, {9, 9}}));
+  EXPECT_EQ(page.regions[2].regionPoints, (Points{{6, 6}, {8, 8}})) << "scaled to the real size";
+  EXPECT_EQ(page.file.path, first);
+  EXPECT_EQ(page.loadedFiles.size(), 2u);
+  EXPECT_TRUE(document_.changed(0)) << "the region marked before the loads is not saved";
+  const ImageAnnotation saved = AnnotationOfPage(page);
+  EXPECT_EQ(saved.imageName, "page.jpg");
+  EXPECT_EQ(saved.imageWidth, "600");
+  EXPECT_EQ(saved.imageHeight, "800");
+  ASSERT_EQ(saved.regions.size(), 3u);
+  EXPECT_EQ(saved.regions[2].regionID, "2");
+
+  // Each load is one step.
+  ASSERT_TRUE(document_.Undo());
+  EXPECT_EQ(document_.page(0).regions.size(), 2u);
+  EXPECT_EQ(document_.page(0).file.path, first);
+  ASSERT_TRUE(document_.Undo());
+  EXPECT_EQ(document_.page(0).regions.size(), 1u);
+  EXPECT_TRUE(document_.page(0).file.empty());
 }
 
-TEST_F(LoadAnnotationFileTest, FailuresLeaveTheWorkspaceAsTheRulesSay) {
-  ws_.imageGrid = GridOf({{"page.jpg", {600, 800}}});
-  ws_.annotations = {Annotation("page.jpg", "600", "800", {{{1, 1}, {20, 20}}})};
-  ws_.canvasAnnotation = Annotation("temp", "600", "800", {{{1, 1}, {20, 20}}});
-  const ImageAnnotation canvasBefore = ws_.canvasAnnotation;
+// Regions go onto the first page of their image, in page order on the
+// canvas, after which the window shows exactly the drawing of them.
+TEST_F(LoadAnnotationFileTest, DrawsTheRegionsOfOpenedImagesInTheirCells) {
+  testing::AddPlainPages(document_, {{"a.jpg", {1240, 1754}}, {"b.jpg", {1240, 1754}}});
+  const std::string files[] = {
+      Write("b.xml", Annotation("b.jpg", "1240", "1754", {{{124, 210}, {620, 877}}})),
+      Write("other.xml", Annotation("other.jpg", "1240", "1754", {{{1, 1}, {50, 50}}})),
+      Write("a.xml",
+            Annotation("a.jpg", "1240", "1754", {{{0, 0}, {1240, 1754}}, {{620, 0}, {1240, 877}}})),
+  };
+  const int pages[] = {1, -1, 0};
+  for (int i = 0; i < 3; ++i) {
+    const LoadResult result = LoadAnnotationFile(document_, files[i]);
+    ASSERT_TRUE(result.status.ok()) << files[i] << ": " << result.status.reason();
+    EXPECT_TRUE(result.redrawn) << files[i];
+    EXPECT_EQ(result.page, pages[i]) << files[i];
+  }
+  const ImageAnnotation canvas = CanvasAnnotationOf(document_);
+  EXPECT_EQ(canvas.imageName, "temp");
+  EXPECT_EQ(canvas.imageWidth, "600");
+  EXPECT_EQ(canvas.imageHeight, "800");
+  ASSERT_EQ(canvas.regions.size(), 3u);
+  // Page order first: the regions of a.jpg, then those of b.jpg.
+  EXPECT_EQ(canvas.regions[0].regionPoints, (Points{{0, 0}, {599, 400}}));
+  EXPECT_EQ(canvas.regions[1].regionPoints, (Points{{299, 0}, {599, 200}}));
+  EXPECT_EQ(canvas.regions[2].regionPoints, (Points{{59, 447}, {299, 600}}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(canvas.regions[i].regionID, std::to_string(i));
 
-  // A coordinate that is no number: annotations stay as they were.
+  testing::ScriptedChooser chooser;
+  testing::RecordingWindow window;
+  RegionMarker marker(document_, chooser, window);
+  ASSERT_TRUE(marker.ShowRegions().ok());
+  EXPECT_EQ(cv::norm(window.image, DrawRegions(testing::GridOf(document_), canvas), cv::NORM_INF),
+            0.0)
+      << "the picture is the drawing of the canvas regions";
+}
+
+TEST_F(LoadAnnotationFileTest, FailuresLeaveTheDocumentAsItWas) {
+  testing::AddPlainPage(document_, "page.jpg", {600, 800});
+  document_.AddRegion(0, Region{"paragraph", "", {{1, 1}, {20, 20}}});
+  const std::uint64_t revision = document_.revision();
+  const auto expectUnchanged = [&](const std::string& what) {
+    EXPECT_EQ(document_.page(0).regions.size(), 1u) << what;
+    EXPECT_EQ(CanvasAnnotationOf(document_).regions.size(), 1u) << what;
+    EXPECT_EQ(document_.UndoableSteps(), 1u) << what;
+    EXPECT_EQ(document_.revision(), revision) << what;
+    EXPECT_TRUE(document_.page(0).file.empty()) << what;
+    EXPECT_TRUE(document_.page(0).loadedFiles.empty()) << what;
+  };
+
+  // A coordinate that is no number.
   const std::string badNumber = dir_.WriteBytes(
       "bad-number.xml",
       "<annotation><imageName>page.jpg</imageName><imageWidth>600</imageWidth>"
       "<imageHeight>800</imageHeight><textRegion><regionID>0</regionID>"
       "<regionType>title</regionType><regionCoordinate>5,,6</regionCoordinate>"
       "</textRegion></annotation>");
-  LoadResult result = LoadAnnotationFile(ws_, badNumber);
+  LoadResult result = LoadAnnotationFile(document_, badNumber);
   EXPECT_FALSE(result.status.ok());
   EXPECT_FALSE(result.redrawn);
-  EXPECT_EQ(ws_.annotationFilePath, badNumber);
-  EXPECT_EQ(ws_.annotations.size(), 1u);
+  expectUnchanged("a coordinate that is no number");
 
-  // A size that is no size: nothing appended, drawn or replaced.
+  // A size that is no size, for a file with regions: nothing appended or
+  // drawn, and the reason names the image.
   const std::string badSize =
       Write("bad-size.xml", Annotation("page.jpg", "wide", "800", {{{5, 5}, {9, 9}}}));
-  result = LoadAnnotationFile(ws_, badSize);
+  result = LoadAnnotationFile(document_, badSize);
   EXPECT_FALSE(result.status.ok());
+  EXPECT_NE(result.status.reason().find("page.jpg"), std::string::npos) << result.status.reason();
   EXPECT_FALSE(result.redrawn);
-  EXPECT_EQ(ws_.annotations.size(), 1u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), canvasBefore.regions.size());
-  EXPECT_TRUE(ws_.currentImage.empty());
+  expectUnchanged("a size that is no size");
 
   // Not an annotation file: reported, and nothing appended or drawn.
   const std::string notXml = dir_.WriteBytes("notes.xml", "just words");
   ::testing::internal::CaptureStdout();
-  result = LoadAnnotationFile(ws_, notXml);
+  result = LoadAnnotationFile(document_, notXml);
   ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(result.status.ok());
   EXPECT_FALSE(result.redrawn);
-  EXPECT_EQ(ws_.annotations.size(), 1u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_TRUE(ws_.currentImage.empty());
+  expectUnchanged("not an annotation file");
+
+  // A file without regions needs no size.
+  const std::string noRegions = Write("no-regions.xml", Annotation("page.jpg", "wide", "", {}));
+  result = LoadAnnotationFile(document_, noRegions);
+  EXPECT_TRUE(result.status.ok()) << result.status.reason();
+  EXPECT_EQ(result.page, 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The rules of loading one annotation file into the workspace: a load that
+// The rules of loading one annotation file into the document: a load that
 // fails leaves no trace, a size the file does not state is the open image's,
 // the user learns what was drawn and what was left out, a file is loaded once,
-// and a load starts the clicks afresh.
+// and the clicks start afresh after a load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +9,12 @@
 #include <sstream>
 
 #include "commands/load_annotations.h"
+#include "commands/save_command.h"
 #include "marking/region_marker.h"
+#include "model/document.h"
+#include "support/document_views.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
-#include "views/split_regions.h"
-#include "views/tiling.h"
 
 namespace veld {
 namespace {
@@ -22,8 +23,10 @@ using Points = std::vector<cv::Point>;
 using testing::TempDir;
 
 // What a load may change, as text, so that "unchanged" is one comparison
-// that shows the difference.
-std::string Describe(const Workspace& ws) {
+// that shows the difference: each page's regions in its pixels, its file, the
+// files loaded onto it and whether it changed; the canvas regions; the
+// history.
+std::string Describe(const Document& document) {
   std::ostringstream out;
   const auto annotation = [&](const ImageAnnotation& a) {
     out << a.imageName << " " << a.imageWidth << "x" << a.imageHeight << ":";
@@ -34,26 +37,29 @@ std::string Describe(const Workspace& ws) {
     }
     out << "\n";
   };
-  for (const ImageAnnotation& a : ws.annotations) annotation(a);
+  for (int k = 0; k < document.pageCount(); ++k) {
+    const Page& page = document.page(k);
+    annotation(testing::AnnotationsOf(document)[k]);
+    out << "file " << page.file.path << " (" << page.file.format << "), "
+        << page.loadedFiles.size() << " loaded, " << (document.changed(k) ? "changed" : "saved")
+        << "\n";
+  }
   out << "canvas ";
-  annotation(ws.canvasAnnotation);
-  out << "click " << ws.clickState << ", corner " << ws.firstCorner << ", selected "
-      << ws.selectedRegion.regionID << ", " << ws.loadedFiles.size() << " files";
+  annotation(testing::CanvasAnnotationOf(document));
+  out << document.UndoableSteps() << " steps, " << document.revision() << " revision";
   return out.str();
 }
 
 // a.jpg, 1200 x 900, over b.jpg, 800 x 1000: cells of 600 x 400.
-ImageGrid TwoPages() {
-  ImageGrid grid =
-      AppendImage({}, {}, cv::Mat(900, 1200, CV_8UC3, cv::Scalar(90, 90, 90)), "a.jpg");
-  return AppendImage(grid.images, grid.imageNames,
-                     cv::Mat(1000, 800, CV_8UC3, cv::Scalar(20, 90, 20)), "b.jpg");
+void AddTwoPages(Document& document) {
+  testing::AddPlainPages(document, {{"a.jpg", {1200, 900}}, {"b.jpg", {800, 1000}}});
 }
 
 // One region of a.jpg, (120,90)-(600,450), which lands at (60,40)-(300,200).
 const std::string kTitle =
     "<textRegion><regionID>0</regionID><regionType>title</regionType>"
     "<regionCoordinate>120,90,600,90,600,450,120,450</regionCoordinate></textRegion>";
+const Points kTitleInImage = {{120, 90}, {600, 90}, {600, 450}, {120, 450}};
 const Points kTitleOnCanvas = {{60, 40}, {300, 40}, {300, 200}, {60, 200}};
 
 std::string OwnFile(const std::string& image, const std::string& sizes,
@@ -79,15 +85,22 @@ const std::string kNoPolygon = "<object><name>car</name><deleted>0</deleted><id>
 
 class LoadRulesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ws_.imageGrid = TwoPages(); }
+  void SetUp() override { AddTwoPages(document_); }
 
-  LoadResult Load(const std::string& path) { return LoadAnnotationFile(ws_, path); }
+  LoadResult Load(const std::string& path) { return LoadAnnotationFile(document_, path); }
   LoadResult Load(const std::string& name, const std::string& bytes) {
     return Load(dir_.WriteBytes(name, bytes));
   }
+  // The two pages again, without regions or loaded files.
+  void Reopen() {
+    document_ = Document();
+    AddTwoPages(document_);
+  }
+  const std::vector<Region>& RegionsOf(int page) const { return document_.page(page).regions; }
+  ImageAnnotation Canvas() const { return testing::CanvasAnnotationOf(document_); }
 
   TempDir dir_;
-  Workspace ws_;
+  Document document_;
 };
 
 TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
@@ -99,17 +112,22 @@ TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
                                                    kTitle));
   EXPECT_FALSE(result.status.ok());
   EXPECT_FALSE(result.redrawn);
-  EXPECT_TRUE(ws_.annotations.empty());
+  EXPECT_EQ(result.page, -1);
+  EXPECT_EQ(document_.regionCount(), 0u);
+  EXPECT_FALSE(document_.CanUndo());
+  EXPECT_TRUE(document_.page(0).file.empty()) << "a failed load names no file for the page";
   result = Load("good.xml", OwnFile("a.jpg", kSizeA, kTitle));
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
-  ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
-  EXPECT_EQ(ws_.canvasAnnotation.regions[0].regionPoints, kTitleOnCanvas);
+  EXPECT_EQ(result.page, 0);
+  ASSERT_EQ(RegionsOf(0).size(), 1u);
+  EXPECT_EQ(RegionsOf(0)[0].regionPoints, kTitleInImage);
+  EXPECT_EQ(document_.page(0).file.path, dir_.File("good.xml"));
+  EXPECT_EQ(document_.page(0).file.format, "veld");
+  ASSERT_EQ(Canvas().regions.size(), 1u);
+  EXPECT_EQ(Canvas().regions[0].regionPoints, kTitleOnCanvas);
 
-  // With a file loaded and a first corner pending, no failure changes a thing.
-  ws_.clickState = kNewRegionPending;
-  ws_.firstCorner = cv::Point(5, 6);
-  const std::string before = Describe(ws_);
-  const cv::Mat shown = ws_.currentImage;
+  // With a file loaded, no failure changes a thing.
+  const std::string before = Describe(document_);
   const struct {
     const char* what;
     std::string bytes;
@@ -144,12 +162,12 @@ TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
         << c.what << ": " << result.status.reason();
     EXPECT_FALSE(result.redrawn) << c.what;
     EXPECT_TRUE(result.notes.empty()) << c.what;
-    EXPECT_EQ(Describe(ws_), before) << c.what;
-    EXPECT_EQ(ws_.currentImage.data, shown.data) << c.what;
+    EXPECT_EQ(result.page, -1) << c.what;
+    EXPECT_EQ(Describe(document_), before) << c.what;
   }
   result = Load(dir_.File("missing.xml"));
   EXPECT_FALSE(result.status.ok());
-  EXPECT_EQ(Describe(ws_), before) << "a missing file";
+  EXPECT_EQ(Describe(document_), before) << "a missing file";
 
   // After all that, a good file of b.jpg loads beside the one of a.jpg.
   result = Load("b.xml", OwnFile("b.jpg",
@@ -157,8 +175,10 @@ TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
                                  "</imageHeight>",
                                  kTitle));
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 2u);
-  EXPECT_EQ(ws_.annotations.size(), 2u);
+  EXPECT_EQ(result.page, 1);
+  EXPECT_EQ(Canvas().regions.size(), 2u);
+  EXPECT_EQ(RegionsOf(0).size(), 1u);
+  EXPECT_EQ(RegionsOf(1).size(), 1u);
 }
 
 TEST_F(LoadRulesTest, ASizeTheFileDoesNotStateIsThatOfTheOpenImage) {
@@ -185,41 +205,52 @@ TEST_F(LoadRulesTest, ASizeTheFileDoesNotStateIsThatOfTheOpenImage) {
   };
   int n = 0;
   for (const auto& c : cases) {
-    ResetAnnotationState(ws_);
+    Reopen();
     const LoadResult result = Load("a" + std::to_string(n++) + ".xml", c.bytes);
     ASSERT_TRUE(result.status.ok()) << c.what << ": " << result.status.reason();
     ASSERT_EQ(result.notes.size(), 2u) << c.what;
     EXPECT_EQ(result.notes[0], c.note) << c.what;
     EXPECT_EQ(result.notes[1], "1 region drawn.") << c.what;
-    ASSERT_EQ(ws_.annotations.size(), 1u);
-    EXPECT_EQ(ws_.annotations[0].imageWidth, "1200") << c.what;
-    EXPECT_EQ(ws_.annotations[0].imageHeight, "900") << c.what;
-    ASSERT_EQ(ws_.canvasAnnotation.regions.size(), 1u) << c.what;
-    const Points& onCanvas = ws_.canvasAnnotation.regions[0].regionPoints;
+    EXPECT_EQ(result.page, 0) << c.what;
+    // The size is the image's own, so the points stay as read.
+    ASSERT_EQ(RegionsOf(0).size(), 1u) << c.what;
+    const Points& inImage = RegionsOf(0)[0].regionPoints;
+    EXPECT_EQ(inImage.front(), cv::Point(120, 90)) << c.what;
+    EXPECT_NE(std::find(inImage.begin(), inImage.end(), cv::Point(600, 450)), inImage.end())
+        << c.what;
+    ASSERT_EQ(Canvas().regions.size(), 1u) << c.what;
+    const Points onCanvas = Canvas().regions[0].regionPoints;
     EXPECT_EQ(onCanvas.front(), cv::Point(60, 40)) << c.what;
     EXPECT_NE(std::find(onCanvas.begin(), onCanvas.end(), cv::Point(300, 200)), onCanvas.end())
         << c.what;
-    // The size is the image's own, so a save gives the points back as read.
-    EXPECT_EQ(
-        SplitRegionsByImage(ws_.canvasAnnotation, ws_.imageGrid)[0].regions.at(0).regionPoints,
-        ws_.annotations[0].regions[0].regionPoints)
-        << c.what;
+    // And a save gives them back as read, stating the image's size.
+    const ImageAnnotation saved = AnnotationOfPage(document_.page(0));
+    EXPECT_EQ(saved.imageWidth, "1200") << c.what;
+    EXPECT_EQ(saved.imageHeight, "900") << c.what;
+    ASSERT_EQ(saved.regions.size(), 1u) << c.what;
+    EXPECT_EQ(saved.regions[0].regionPoints, inImage) << c.what;
   }
 }
 
 TEST_F(LoadRulesTest, AnUnstatedSizeComesFromTheFirstImageOfThatNameOnly) {
-  ws_.imageGrid = AppendImage(ws_.imageGrid.images, ws_.imageGrid.imageNames,
-                              cv::Mat(450, 600, CV_8UC3, cv::Scalar(0)), "a.jpg");
+  testing::AddPlainPage(document_, "a.jpg", {600, 450});
   LoadResult result = Load("a.xml", PolygonFile("a.jpg", "", kLive));
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
   EXPECT_EQ(result.notes.at(0),
             "The file states no image size; the size of \"a.jpg\" (1200 x 900) was used.");
+  EXPECT_EQ(result.page, 0) << "the regions go onto the first page of that name";
+  EXPECT_EQ(RegionsOf(0).size(), 1u);
+  EXPECT_TRUE(RegionsOf(2).empty());
 
-  // A file of an image that is not open keeps what it states: nothing.
+  // A file of an image that is not open is read, and changes nothing.
+  const std::string before = Describe(document_);
   result = Load("c.xml", PolygonFile("c.jpg", "", kLive));
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
+  EXPECT_TRUE(result.redrawn);
+  EXPECT_EQ(result.page, -1);
+  EXPECT_EQ(result.imageName, "c.jpg");
   EXPECT_EQ(result.notes, std::vector<std::string>{"No regions drawn."});
-  EXPECT_EQ(ws_.annotations.back().imageWidth, "");
+  EXPECT_EQ(Describe(document_), before);
 }
 
 TEST_F(LoadRulesTest, TheNoteSaysWhatWasDrawnAndWhatWasLeftOut) {
@@ -248,7 +279,6 @@ TEST_F(LoadRulesTest, TheNoteSaysWhatWasDrawnAndWhatWasLeftOut) {
   };
   int n = 0;
   for (const auto& c : cases) {
-    ResetAnnotationState(ws_);
     const LoadResult result = Load("f" + std::to_string(n++) + ".xml", c.bytes);
     ASSERT_TRUE(result.status.ok()) << c.what << ": " << result.status.reason();
     EXPECT_EQ(result.notes, std::vector<std::string>{c.note}) << c.what;
@@ -274,9 +304,9 @@ TEST_F(LoadRulesTest, PolygonFilesOfTheCorpusWithoutASize) {
        "83 regions drawn; 53 left out: 53 marked deleted in the file."},
   };
   for (const auto& c : cases) {
-    Workspace ws;
-    ws.imageGrid = AppendImage({}, {}, cv::Mat(c.size, CV_8UC3, cv::Scalar(0)), c.image);
-    const LoadResult result = LoadAnnotationFile(ws, corpus + "/labelme/" + c.file);
+    Document document;
+    testing::AddPlainPage(document, c.image, c.size);
+    const LoadResult result = LoadAnnotationFile(document, corpus + "/labelme/" + c.file);
     ASSERT_TRUE(result.status.ok()) << c.file << ": " << result.status.reason();
     EXPECT_EQ(result.notes,
               (std::vector<std::string>{"The file states no image size; the size of \"" +
@@ -284,15 +314,16 @@ TEST_F(LoadRulesTest, PolygonFilesOfTheCorpusWithoutASize) {
                                             std::to_string(c.size.height) + ") was used.",
                                         c.summary}))
         << c.file;
-    EXPECT_EQ(ws.canvasAnnotation.regions.size(), c.regions) << c.file;
+    EXPECT_EQ(document.page(0).regions.size(), c.regions) << c.file;
+    EXPECT_EQ(testing::CanvasAnnotationOf(document).regions.size(), c.regions) << c.file;
+    EXPECT_EQ(document.page(0).file.format, "polygon") << c.file;
   }
 }
 
 TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
   const std::string path = dir_.WriteBytes("a.xml", OwnFile("a.jpg", kSizeA, kTitle));
   ASSERT_TRUE(Load(path).status.ok());
-  const std::string once = Describe(ws_);
-  const cv::Mat shown = ws_.currentImage;
+  const std::string once = Describe(document_);
 
   // The same file, by its name or by another way to it.
   const std::string link = dir_.File("link.xml");
@@ -304,21 +335,29 @@ TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
     EXPECT_TRUE(result.alreadyLoaded) << again;
     EXPECT_TRUE(result.status.ok()) << again;
     EXPECT_FALSE(result.redrawn) << again;
-    EXPECT_EQ(Describe(ws_), once) << again;
-    EXPECT_EQ(ws_.currentImage.data, shown.data) << again;
+    EXPECT_EQ(Describe(document_), once) << again;
   }
 
-  // A copy is another file; after a reset the first one loads anew.
+  // A copy is another file. Once its load and the first are undone, or the
+  // pages are opened anew, the first one loads anew.
   const std::string copy = dir_.File("copy.xml");
   std::filesystem::copy_file(path, copy);
   ASSERT_TRUE(Load(copy).redrawn);
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 2u);
+  EXPECT_EQ(Canvas().regions.size(), 2u);
+  EXPECT_EQ(document_.page(0).loadedFiles.size(), 2u);
+  EXPECT_EQ(document_.page(0).file.path, path) << "the page keeps the file it was read from";
   EXPECT_TRUE(Load(copy).alreadyLoaded);
-  ResetAnnotationState(ws_);
-  EXPECT_TRUE(ws_.loadedFiles.empty());
-  const LoadResult anew = Load(path);
+  ASSERT_TRUE(document_.Undo());
+  ASSERT_TRUE(document_.Undo());
+  EXPECT_TRUE(document_.page(0).loadedFiles.empty());
+  EXPECT_TRUE(document_.page(0).file.empty());
+  LoadResult anew = Load(path);
   EXPECT_FALSE(anew.alreadyLoaded);
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 1u);
+  EXPECT_EQ(Canvas().regions.size(), 1u);
+  Reopen();
+  anew = Load(path);
+  EXPECT_FALSE(anew.alreadyLoaded);
+  EXPECT_EQ(Canvas().regions.size(), 1u);
 
   // A file that failed was not loaded: mended, it loads.
   const std::string mended =
@@ -328,39 +367,48 @@ TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
   EXPECT_FALSE(Load(mended).redrawn);
   dir_.WriteBytes("b.xml", OwnFile("b.jpg", "", kTitle));
   EXPECT_TRUE(Load(mended).redrawn);
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 2u);
+  EXPECT_EQ(Canvas().regions.size(), 2u);
 }
 
-TEST_F(LoadRulesTest, ALoadEndsTheSelectionAndThePendingCorner) {
+// A load changes only the document; the main dialog then ends the marking
+// state of a file that was read (ForgetMark), and keeps it after a failure,
+// which changed nothing.
+TEST_F(LoadRulesTest, TheClicksStartAfreshAfterALoad) {
   testing::ScriptedChooser chooser;
   testing::RecordingWindow window;
-  CanvasRegions regions(ws_);
-  RegionMarker marker(ws_, regions, chooser, window);
-  ASSERT_TRUE(Load("a.xml", OwnFile("a.jpg", kSizeA, kTitle)).status.ok());
+  RegionMarker marker(document_, chooser, window);
+  const auto load = [&](const std::string& name, const std::string& bytes) {
+    const LoadResult result = Load(name, bytes);
+    if (result.redrawn) marker.ForgetMark();
+    return result;
+  };
+  ASSERT_TRUE(load("a.xml", OwnFile("a.jpg", kSizeA, kTitle)).status.ok());
 
   marker.OnMouse(kLeftButtonDown, 100, 100);  // inside the title
-  ASSERT_EQ(ws_.clickState, kSelected);
-  ASSERT_TRUE(Load("b.xml", OwnFile("b.jpg", "", kTitle)).status.ok());
-  EXPECT_EQ(ws_.clickState, kIdle);
-  EXPECT_TRUE(ws_.selectedRegion.IsNoRegion());
-  EXPECT_TRUE(ws_.selectedRegion.regionPoints.empty());
+  ASSERT_EQ(marker.state(), kSelected);
+  ASSERT_TRUE(load("b.xml", OwnFile("b.jpg", "", kTitle)).status.ok());
+  EXPECT_EQ(marker.state(), kIdle);
+  EXPECT_FALSE(marker.selection().valid());
+  EXPECT_TRUE(marker.SelectedBoxOnSurface().empty());
 
   marker.OnMouse(kRightButtonDown, 400, 300);
-  ASSERT_EQ(ws_.clickState, kNewRegionPending);
+  ASSERT_EQ(marker.state(), kNewRegionPending);
   // A failed load changes nothing, the pending corner included.
-  EXPECT_FALSE(Load("bad.xml", "words").status.ok());
-  EXPECT_EQ(ws_.clickState, kNewRegionPending);
-  EXPECT_EQ(ws_.firstCorner, cv::Point(400, 300));
-  ASSERT_TRUE(Load("c.xml", OwnFile("c.jpg", kSizeA, kTitle)).status.ok());
-  EXPECT_EQ(ws_.clickState, kIdle);
-  EXPECT_EQ(ws_.firstCorner, cv::Point(-1, -1));
+  EXPECT_FALSE(load("bad.xml", "words").status.ok());
+  EXPECT_EQ(marker.state(), kNewRegionPending);
+  EXPECT_EQ(marker.firstCorner(), cv::Point(400, 300));
+  const LoadResult notOpen = load("c.xml", OwnFile("c.jpg", kSizeA, kTitle));
+  ASSERT_TRUE(notOpen.status.ok());
+  EXPECT_EQ(notOpen.page, -1);
+  EXPECT_EQ(marker.state(), kIdle);
+  EXPECT_EQ(marker.firstCorner(), cv::Point(-1, -1));
 
   // The next right click is a first corner again, not the end of a box.
   marker.OnMouse(kRightButtonDown, 450, 350);
-  EXPECT_EQ(ws_.clickState, kNewRegionPending);
-  EXPECT_EQ(ws_.firstCorner, cv::Point(450, 350));
+  EXPECT_EQ(marker.state(), kNewRegionPending);
+  EXPECT_EQ(marker.firstCorner(), cv::Point(450, 350));
   EXPECT_EQ(chooser.calls, 0) << "no type was asked for";
-  EXPECT_EQ(ws_.canvasAnnotation.regions.size(), 2u);
+  EXPECT_EQ(Canvas().regions.size(), 2u);
 }
 
 }  // namespace

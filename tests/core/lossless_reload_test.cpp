@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/annotation_writer.h"
 #include "commands/load_annotations.h"
 #include "commands/save_command.h"
+#include "formats/annotation_writer.h"
+#include "formats/format_table.h"
 #include "formats/save_records.h"
 #include "marking/region_marker.h"
+#include "model/document.h"
+#include "support/document_views.h"
 #include "support/fakes.h"
 #include "support/regions.h"
 #include "support/temp_dir.h"
@@ -19,19 +22,20 @@ namespace veld {
 namespace {
 
 using Points = std::vector<cv::Point>;
+using Pages = std::vector<std::pair<std::string, cv::Size>>;
 using testing::Corners;
-using testing::GridOf;
 using testing::ReadBytes;
 using testing::TempDir;
 
 // One open-and-save cycle as the commands run it: the images opened, the file
-// loaded, then saved to `out` (the first image's annotation).
-void Cycle(const ImageGrid& grid, const std::string& in, const std::string& out) {
-  Workspace ws;
-  ws.imageGrid = grid;
-  ASSERT_TRUE(LoadAnnotationFile(ws, in).status.ok());
-  PrepareSave(ws);
-  ASSERT_TRUE(WriteAnnotationXml(ToXmlAnnotation(ws.annotations.at(0)), out).ok());
+// loaded, then the first page saved to `out` in the tool's own format.
+void Cycle(const Pages& pages, const std::string& in, const std::string& out) {
+  Document document;
+  testing::AddPlainPages(document, pages);
+  ASSERT_TRUE(LoadAnnotationFile(document, in).status.ok());
+  const Status saved = SavePage(document, 0, out, *FormatById("veld"));
+  ASSERT_TRUE(saved.ok()) << saved.reason();
+  EXPECT_FALSE(document.changed(0));
 }
 
 class LosslessReloadTest : public ::testing::Test {
@@ -51,15 +55,15 @@ TEST_F(LosslessReloadTest, UntouchedRegionsSurviveTenCycles) {
                               Region("title", "1", Corners(101, 99, 2379, 333))},
                              "3508",
                              "2480"};
-  for (const ImageGrid& grid :
-       {GridOf({{"page.jpg", {2480, 3508}}}),
-        GridOf({{"page.jpg", {2480, 3508}}, {"b.jpg", {1240, 1754}}, {"c.jpg", {999, 1403}}})}) {
+  for (const Pages& pages :
+       {Pages{{"page.jpg", {2480, 3508}}},
+        Pages{{"page.jpg", {2480, 3508}}, {"b.jpg", {1240, 1754}}, {"c.jpg", {999, 1403}}}}) {
     const std::string first = WriteFile("first.xml", page);
     std::string previous = first;
     for (int cycle = 1; cycle <= 10; ++cycle) {
       const std::string next = dir_.File("cycle" + std::to_string(cycle) + ".xml");
-      Cycle(grid, previous, next);
-      ASSERT_EQ(ReadBytes(next), ReadBytes(first)) << "cycle " << cycle << ", " << grid.size()
+      Cycle(pages, previous, next);
+      ASSERT_EQ(ReadBytes(next), ReadBytes(first)) << "cycle " << cycle << ", " << pages.size()
                                                  << " images";
       previous = next;
     }
@@ -75,16 +79,15 @@ TEST_F(LosslessReloadTest, PolygonsKeepEveryPointInOrder) {
       "<pt><x>1403</x><y>777</y></pt><pt><x>997</x><y>701</y></pt><pt><x>1003</x><y>401</y></pt>"
       "</polygon></object><imagesize><nrows>1520</nrows><ncols>1999</ncols></imagesize>"
       "</annotation>");
-  Workspace ws;
-  ws.imageGrid = GridOf({{"scan.jpg", {1999, 1520}}});
-  ASSERT_TRUE(LoadAnnotationFile(ws, polygon).status.ok());
-  const auto split = SplitRegionsByImage(ws.canvasAnnotation, ws.imageGrid);
-  EXPECT_EQ(split.at(0).regions.at(0).regionPoints,
-            (Points{{1001, 13}, {1517, 29}, {1403, 777}, {997, 701}, {1003, 401}}));
+  Document document;
+  testing::AddPlainPage(document, "scan.jpg", {1999, 1520});
+  ASSERT_TRUE(LoadAnnotationFile(document, polygon).status.ok());
+  const Points read = {{1001, 13}, {1517, 29}, {1403, 777}, {997, 701}, {1003, 401}};
+  EXPECT_EQ(document.page(0).regions.at(0).regionPoints, read);
+  EXPECT_EQ(AnnotationOfPage(document.page(0)).regions.at(0).regionPoints, read);
 }
 
-TEST_F(LosslessReloadTest, EditedRegionsAndOtherSizesConvertAsUsual) {
-  const ImageGrid grid = GridOf({{"page.jpg", {2480, 3508}}});
+TEST_F(LosslessReloadTest, EditedRegionsConvertAsUsualAndOtherSizesScaleOnce) {
   const std::string file = WriteFile(
       "page.xml", ImageAnnotation{"page.jpg",
                                   {Region("paragraph", "0", Corners(1243, 1777, 2001, 2999)),
@@ -92,14 +95,13 @@ TEST_F(LosslessReloadTest, EditedRegionsAndOtherSizesConvertAsUsual) {
                                    Region("table", "2", Corners(1500, 100, 2400, 900))},
                                   "3508",
                                   "2480"});
-  Workspace ws;
-  ws.imageGrid = grid;
-  ASSERT_TRUE(LoadAnnotationFile(ws, file).status.ok());
+  Document document;
+  testing::AddPlainPage(document, "page.jpg", {2480, 3508});
+  ASSERT_TRUE(LoadAnnotationFile(document, file).status.ok());
   testing::ScriptedChooser chooser;
   testing::RecordingWindow window;
-  CanvasRegions canvasRegions(ws);
-  RegionMarker marker(ws, canvasRegions, chooser, window);
-  const auto& regions = ws.canvasAnnotation.regions;
+  RegionMarker marker(document, chooser, window);
+  const std::vector<Region> regions = testing::CanvasAnnotationOf(document).regions;
 
   // Retype region 1: its points stay as read.
   marker.OnMouse(kLeftButtonDown, regions[1].regionPoints[0].x + 5, regions[1].regionPoints[0].y + 5);
@@ -114,37 +116,39 @@ TEST_F(LosslessReloadTest, EditedRegionsAndOtherSizesConvertAsUsual) {
   marker.OnMouse(kLeftButtonDown, regions[0].regionPoints[0].x + 5, regions[0].regionPoints[0].y + 5);
   marker.OnMouse(kRightButtonDown, regions[0].regionPoints[0].x + 5, regions[0].regionPoints[0].y + 5);
 
-  PrepareSave(ws);
-  ASSERT_EQ(ws.annotations.at(0).regions.size(), 2u);
-  const Region& retyped = ws.annotations[0].regions[0];
+  const ImageAnnotation saved = AnnotationOfPage(document.page(0));
+  ASSERT_EQ(saved.regions.size(), 2u);
+  const Region& retyped = saved.regions[0];
   EXPECT_EQ(retyped.regionType, "footnote");
+  EXPECT_EQ(retyped.regionID, "0");
   EXPECT_EQ(retyped.regionPoints, Corners(100, 3100, 900, 3300));
-  const Region& remarked = ws.annotations[0].regions[1];
+  const Region& remarked = saved.regions[1];
+  EXPECT_EQ(remarked.regionID, "1");
   // (400,20)-(580,200) in a 600 x 800 cell, times 2480/600 and 3508/800,
   // truncated: 1653.3, 87.7, 2397.3, 877.
   EXPECT_EQ(remarked.regionPoints, Corners(1653, 87, 2397, 877));
 
-  // A file that states another size than the image's is converted as usual:
-  // it creeps, as both conversions truncate.
+  // A file that states another size than the image's has its points scaled
+  // to the real size once, when it is read (2480/1240 and 3508/1754): it
+  // does not creep through the canvas, and is drawn from the real size.
   const std::string halfSize = WriteFile(
       "half.xml",
       ImageAnnotation{"page.jpg", {Region("paragraph", "0", Corners(621, 888, 1000, 1499))}, "1754",
                       "1240"});
-  Workspace other;
-  other.imageGrid = grid;
+  Document other;
+  testing::AddPlainPage(other, "page.jpg", {2480, 3508});
   ASSERT_TRUE(LoadAnnotationFile(other, halfSize).status.ok());
-  // Into the cell by 1240/600 and 1754/800 (300.5, 405.0, 483.9, 683.7), then
-  // out by 2480/600 and 3508/800 (1240.0, 1775.9, 1996.4, 2994.9), each truncated:
-  // (1242,1776)-(2000,2998) at the image's size comes back a few pixels off.
-  EXPECT_EQ(other.canvasAnnotation.regions.at(0).regionPoints, Corners(300, 405, 483, 683));
-  const auto split = SplitRegionsByImage(other.canvasAnnotation, grid);
-  EXPECT_EQ(split.at(0).regions.at(0).regionPoints, Corners(1240, 1775, 1996, 2994));
+  EXPECT_EQ(other.page(0).regions.at(0).regionPoints, Corners(1242, 1776, 2000, 2998));
+  // Into the cell by 2480/600 and 3508/800: 300.4, 405.0, 483.8, 683.6, truncated.
+  EXPECT_EQ(testing::CanvasAnnotationOf(other).regions.at(0).regionPoints,
+            Corners(300, 405, 483, 683));
+  EXPECT_EQ(AnnotationOfPage(other.page(0)).regions.at(0).regionPoints,
+            Corners(1242, 1776, 2000, 2998));
 }
 
 TEST_F(LosslessReloadTest, WithoutTheRememberedPointsAnUntouchedRegionWouldCreep) {
   // The conversion both ways, as it stands for regions that are not kept:
   // (1243,1777)-(2001,2999) on an A4 page comes back as (1240,1775)-(2000,2994).
-  const ImageGrid grid = GridOf({{"page.jpg", {2480, 3508}}});
   std::vector<cv::Point> canvas;
   ASSERT_TRUE(ScalePointsToCell({600, 800}, Corners(1243, 1777, 2001, 2999),
                                 ImageAnnotation{"page.jpg", {}, "3508", "2480"}, &canvas)
@@ -152,19 +156,21 @@ TEST_F(LosslessReloadTest, WithoutTheRememberedPointsAnUntouchedRegionWouldCreep
   EXPECT_EQ(ScaleCellPoints(canvas, {600, 800}, {2480, 3508}), Corners(1240, 1775, 2000, 2994));
 }
 
-TEST_F(LosslessReloadTest, AnImageOpenedTwiceKeepsThePointsInBothCells) {
-  const ImageGrid grid = GridOf({{"page.jpg", {2480, 3508}}, {"page.jpg", {2480, 3508}}});
+// Two images of one name (from two folders): a file of that name goes onto
+// the first of them, its points as read, and the other page stays empty.
+TEST_F(LosslessReloadTest, AnImageOpenedTwiceGetsThePointsOnItsFirstPage) {
   const std::string file = WriteFile(
       "page.xml", ImageAnnotation{"page.jpg", {Region("title", "0", Corners(1243, 1777, 2001, 2999))},
                                   "3508", "2480"});
-  Workspace ws;
-  ws.imageGrid = grid;
-  ASSERT_TRUE(LoadAnnotationFile(ws, file).status.ok());
-  ASSERT_EQ(ws.canvasAnnotation.regions.size(), 2u);
-  const auto split = SplitRegionsByImage(ws.canvasAnnotation, grid);
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_EQ(split.at(k).regions.at(0).regionPoints, Corners(1243, 1777, 2001, 2999)) << k;
-  }
+  Document document;
+  testing::AddPlainPages(document, {{"page.jpg", {2480, 3508}}, {"page.jpg", {2480, 3508}}});
+  const LoadResult result = LoadAnnotationFile(document, file);
+  ASSERT_TRUE(result.status.ok()) << result.status.reason();
+  EXPECT_EQ(result.page, 0);
+  ASSERT_EQ(testing::CanvasAnnotationOf(document).regions.size(), 1u);
+  EXPECT_EQ(AnnotationOfPage(document.page(0)).regions.at(0).regionPoints,
+            Corners(1243, 1777, 2001, 2999));
+  EXPECT_TRUE(document.page(1).regions.empty());
 }
 
 }  // namespace

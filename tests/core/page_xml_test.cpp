@@ -10,10 +10,14 @@
 #include <string>
 #include <utility>
 
-#include "formats/annotation_reader.h"
+#include "commands/load_annotations.h"
+#include "commands/save_command.h"
+#include "formats/format_table.h"
 #include "formats/page_types.h"
 #include "formats/page_writer.h"
+#include "model/document.h"
 #include "model/region_types.h"
+#include "support/document_views.h"
 #include "support/temp_dir.h"
 #include "support/xmllint.h"
 
@@ -66,6 +70,7 @@ TEST_F(CorpusPageTest, RegionsPerElementAsXmllintCountsThem) {
     const ReadOutcome read = ReadAnnotationXml(file);
     ASSERT_EQ(read.result, ReadResult::kRead) << file << ": " << read.reason;
     EXPECT_EQ(read.dialect, AnnotationDialect::kPage);
+    EXPECT_EQ(read.format, "page") << file;
     std::map<std::string, int> byElement;
     for (const Region& region : read.annotation.regions) {
       // Types outside the table come from text regions in these files.
@@ -172,6 +177,69 @@ TEST(PageEncoding, AnEditedFileIsWrittenInTheEncodingItWasReadIn) {
         << c.declaration;
     EXPECT_EQ(testing::XPathValue(out, "string(//*[local-name()='TextRegion']/@type)"), "caption");
   }
+}
+
+// The document a page's regions were read from is kept as it was read: a
+// save writes into it whatever became of the file on disk since, keeping
+// all it holds that the tool does not show.
+TEST(PageSave, AFileChangedOnDiskAfterTheLoadIsSavedFromTheDocumentRead) {
+  testing::TempDir dir;
+  const std::string original =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">"
+      "<Metadata><Creator>ocr</Creator><Created>2020-01-01T00:00:00</Created>"
+      "<LastChange>2020-01-01T00:00:00</LastChange></Metadata>"
+      "<Page imageFilename=\"a.jpg\" imageWidth=\"100\" imageHeight=\"80\">"
+      "<TextRegion id=\"r1\" type=\"heading\"><Coords points=\"1,1 50,1 50,20 1,20\"/>"
+      "<TextEquiv><Unicode>Kapitel eins</Unicode></TextEquiv></TextRegion>"
+      "<TextRegion id=\"r2\" type=\"paragraph\"><Coords points=\"1,30 90,30 90,70 1,70\"/>"
+      "<TextLine id=\"l1\"><Coords points=\"2,31 89,31 89,40 2,40\"/>"
+      "<TextEquiv><Unicode>Es war einmal</Unicode></TextEquiv></TextLine>"
+      "<TextEquiv><Unicode>Es war einmal</Unicode></TextEquiv></TextRegion>"
+      "</Page></PcGts>\n";
+  const std::string source = dir.WriteBytes("page.xml", original);
+  Document document;
+  testing::AddPlainPage(document, "a.jpg", {100, 80});
+  const LoadResult loaded = LoadAnnotationFile(document, source);
+  ASSERT_TRUE(loaded.status.ok()) << loaded.status.reason();
+  ASSERT_EQ(loaded.page, 0);
+  EXPECT_EQ(document.page(0).file.format, "page");
+  const std::vector<Region> read = document.page(0).regions;
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_FALSE(OverwritesChangedSource(document, 0, source)) << "unchanged on disk";
+
+  // Another program writes the file: the regions' document is gone from disk.
+  const std::string rewritten = "<PcGts><Page/></PcGts>\n";
+  dir.WriteBytes("page.xml", rewritten);
+  EXPECT_TRUE(OverwritesChangedSource(document, 0, source));
+  EXPECT_FALSE(OverwritesChangedSource(document, 0, dir.File("other.xml")));
+
+  // Saved onto another file: every region, text and line of the document read.
+  const Format& page = *FormatById("page");
+  FormatOptions options;
+  options.now = "2030-01-01T00:00:00";
+  const std::string other = dir.File("other.xml");
+  const Status saved = SavePage(document, 0, other, page, options);
+  ASSERT_TRUE(saved.ok()) << saved.reason();
+  EXPECT_EQ(testing::ReadBytes(source), rewritten) << "the changed file is left as it is";
+  const std::string bytes = testing::ReadBytes(other);
+  for (const char* kept :
+       {"<Creator>ocr</Creator>", "<Unicode>Kapitel eins</Unicode>", "<TextLine id=\"l1\">",
+        "<Coords points=\"2,31 89,31 89,40 2,40\"/>", "<LastChange>2030-01-01T00:00:00"}) {
+    EXPECT_NE(bytes.find(kept), std::string::npos) << kept << " in\n" << bytes;
+  }
+  const ReadOutcome again = ReadAnnotationXml(other);
+  ASSERT_EQ(again.result, ReadResult::kRead) << again.reason;
+  ASSERT_EQ(again.annotation.regions.size(), read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(again.annotation.regions[i].regionType, read[i].regionType) << i;
+    EXPECT_EQ(again.annotation.regions[i].regionPoints, read[i].regionPoints) << i;
+  }
+  EXPECT_EQ(document.page(0).file.path, other) << "saved there, the page's file is that one";
+
+  // Saved back onto the changed file (the user said so): the same document.
+  ASSERT_TRUE(SavePage(document, 0, source, page, options).ok());
+  EXPECT_EQ(testing::ReadBytes(source), bytes);
 }
 
 TEST(PageTypes, TypesReadAndWrittenByTheTable) {

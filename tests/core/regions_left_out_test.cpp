@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "formats/annotation_reader.h"
+#include "formats/format_table.h"
 #include "support/temp_dir.h"
 
 namespace veld {

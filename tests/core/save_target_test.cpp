@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/load_annotations.h"
+#include "commands/save_command.h"
 #include "formats/annotation_reader.h"
 #include "formats/annotation_writer.h"
-#include "commands/save_command.h"
+#include "formats/format_table.h"
+#include "model/document.h"
+#include "support/document_views.h"
 #include "support/temp_dir.h"
 
 namespace veld {
@@ -156,6 +160,61 @@ TEST(IsOwnDialectFile, TellsTheToolsOwnFilesFromAllOthers) {
     EXPECT_EQ(own, c.own) << c.what;
     EXPECT_EQ(foreign, c.foreign) << c.what;
   }
+}
+
+// What a save asks before it writes, by format and target: a new file of
+// the own dialect replaces what is there; a page-content save edits the
+// document its regions came from, and asks before it writes over another
+// file, or over a change another program made to that document.
+TEST(QuestionBeforeSaving, AsksBeforeLosingAFileOrAChangeMadeToIt) {
+  TempDir dir;
+  const std::string source = dir.WriteBytes(
+      "page.xml",
+      "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">"
+      "<Page imageFilename=\"a.jpg\" imageWidth=\"600\" imageHeight=\"800\">"
+      "<TextRegion id=\"r1\"><Coords points=\"1,1 50,1 50,50 1,50\"/></TextRegion>"
+      "</Page></PcGts>\n");
+  ASSERT_TRUE(WriteAnnotationXml(kPage, dir.File("own.xml")).ok());
+  dir.WriteBytes("polygon.xml", kPolygonFile);
+  Document document;
+  testing::AddPlainPages(document, {{"a.jpg", {600, 800}}, {"b.jpg", {600, 800}}});
+  ASSERT_TRUE(LoadAnnotationFile(document, source).status.ok());
+  document.AddRegion(1, Region{"paragraph", "", {{1, 1}, {9, 9}}});
+  const Format& page = *FormatById("page");
+  const Format& own = *FormatById("veld");
+
+  const struct {
+    int page;  // 0 was read from page.xml; 1 was marked
+    const char* target;
+    const Format& format;
+    SaveQuestion question;
+  } cases[] = {
+      {0, "page.xml", page, SaveQuestion::kNone},
+      {0, "new.xml", page, SaveQuestion::kNone},
+      {0, "own.xml", page, SaveQuestion::kReplacesOtherFile},
+      {0, "polygon.xml", page, SaveQuestion::kReplacesOtherFile},
+      {1, "page.xml", page, SaveQuestion::kReplacesOtherFile},
+      {1, "new.xml", page, SaveQuestion::kNone},
+      {0, "page.xml", own, SaveQuestion::kReplacesForeignFile},
+      {0, "polygon.xml", own, SaveQuestion::kReplacesForeignFile},
+      {0, "own.xml", own, SaveQuestion::kNone},
+      {1, "new.xml", own, SaveQuestion::kNone},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QuestionBeforeSaving(document, c.page, dir.File(c.target), c.format), c.question)
+        << "page " << c.page << " as " << c.format.id << " onto " << c.target;
+  }
+
+  // Another program changes page.xml: writing there would drop its change.
+  dir.WriteBytes("page.xml", "<PcGts><Page/></PcGts>\n");
+  EXPECT_EQ(QuestionBeforeSaving(document, 0, source, page),
+            SaveQuestion::kOverwritesChangedSource);
+  EXPECT_TRUE(OverwritesChangedSource(document, 0, source));
+  // Only for the page whose regions came from it, and only for that file.
+  EXPECT_FALSE(OverwritesChangedSource(document, 1, source));
+  EXPECT_FALSE(OverwritesChangedSource(document, 0, dir.File("own.xml")));
+  EXPECT_EQ(QuestionBeforeSaving(document, 0, dir.File("own.xml"), page),
+            SaveQuestion::kReplacesOtherFile);
 }
 
 }  // namespace
