@@ -263,6 +263,21 @@ TEST(DocumentEdits, ChangedMeansThePagesRegionsDifferFromTheSavedOnes) {
   EXPECT_FALSE(document.changed(0));
 }
 
+// A second file loaded onto a saved page that has regions: the page's file
+// holds only the first one's, so the page has changed.
+TEST(DocumentEdits, ASecondFileOntoAPageWithRegionsLeavesItChanged) {
+  Document document;
+  AddTwoPages(document);
+  LoadTwoOnFirst(document);
+  ASSERT_FALSE(document.changed(0));
+  document.LoadRegions(0, {Region{"music", "0", Corners(30, 30, 130, 130)}},
+                       AnnotationFile{"/files/more.xml", "veld"}, "/files/more.xml");
+  EXPECT_TRUE(document.changed(0));
+  EXPECT_EQ(document.page(0).file.path, "/files/a.xml") << "a save in place goes there";
+  ASSERT_TRUE(document.Undo());
+  EXPECT_FALSE(document.changed(0));
+}
+
 // A page saved right after a load holds the loaded regions in its file: the
 // load undone then leaves the page differing from what was saved last.
 TEST(DocumentEdits, ALoadUndoneAfterASaveIsUnsaved) {

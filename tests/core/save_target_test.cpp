@@ -215,6 +215,11 @@ TEST(QuestionBeforeSaving, AsksBeforeLosingAFileOrAChangeMadeToIt) {
   EXPECT_FALSE(OverwritesChangedSource(document, 0, dir.File("own.xml")));
   EXPECT_EQ(QuestionBeforeSaving(document, 0, dir.File("own.xml"), page),
             SaveQuestion::kReplacesOtherFile);
+
+  // Saved onto another file, that file is the page's own: saving there again
+  // (Ctrl+S) asks nothing.
+  ASSERT_TRUE(SavePage(document, 0, dir.File("saved.xml"), page).ok());
+  EXPECT_EQ(QuestionBeforeSaving(document, 0, dir.File("saved.xml"), page), SaveQuestion::kNone);
 }
 
 }  // namespace
