@@ -203,10 +203,13 @@ void CVELDDlg::OpenImage(const QString& path) {
   if (!shown.ok()) ShowFileError(path, shown.reason());
   ui_.openXmlButton->setEnabled(true);
   if (opened.alreadyOpen) {
-    QMessageBox::information(
-        this, windowTitle(),
-        tr("%1 is open already, as page %2: its regions are on the canvas.")
-            .arg(QDir::toNativeSeparators(path), QString::number(opened.page + 1)));
+    const QString text = tr("%1 is open already, as page %2: its regions are on the canvas.")
+                             .arg(QDir::toNativeSeparators(path), QString::number(opened.page + 1));
+    if (openingStartFiles_) {
+      std::fprintf(stderr, "veld: %s\n", text.toLocal8Bit().constData());
+      std::fflush(stderr);
+    }
+    QMessageBox::information(this, windowTitle(), text);
     return;
   }
   if (!opened.damage.empty()) {
