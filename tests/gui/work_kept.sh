@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The real binary under openbox (run it through with_xvfb.sh), as a person
+# works: a page and its annotation file given on the command line, another
+# page opened, an open cancelled, the same page opened again, a box marked,
+# Ctrl+S twice. No region may be lost on the way, the window stays open, and
+# the annotation file holds every region after the save.
+set -euo pipefail
+program=$(realpath "$1")
+pid="" wm=""
+work=$(mktemp -d)
+trap 'for p in $pid $wm; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+wait_for() {
+  local id=""
+  for _ in $(seq 1 100); do id=$(visible "$1") && [ -n "$id" ] && break; sleep 0.1; done
+  echo "$id"
+}
+title() { xdotool getwindowname "$(visible '^image: ')"; }
+# Waits until the image window's title matches `pattern`.
+wait_title() {
+  for _ in $(seq 1 100); do title | grep -Eq "$1" && return 0; sleep 0.1; done
+  fail "the image window's title is '$(title)', not /$1/"
+}
+# Ctrl+O from the main dialog; the file dialog gets `name` (none: Escape).
+open_image() {
+  xdotool windowfocus --sync "$main"
+  xdotool key ctrl+o
+  local open
+  open=$(wait_for '^Open$')
+  [ -n "$open" ] || fail "no open dialog"
+  sleep 0.3
+  xdotool windowfocus --sync "$open"
+  if [ -n "${1:-}" ]; then
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+  else
+    xdotool key Escape
+  fi
+  for _ in $(seq 1 50); do [ -z "$(visible '^Open$')" ] && break; sleep 0.1; done
+}
+
+# A message box (titled as the main dialog) answered with Enter.
+answer_message() {
+  local message=""
+  for _ in $(seq 1 50); do
+    message=$(xdotool search --onlyvisible --name '^VELD$' | grep -v "^$main$" | head -n1 || true)
+    [ -n "$message" ] && break
+    sleep 0.1
+  done
+  [ -n "$message" ] || fail "$1"
+  xdotool windowfocus --sync "$message"
+  xdotool key Return
+}
+
+cp "$(dirname "$0")/../data/page.jpg" "$work/a.jpg"
+cp "$(dirname "$0")/../data/page.jpg" "$work/b.jpg"
+cat >"$work/a.xml" <<'XML'
+<annotation>
+    <imageName>a.jpg</imageName>
+    <imageWidth>300</imageWidth>
+    <imageHeight>400</imageHeight>
+    <textRegion>
+        <regionID>0</regionID>
+        <regionType>title</regionType>
+        <regionCoordinate>20,20,280,20,280,60,20,60</regionCoordinate>
+    </textRegion>
+    <imageRegion>
+        <regionID>1</regionID>
+        <regionType>image</regionType>
+        <regionCoordinate>20,100,280,100,280,300,20,300</regionCoordinate>
+    </imageRegion>
+</annotation>
+XML
+original=$(cat "$work/a.xml")
+
+"$program" "$work/a.jpg" "$work/a.xml" &
+pid=$!
+main=$(wait_for '^VELD$')
+[ -n "$main" ] || fail "no main dialog"
+# The load's message, "2 regions drawn.", taken with Enter.
+answer_message "no message after the load"
+wait_title '^image: a\.jpg - 2 regions - '
+
+open_image "$work/b.jpg"
+wait_title '^image: a\.jpg, b\.jpg - 2 regions - '
+open_image ""
+wait_title '^image: a\.jpg, b\.jpg - 2 regions - '
+# The same page again: the tool says so, and there is no third cell.
+open_image "$work/a.jpg"
+answer_message "nothing said of the page opened again"
+wait_title '^image: a\.jpg, b\.jpg - 2 regions - '
+
+# A box on the first page (the upper cell), typed as a table.
+image=$(visible '^image: ')
+eval "$(xdotool getwindowgeometry --shell "$image")"
+xdotool mousemove $((X + 350)) $((Y + 60)) click 3
+sleep 0.3
+xdotool mousemove $((X + 550)) $((Y + 300)) click 3
+type=$(wait_for '^Region type$')
+[ -n "$type" ] || fail "no type dialog"
+sleep 0.3
+xdotool windowfocus --sync "$type"
+xdotool key a Return
+wait_title '^image: a\.jpg, b\.jpg - 3 regions, not saved - '
+
+# Ctrl+S: a.jpg goes back to a.xml without a question; b.jpg has nothing to
+# save. The window stays.
+xdotool windowfocus --sync "$(visible '^image: ')"
+xdotool key ctrl+s
+wait_title '^image: a\.jpg, b\.jpg - 3 regions - '
+[ "$(grep -c '<regionCoordinate>' "$work/a.xml")" -eq 3 ] || fail "a.xml: $(cat "$work/a.xml")"
+grep -q '<regionCoordinate>20,20,280,20,280,60,20,60</regionCoordinate>' "$work/a.xml" ||
+  fail "the loaded title lost its points: $(cat "$work/a.xml")"
+[ "$original" != "$(cat "$work/a.xml")" ] || fail "a.xml was not written"
+[ -z "$(visible '^Save the annotations')" ] || fail "a save dialog for a page that has its file"
+
+# Nothing changed: a second Ctrl+S writes nothing.
+rm "$work/a.xml"
+xdotool key ctrl+s
+sleep 0.5
+[ ! -e "$work/a.xml" ] || fail "a second Ctrl+S wrote a.xml again"
+[ -z "$(visible '^Save the annotations')" ] || fail "a second Ctrl+S asked"
+
+xdotool windowfocus --sync "$main"
+xdotool key Escape
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || { wait "$pid" || fail "exit status $?"; pid=""; break; }
+  sleep 0.1
+done
+[ -z "$pid" ] || fail "the tool still runs after Escape"
+echo "PASS: every region kept through another page, a cancelled open, the same page again and two saves in place"
