@@ -35,23 +35,6 @@ cv::Mat DrawnCanvasCache::Draw(const ImageGrid& grid, const ImageAnnotation& ann
   }
 }
 
-void DrawnCanvasCache::Adopt(const ImageGrid& grid, const ImageAnnotation& annotation,
-                             const cv::Mat& picture) {
-  Clear();
-  if (grid.canvas.empty() || picture.size() != grid.canvas.size() ||
-      picture.type() != grid.canvas.type()) {
-    return;
-  }
-  try {
-    canvas_ = grid.canvas;
-    picture_ = picture.clone();
-    Record(annotation.regions, 0);
-  } catch (...) {
-    Clear();
-    throw;
-  }
-}
-
 void DrawnCanvasCache::Clear() {
   canvas_.release();
   picture_.release();

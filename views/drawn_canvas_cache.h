@@ -30,11 +30,6 @@ class DrawnCanvasCache {
   // canvas gives an empty image.
   cv::Mat Draw(const ImageGrid& grid, const ImageAnnotation& annotation);
 
-  // Takes `picture` as DrawRegions(grid, annotation), drawn elsewhere by the
-  // same rule (a load draws the regions it reads as it makes them); it is
-  // copied, so the caller's image is never drawn into.
-  void Adopt(const ImageGrid& grid, const ImageAnnotation& annotation, const cv::Mat& picture);
-
   // Lets go of the picture, and of the canvas it was drawn on.
   void Clear();
 

@@ -100,23 +100,5 @@ TEST(DrawnCanvasCache, AnEmptyCanvasGivesAnEmptyImage) {
   EXPECT_TRUE(cache.Draw(ImageGrid(), annotation).empty()) << "after a picture was kept";
 }
 
-TEST(DrawnCanvasCache, StartsFromAnAdoptedPictureAndCopiesIt) {
-  const ImageGrid grid = GridOf(1);
-  ImageAnnotation annotation;
-  annotation.regions = {Box("paragraph", 100, 100, 200, 150), Box("title", 120, 110, 50, 50)};
-  cv::Mat loaded = DrawRegions(grid, annotation);
-  const cv::Mat asLoaded = loaded.clone();
-  DrawnCanvasCache cache;
-  cache.Adopt(grid, annotation, loaded);
-  annotation.regions.push_back(Box("chem", 300, 300, 100, 100));
-  EXPECT_EQ(Difference(cache.Draw(grid, annotation), DrawRegions(grid, annotation)), 0.0);
-  EXPECT_EQ(Difference(loaded, asLoaded), 0.0) << "the adopted image is never drawn into";
-
-  // A picture that cannot be the canvas's is not taken.
-  DrawnCanvasCache other;
-  other.Adopt(grid, annotation, cv::Mat(10, 10, CV_8UC3, cv::Scalar::all(0)));
-  EXPECT_EQ(Difference(other.Draw(grid, annotation), DrawRegions(grid, annotation)), 0.0);
-}
-
 }  // namespace
 }  // namespace veld
