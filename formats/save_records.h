@@ -1,5 +1,5 @@
 // The pure record conversions of the save command: numbering the regions of
-// each image and turning workspace annotations into the records the writer
+// each image and turning annotations into the records the writer
 // prints.
 #ifndef VELD_FORMATS_SAVE_RECORDS_H_
 #define VELD_FORMATS_SAVE_RECORDS_H_

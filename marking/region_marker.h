@@ -124,8 +124,9 @@ class RegionMarker {
   // Back to the tiled canvas, ending a pending corner or a selection. False
   // when the page view was not shown, or a type choice is open.
   bool LeavePageView();
-  // The page view shown, or null on the tiled canvas. A page view whose page
-  // is no longer open (the images were opened anew or closed) ends by itself.
+  // The page view shown, or null on the tiled canvas. The page view ends by
+  // itself when pages were opened or closed since it was entered, and so do
+  // a pending corner and a selection.
   const PageView* pageView();
   // Zooms the page view by `steps` around view pixel `around`, or around the
   // pointer when it is in the window and else the window's centre; moves it
@@ -137,7 +138,7 @@ class RegionMarker {
 
   // Shrinks the selected region to the box of the ink inside it on its page
   // at full resolution (SnapToInk), as one step that undo takes back: the
-  // region keeps its type, id and place and gets exact image points. It
+  // region keeps its type, id and place and gets the ink's image points. It
   // stays selected. False when nothing is selected, a type choice is open,
   // or the box holds no ink (it then stays as it is).
   bool SnapSelection();

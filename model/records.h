@@ -1,7 +1,7 @@
 // The plain value records that the whole tool shares: a marked region, the
 // regions of one image, and the grid of opened images with its tiled canvas.
 // All of them copy by value; images share pixels the way cv::Mat does, and no
-// code writes into pixels held by a record of the workspace.
+// code writes into pixels held by a record or a page of the document.
 #ifndef VELD_MODEL_RECORDS_H_
 #define VELD_MODEL_RECORDS_H_
 
