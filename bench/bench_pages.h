@@ -10,7 +10,9 @@
 #include <opencv2/core.hpp>
 
 #include "formats/xml_records.h"
+#include "marking/type_chooser.h"
 #include "model/records.h"
+#include "views/image_window.h"
 
 namespace veld::bench {
 
@@ -55,6 +57,24 @@ XmlAnnotation RegionsOfFirstPage(int count);
 // The path of the annotation file of RegionsOfFirstPage(count) in
 // DataFolder(), written on first use.
 std::string RegionFileOfFirstPage(int count);
+
+// Keeps a copy of the picture last shown, as the image window keeps what it
+// shows: the memory of what a window holds counts in a peak.
+class CopyingWindow : public ImageWindow {
+ public:
+  cv::Mat shown;
+  Status Show(const std::string&, const cv::Mat& image) override {
+    shown = image.clone();
+    return Status::Ok();
+  }
+  void Close(const std::string&) override {}
+};
+
+// A type dialog that is never confirmed: nothing is marked.
+class NoChooser : public TypeChooser {
+ public:
+  TypeChoice ChooseType() override { return {}; }
+};
 
 }  // namespace veld::bench
 

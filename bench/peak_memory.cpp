@@ -11,34 +11,14 @@
 #include "marking/region_marker.h"
 #include "model/document.h"
 
-namespace {
-
-// Keeps the picture last shown, as the image window keeps what it shows.
-class KeepingWindow : public veld::ImageWindow {
- public:
-  cv::Mat shown;
-  veld::Status Show(const std::string&, const cv::Mat& image) override {
-    shown = image.clone();
-    return veld::Status::Ok();
-  }
-  void Close(const std::string&) override {}
-};
-
-class NoChooser : public veld::TypeChooser {
- public:
-  veld::TypeChoice ChooseType() override { return {}; }
-};
-
-}  // namespace
-
 int main() {
   using namespace veld;
   // The pages are made (or found) before the measured part; making them here
   // would put the generator's buffers into the peak.
   const auto& paths = bench::PagePaths();
   Document document;
-  NoChooser chooser;
-  KeepingWindow window;
+  bench::NoChooser chooser;
+  bench::CopyingWindow window;
   RegionMarker marker(document, chooser, window);
   double decoded = 0;
   for (const std::string& path : paths) {

@@ -27,22 +27,6 @@
 
 namespace {
 
-// Keeps the picture last shown, as the image window keeps what it shows.
-class KeepingWindow : public veld::ImageWindow {
- public:
-  cv::Mat shown;
-  veld::Status Show(const std::string&, const cv::Mat& image) override {
-    shown = image.clone();
-    return veld::Status::Ok();
-  }
-  void Close(const std::string&) override {}
-};
-
-class NoChooser : public veld::TypeChooser {
- public:
-  veld::TypeChoice ChooseType() override { return {}; }
-};
-
 constexpr int kRegions = 1000000;
 
 double PeakMb() {
@@ -92,8 +76,8 @@ int main(int argc, char** argv) {
   dot.path = dot.name = "dot.jpg";
   dot.pixels = cv::Mat(1, 1, CV_8UC3, cv::Scalar(200, 200, 200));
   document.AddPage(std::move(dot));
-  NoChooser chooser;
-  KeepingWindow window;
+  bench::NoChooser chooser;
+  bench::CopyingWindow window;
   RegionMarker marker(document, chooser, window);
   marker.ShowRegions();
   malloc_trim(0);
