@@ -12,6 +12,7 @@ work=$(mktemp -d)
 trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/x_session.sh"
 
 # Without a display: what needs no window opens none.
 out=$(env -u DISPLAY "$program" --help) || fail "--help ended with $?"
@@ -31,23 +32,8 @@ grep -q "veld --help" <<<"$err" || fail "no hint to --help: $err"
 # Two pages, the annotation file of the first, and an image that is not there.
 cp "$(dirname "$0")/../data/page.jpg" "$work/a.jpg"
 cp "$(dirname "$0")/../data/page.jpg" "$work/b.jpg"
-cat >"$work/a.xml" <<'XML'
-<annotation>
-    <imageName>a.jpg</imageName>
-    <imageWidth>300</imageWidth>
-    <imageHeight>400</imageHeight>
-    <textRegion>
-        <regionID>0</regionID>
-        <regionType>title</regionType>
-        <regionCoordinate>20,20,280,20,280,60,20,60</regionCoordinate>
-    </textRegion>
-    <imageRegion>
-        <regionID>1</regionID>
-        <regionType>image</regionType>
-        <regionCoordinate>20,100,280,100,280,300,20,300</regionCoordinate>
-    </imageRegion>
-</annotation>
-XML
+# The annotation file of a.jpg (page.jpg, 300 x 400): a title and an image.
+cp "$(dirname "$0")/../data/two-regions-a.xml" "$work/a.xml"
 
 # The names as a file manager hands them over, and one relative to the
 # working folder, as a shell does.
@@ -57,29 +43,10 @@ pid=$!
 
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^VELD$' | head -n1) || fail "no main dialog"
 
-# Presses Return in the newest message box over the main dialog.
-answer_box() {
-  local what=$1 box=""
-  for _ in $(seq 1 100); do
-    box=$(xdotool search --onlyvisible --name '^VELD$' 2>/dev/null | grep -vx "$main" | tail -n1) || true
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "no message box for $what"
-  sleep 0.3
-  xdotool windowfocus --sync "$box"
-  xdotool key Return
-  for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name '^VELD$' 2>/dev/null | grep -qx "$box" || return 0
-    sleep 0.1
-  done
-  fail "the message box for $what stays"
-}
-
-answer_box "missing.jpg"
+answer_message "missing.jpg"
 grep -q "^veld: Cannot open $work/missing.jpg: " "$work/stderr" ||
   fail "standard error does not name missing.jpg: $(cat "$work/stderr")"
-answer_box "the loaded a.xml"
+answer_message "the loaded a.xml"
 
 title=""
 for _ in $(seq 1 50); do
@@ -93,16 +60,5 @@ case "$title" in
 esac
 [ "$(grep -c '^veld: ' "$work/stderr")" -eq 1 ] || fail "more reported than missing.jpg: $(cat "$work/stderr")"
 
-xdotool windowfocus --sync "$main"
-sleep 0.2
-xdotool key Escape
-for _ in $(seq 1 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"; status=$?; pid=""
-    [ "$status" -eq 0 ] || fail "exit status $status"
-    echo "PASS: --help, --version, an unknown option; two pages and their annotations opened, the missing one reported"
-    exit 0
-  fi
-  sleep 0.1
-done
-fail "the tool still runs 10 s after Escape"
+end_with_escape
+echo "PASS: --help, --version, an unknown option; two pages and their annotations opened, the missing one reported"

@@ -19,6 +19,7 @@ pid="" wm=""
 work=$(mktemp -d)
 trap 'for p in $pid $wm; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 fail() { echo "FAIL ($wm_command): $*" >&2; exit 1; }
+source "$(dirname "$0")/x_session.sh"
 
 $wm_command >/dev/null 2>&1 &
 wm=$!
@@ -44,12 +45,6 @@ inside() {  # x y w h inside the work area
 overlap() {  # two rectangles, x y w h each
   [ "$1" -lt $(($5 + $7)) ] && [ "$5" -lt $(($1 + $3)) ] && [ "$2" -lt $(($6 + $8)) ] &&
     [ "$6" -lt $(($2 + $4)) ]
-}
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
-wait_for() {
-  local id=""
-  for _ in $(seq 1 100); do id=$(visible "$1") && [ -n "$id" ] && break; sleep 0.1; done
-  echo "$id"
 }
 actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
 
@@ -173,11 +168,5 @@ read -r jx jy _ _ < <(frame "$image")
   fail "the image window came back at $jx $jy, not at $ix $iy"
 fi
 
-xdotool windowfocus --sync "$main"
-xdotool key Escape
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || { wait "$pid" || fail "exit status $?"; pid=""; break; }
-  sleep 0.1
-done
-[ -z "$pid" ] || fail "the tool still runs after Escape"
+end_with_escape
 echo "PASS ($wm_command): image window beside the main dialog and back in its place; type dialog titled, movable, beside the box"

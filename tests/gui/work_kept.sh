@@ -10,6 +10,7 @@ pid="" wm=""
 work=$(mktemp -d)
 trap 'for p in $pid $wm; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/x_session.sh"
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
@@ -18,12 +19,6 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
-wait_for() {
-  local id=""
-  for _ in $(seq 1 100); do id=$(visible "$1") && [ -n "$id" ] && break; sleep 0.1; done
-  echo "$id"
-}
 title() { xdotool getwindowname "$(visible '^image: ')"; }
 # Waits until the image window's title matches `pattern`.
 wait_title() {
@@ -48,38 +43,10 @@ open_image() {
   for _ in $(seq 1 50); do [ -z "$(visible '^Open$')" ] && break; sleep 0.1; done
 }
 
-# A message box (titled as the main dialog) answered with Enter.
-answer_message() {
-  local message=""
-  for _ in $(seq 1 50); do
-    message=$(xdotool search --onlyvisible --name '^VELD$' | grep -v "^$main$" | head -n1 || true)
-    [ -n "$message" ] && break
-    sleep 0.1
-  done
-  [ -n "$message" ] || fail "$1"
-  xdotool windowfocus --sync "$message"
-  xdotool key Return
-}
-
 cp "$(dirname "$0")/../data/page.jpg" "$work/a.jpg"
 cp "$(dirname "$0")/../data/page.jpg" "$work/b.jpg"
-cat >"$work/a.xml" <<'XML'
-<annotation>
-    <imageName>a.jpg</imageName>
-    <imageWidth>300</imageWidth>
-    <imageHeight>400</imageHeight>
-    <textRegion>
-        <regionID>0</regionID>
-        <regionType>title</regionType>
-        <regionCoordinate>20,20,280,20,280,60,20,60</regionCoordinate>
-    </textRegion>
-    <imageRegion>
-        <regionID>1</regionID>
-        <regionType>image</regionType>
-        <regionCoordinate>20,100,280,100,280,300,20,300</regionCoordinate>
-    </imageRegion>
-</annotation>
-XML
+# The annotation file of a.jpg (page.jpg, 300 x 400): a title and an image.
+cp "$(dirname "$0")/../data/two-regions-a.xml" "$work/a.xml"
 original=$(cat "$work/a.xml")
 
 "$program" "$work/a.jpg" "$work/a.xml" &
@@ -130,11 +97,5 @@ sleep 0.5
 [ ! -e "$work/a.xml" ] || fail "a second Ctrl+S wrote a.xml again"
 [ -z "$(visible '^Save the annotations')" ] || fail "a second Ctrl+S asked"
 
-xdotool windowfocus --sync "$main"
-xdotool key Escape
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || { wait "$pid" || fail "exit status $?"; pid=""; break; }
-  sleep 0.1
-done
-[ -z "$pid" ] || fail "the tool still runs after Escape"
+end_with_escape
 echo "PASS: every region kept through another page, a cancelled open, the same page again and two saves in place"
