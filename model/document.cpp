@@ -207,22 +207,22 @@ void Document::Apply(Step& step, bool forward) {
       std::swap(regions[step.position], step.region);
       break;
     case Step::Kind::kMove: {
-      // The region not in the document waits in the step.
+      // The region not in the document waits in the step: forward it goes
+      // onto the other page and the old one waits, backward the other way.
       auto& to = pages_[step.toPage].regions;
+      const auto swapAcross = [&step](std::vector<Region>& from, int fromAt,
+                                      std::vector<Region>& into, int intoAt) {
+        Region out = std::move(from[fromAt]);
+        from.erase(from.begin() + fromAt);
+        NumberRegionsFrom(from, fromAt);
+        into.insert(into.begin() + intoAt, std::move(step.region));
+        NumberRegionsFrom(into, intoAt);
+        step.region = std::move(out);
+      };
       if (forward) {
-        Region moved = std::move(regions[step.position]);
-        regions.erase(regions.begin() + step.position);
-        NumberRegionsFrom(regions, step.position);
-        to.insert(to.begin() + step.toPosition, std::move(step.region));
-        NumberRegionsFrom(to, step.toPosition);
-        step.region = std::move(moved);
+        swapAcross(regions, step.position, to, step.toPosition);
       } else {
-        Region moved = std::move(to[step.toPosition]);
-        to.erase(to.begin() + step.toPosition);
-        NumberRegionsFrom(to, step.toPosition);
-        regions.insert(regions.begin() + step.position, std::move(step.region));
-        NumberRegionsFrom(regions, step.position);
-        step.region = std::move(moved);
+        swapAcross(to, step.toPosition, regions, step.position);
       }
       break;
     }

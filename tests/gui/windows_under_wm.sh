@@ -125,15 +125,7 @@ if [[ $checks == *,reopen,* ]]; then
 xdotool windowmove "$image" $((ax + 40)) $((ay + 60))
 sleep 0.5
 read -r ix iy _ _ < <(frame "$image")
-eval "$(xdotool getwindowgeometry --shell "$image")"
-xdotool mousemove $((X + 100)) $((Y + 150)) click 3
-sleep 0.3
-xdotool mousemove $((X + 380)) $((Y + 450)) click 3
-type=$(wait_for '^Region type$')
-[ -n "$type" ] || fail "no type dialog for the box to save"
-sleep 0.3
-xdotool windowfocus --sync "$type"
-xdotool key p Return
+mark_box "$image" 100 150 380 450 p
 for _ in $(seq 1 50); do [ -n "$(visible '^image: .* 1 region, not saved')" ] && break; sleep 0.1; done
 [ -n "$(visible '^image: .* 1 region, not saved')" ] || fail "the box was not marked"
 xdotool windowfocus --sync "$image"

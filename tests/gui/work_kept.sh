@@ -67,16 +67,7 @@ answer_message "nothing said of the page opened again"
 wait_title '^image: a\.jpg, b\.jpg - 2 regions - '
 
 # A box on the first page (the upper cell), typed as a table.
-image=$(visible '^image: ')
-eval "$(xdotool getwindowgeometry --shell "$image")"
-xdotool mousemove $((X + 350)) $((Y + 60)) click 3
-sleep 0.3
-xdotool mousemove $((X + 550)) $((Y + 300)) click 3
-type=$(wait_for '^Region type$')
-[ -n "$type" ] || fail "no type dialog"
-sleep 0.3
-xdotool windowfocus --sync "$type"
-xdotool key a Return
+mark_box "$(visible '^image: ')" 350 60 550 300 a
 wait_title '^image: a\.jpg, b\.jpg - 3 regions, not saved - '
 
 # Ctrl+S: a.jpg goes back to a.xml without a question; b.jpg has nothing to

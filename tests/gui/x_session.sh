@@ -12,6 +12,22 @@ wait_for() {
   echo "$id"
 }
 
+# Marks a box in window `image` with two right clicks at window pixels
+# (x1, y1) and (x2, y2), and types it with the letter `key` and Return.
+mark_box() {
+  local image=$1 x1=$2 y1=$3 x2=$4 y2=$5 key=$6 X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$image")"
+  xdotool mousemove $((X + x1)) $((Y + y1)) click 3
+  sleep 0.3
+  xdotool mousemove $((X + x2)) $((Y + y2)) click 3
+  local type
+  type=$(wait_for '^Region type$')
+  [ -n "$type" ] || fail "no type dialog"
+  sleep 0.3
+  xdotool windowfocus --sync "$type"
+  xdotool key "$key" Return
+}
+
 # Presses Return in the newest message box over the main dialog (titled as
 # the dialog), and waits until it is gone; `what` names it in a failure.
 answer_message() {
