@@ -162,11 +162,19 @@ void CVELDDlg::ShowFileError(const QString& path, const std::string& reason,
 }
 
 void CVELDDlg::Warn(const QString& text) {
+  Tell(QMessageBox::Warning, text);
+}
+
+void CVELDDlg::Tell(QMessageBox::Icon icon, const QString& text) {
   if (openingStartFiles_) {
     std::fprintf(stderr, "veld: %s\n", text.simplified().toLocal8Bit().constData());
     std::fflush(stderr);
   }
-  QMessageBox::warning(this, windowTitle(), text);
+  if (icon == QMessageBox::Warning) {
+    QMessageBox::warning(this, windowTitle(), text);
+  } else {
+    QMessageBox::information(this, windowTitle(), text);
+  }
 }
 
 bool CVELDDlg::MayDropUnsavedRegions(const QString& question) {
@@ -195,21 +203,17 @@ void CVELDDlg::OpenImage(const QString& path) {
     opened = OpenPageImage(document_, NarrowPath(QFileInfo(path).absoluteFilePath()));
     return opened.status;
   });
+  ui_.openXmlButton->setEnabled(true);
   if (!status.ok()) {
     ShowFileError(path, status.reason());
     return;
   }
   const Status shown = Busy([this] { return marker_.ShowRegions(); });
   if (!shown.ok()) ShowFileError(path, shown.reason());
-  ui_.openXmlButton->setEnabled(true);
   if (opened.alreadyOpen) {
-    const QString text = tr("%1 is open already, as page %2: its regions are on the canvas.")
-                             .arg(QDir::toNativeSeparators(path), QString::number(opened.page + 1));
-    if (openingStartFiles_) {
-      std::fprintf(stderr, "veld: %s\n", text.toLocal8Bit().constData());
-      std::fflush(stderr);
-    }
-    QMessageBox::information(this, windowTitle(), text);
+    Tell(QMessageBox::Information,
+         tr("%1 is open already, as page %2: its regions are on the canvas.")
+             .arg(QDir::toNativeSeparators(path), QString::number(opened.page + 1)));
     return;
   }
   if (!opened.damage.empty()) {
@@ -422,13 +426,8 @@ bool CVELDDlg::HasImageForAnnotations() {
   if (!document_.empty()) return true;
   // Regions are drawn on the images they belong to: with none open there
   // is nothing to draw them on.
-  const QString text = tr("Open the page image first: annotations are drawn on the "
-                          "image they belong to.");
-  if (openingStartFiles_) {
-    std::fprintf(stderr, "veld: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-  }
-  QMessageBox::information(this, windowTitle(), text);
+  Tell(QMessageBox::Information, tr("Open the page image first: annotations are drawn on the "
+                                    "image they belong to."));
   return false;
 }
 
@@ -450,7 +449,7 @@ void CVELDDlg::LoadAnnotations(const QString& path) {
                                  .arg(QDir::toNativeSeparators(path)));
     return;
   }
-  if (!loaded.redrawn) {
+  if (!loaded.wasRead) {
     // A load that failed changed nothing: the window keeps what it shows.
     ShowFileError(path, loaded.status.reason());
     return;
@@ -495,33 +494,34 @@ void CVELDDlg::OnSaveInPlace() {
     // Nothing changed, nothing asked and nothing written.
     for (const SaveInPlace& step : PlanSaveInPlace(document_)) {
       if (step.page >= document_.pageCount()) break;
-      const QString path = QFile::decodeName(step.path.c_str());
-      bool chooseAnother = step.ask();
       if (!step.ask()) {
-        const int entry = SaveEntryOf(step.format->id);
+        bool chooseAnother = false;
+        if (WritePage(step.page, QFile::decodeName(step.path.c_str()), *step.format,
+                      &chooseAnother) ||
+            !chooseAnother) {
+          continue;
+        }
         // A write that failed or was refused is offered another file.
-        if (!WritePage(step.page, path, entry, &chooseAnother) && !chooseAnother) continue;
       }
-      if (chooseAnother) SavePageAsked(step.page, false);
+      SavePageAsked(step.page, false);
     }
     marker_.ShowRegions();
   });
 }
 
-bool CVELDDlg::WritePage(int page, const QString& path, int entry, bool* chooseAnother) {
+bool CVELDDlg::WritePage(int page, const QString& path, const Format& format,
+                         bool* chooseAnother) {
   *chooseAnother = false;
-  const Format* format = FormatOfSaveEntry(entry);
-  if (format == nullptr) return false;
   const std::string target = NarrowPath(path);
   // A target the writer refuses is reported before any question about it.
   Status written = CheckSaveTarget(target);
   if (written.ok()) {
-    if (!MayWrite(this, QuestionBeforeSaving(document_, page, target, *format), path)) {
+    if (!MayWrite(this, QuestionBeforeSaving(document_, page, target, format), path)) {
       *chooseAnother = true;
       return false;
     }
     BusyCursor busy;
-    written = SavePage(document_, page, target, *format);
+    written = SavePage(document_, page, target, format);
     if (written.ok()) return true;
   }
   const QString image = QString::fromStdString(document_.page(page).image.name);
@@ -550,8 +550,9 @@ bool CVELDDlg::SavePageAsked(int page, bool mayDrop) {
     if (dialog.DoModal() == IDOK) {
       const QString path = dialog.GetPathName();
       folders_.Remember(DialogFolders::Kind::kAnnotations, path);
+      const Format* format = FormatOfSaveEntry(dialog.SelectedFilter());
       bool chooseAnother = false;
-      if (WritePage(page, path, dialog.SelectedFilter(), &chooseAnother)) return true;
+      if (format != nullptr && WritePage(page, path, *format, &chooseAnother)) return true;
       continue;
     }
     if (!mayDrop) return false;  // it stays open, unsaved

@@ -11,10 +11,12 @@
 
 #include <QIcon>
 #include <QKeySequence>
+#include <QMessageBox>
 
 #include "app/dialog_folders.h"
 #include "app/on_image_mouse.h"
 #include "app/type_dialog_chooser.h"
+#include "formats/format_table.h"
 #include "marking/region_marker.h"
 #include "model/document.h"
 #include "toolkit/dialog.h"
@@ -96,6 +98,9 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   // A warning of the dialog; also on standard error while the files of the
   // command line open.
   void Warn(const QString& text);
+  // A message of `icon` (a warning, or information); also on standard error
+  // while the files of the command line open.
+  void Tell(QMessageBox::Icon icon, const QString& text);
   // The steps of "OpenImageFile" after its file dialog: opens `path` as a
   // page (or finds it open) and shows the canvas.
   void OpenImage(const QString& path);
@@ -113,10 +118,10 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   // asking to drop its regions (`mayDrop`), or at once, leaving it unsaved
   // but open. True when it was written.
   bool SavePageAsked(int page, bool mayDrop);
-  // Writes page `page` as `path` in the format of save entry `entry`, after
-  // the question the core asks for; false when it was not written (the user
-  // said no, or the write failed and was reported).
-  bool WritePage(int page, const QString& path, int entry, bool* chooseAnother);
+  // Writes page `page` as `path` in `format`, after the question the core
+  // asks for; false when it was not written: the user said no, or the write
+  // failed and was reported (both set *chooseAnother).
+  bool WritePage(int page, const QString& path, const Format& format, bool* chooseAnother);
   // On the screen, the box a type is being chosen for: between the pending
   // corner and the cursor, or the selected region's; empty when neither.
   QRect MarkedBoxOnScreen();

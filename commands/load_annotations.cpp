@@ -99,13 +99,6 @@ Status ScaleAllByStatedSize(cv::Size cellSize, const std::vector<cv::Point>& poi
   return Status::Ok();
 }
 
-// Scales `value` of a stated length to the real one, ratio first.
-int ToRealPixels(int value, double ratio) {
-  const double scaled = std::trunc(value * ratio);
-  const double limit = kMaxCoordinate;
-  return static_cast<int>(std::clamp(scaled, -limit, limit));
-}
-
 // The regions' points in the pixels of the page's image of `real` size: as
 // they are when the file states that size, scaled by real / stated
 // otherwise. Fails when a point lies so far off its page that the canvas of
@@ -121,7 +114,10 @@ Status IntoImagePixels(const AnnotationSize& stated, cv::Size real, int pageCoun
     const Status status = ScaleAllByStatedSize(cellSize, region.regionPoints, stated, &onCanvas);
     if (!status.ok()) return status;
     if (same) continue;
-    for (cv::Point& p : region.regionPoints) p = cv::Point(ToRealPixels(p.x, rx), ToRealPixels(p.y, ry));
+    // The ratio first, as every conversion of the tool forms it.
+    for (cv::Point& p : region.regionPoints) {
+      p = cv::Point(ClampedCoordinate(p.x * rx), ClampedCoordinate(p.y * ry));
+    }
   }
   return Status::Ok();
 }
@@ -201,7 +197,7 @@ LoadResult LoadAnnotationFile(Document& document, const std::string& path) {
   if (k < 0) {
     // Nothing to put it on: the user learns so, and nothing changes.
     result.status = StatusOf(read);
-    result.redrawn = true;
+    result.wasRead = true;
     result.notes.push_back(DescribeRegions(0, read.leftOut));
     return result;
   }
@@ -221,7 +217,7 @@ LoadResult LoadAnnotationFile(Document& document, const std::string& path) {
   document.LoadRegions(k, std::move(annotation.regions), AnnotationFile{path, read.format}, file);
 
   result.status = StatusOf(read);
-  result.redrawn = true;
+  result.wasRead = true;
   result.page = k;
   if (!sizeNote.empty()) result.notes.push_back(sizeNote);
   result.notes.push_back(DescribeRegions(withPoints, read.leftOut));

@@ -33,7 +33,7 @@ struct LoadResult {
   Status status;
   // Whether the file was read: its regions are on their page, or the image
   // it names is not open (page -1) and nothing changed.
-  bool redrawn = false;
+  bool wasRead = false;
   // The page the regions were put on; -1 when none.
   int page = -1;
   // The image name the file states, once it was read (for a page-content

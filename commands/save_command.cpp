@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "formats/annotation_writer.h"
@@ -30,10 +31,9 @@ ImageAnnotation AnnotationOfPage(const Page& page) {
 
 std::string SuggestedSaveFile(const Page& page) {
   if (!page.file.empty()) return page.file.path;
-  const std::string name = AnnotationFileNameFor(page.image.name);
-  const std::string& image = page.image.path;
-  const std::size_t slash = image.rfind('/');
-  return slash == std::string::npos ? name : image.substr(0, slash + 1) + name;
+  return (std::filesystem::path(page.image.path).parent_path() /
+          AnnotationFileNameFor(page.image.name))
+      .string();
 }
 
 Status SavePage(Document& document, int page, const std::string& path, const Format& format,

@@ -184,22 +184,11 @@ ReadOutcome Refused(std::string reason, bool noRootElement = false) {
   return outcome;
 }
 
-// The bytes of a file, parsed into `stream`, as ReadAnnotationXml and
-// IsOwnDialectFile both take them.
+// The bytes of a file, parsed into `stream`, as ReadXmlDialects and
+// XmlDialectOf both take them.
 Status ParseDocument(std::string bytes, RootElementStream* stream, bool* utf16) {
   *utf16 = LooksLikeUtf16(bytes);
   return stream->Parse(std::move(bytes));
-}
-
-// The file at `path` parsed into `stream`; on failure why not, and whether
-// that means no root element.
-Status LoadDocument(const std::string& path, RootElementStream* stream, bool* noRootElement,
-                    bool* utf16) {
-  std::string bytes;
-  const Status read = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
-  *noRootElement = !read.ok();
-  if (!read.ok()) return read;
-  return ParseDocument(std::move(bytes), stream, utf16);
 }
 
 }  // namespace
@@ -351,18 +340,23 @@ Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point, int linesBefor
   return Status::Ok();
 }
 
-bool IsOwnDialectFile(const std::string& path) {
+AnnotationDialect XmlDialectOf(std::string bytes) {
   RootElementStream stream;
-  bool noRootElement = false;
   bool utf16 = false;
-  if (!LoadDocument(path, &stream, &noRootElement, &utf16).ok()) return false;
+  if (!ParseDocument(std::move(bytes), &stream, &utf16).ok()) return AnnotationDialect::kNone;
   AnnotationDialect dialect = AnnotationDialect::kNone;
   // Only the first element counts; a failure is how the stream is stopped.
   stream.ForEachElementInRoot([&dialect](const TiXmlElement& first, int) {
     dialect = DialectOf(first);
     return Status::Error("the first element is all that counts");
   });
-  return dialect == AnnotationDialect::kOwn;
+  return dialect;
+}
+
+bool IsOwnDialectFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) return false;
+  return XmlDialectOf(std::move(bytes)) == AnnotationDialect::kOwn;
 }
 
 }  // namespace veld

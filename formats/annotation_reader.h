@@ -69,6 +69,11 @@ Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* poin
 // it was.
 Status ReadPolygonPoint(const TiXmlElement& pt, cv::Point* point, int linesBefore = 0);
 
+// The dialect of the bytes of a file as ReadXmlDialects tells it, from the
+// first element inside the root alone: kOwn, kPolygon, or kNone for
+// anything else (no XML, other XML, a text the reader refuses unparsed).
+AnnotationDialect XmlDialectOf(std::string bytes);
+
 // Whether the file at `path` (a narrow path; a symbolic link is followed) is
 // of the tool's own dialect by the test that ReadAnnotationXml applies: a
 // regular file whose root element's first element is "imageName". False for

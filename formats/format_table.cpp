@@ -124,10 +124,14 @@ ReadOutcome ReadAnnotationXml(const std::string& path) {
 }
 
 std::string FormatOfFile(const std::string& path) {
-  if (IsOwnDialectFile(path)) return "veld";
   std::string bytes;
   if (!ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) return "";
-  return IsPageXml(bytes) ? "page" : "";
+  if (IsPageXml(bytes)) return "page";
+  switch (XmlDialectOf(std::move(bytes))) {
+    case AnnotationDialect::kOwn: return "veld";
+    case AnnotationDialect::kPolygon: return "polygon";
+    default: return "";
+  }
 }
 
 }  // namespace veld

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   document.AddPage(SmallPage("other.jpg", {6, 8}));
   document.AddPage(SmallPage(outcome.annotation.imageName, {60, 80}));
   const veld::LoadResult loaded = veld::LoadAnnotationFile(document, path);
-  if (!loaded.redrawn) {
+  if (!loaded.wasRead) {
     // A load that failed changed nothing.
     if (document.regionCount() != 0 || document.CanUndo() || loaded.page != -1) std::abort();
     return 0;

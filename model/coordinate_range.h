@@ -4,6 +4,9 @@
 #ifndef VELD_MODEL_COORDINATE_RANGE_H_
 #define VELD_MODEL_COORDINATE_RANGE_H_
 
+#include <algorithm>
+#include <cmath>
+
 namespace veld {
 
 // The largest distance from 0, in pixels, of a coordinate the tool takes: far
@@ -14,6 +17,15 @@ namespace veld {
 // no number; a conversion whose result leaves it fails or, where it must give
 // a point, stops at it.
 inline constexpr int kMaxCoordinate = 100'000'000;
+
+// `value` truncated toward zero into a coordinate, stopping at
+// kMaxCoordinate either side of 0 (NaN, which no size gives, as 0): where a
+// conversion must give a point.
+inline int ClampedCoordinate(double value) {
+  if (std::isnan(value)) return 0;
+  const double limit = kMaxCoordinate;
+  return static_cast<int>(std::clamp(std::trunc(value), -limit, limit));
+}
 
 }  // namespace veld
 

@@ -1,8 +1,5 @@
 #include "views/canvas_view.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "model/coordinate_range.h"
 #include "model/region_ids.h"
 #include "views/grid_layout.h"
@@ -11,16 +8,6 @@
 #include "views/tiling.h"
 
 namespace veld {
-
-namespace {
-
-int ClampedCoordinate(double value) {
-  const double limit = kMaxCoordinate;
-  if (std::isnan(value)) return 0;
-  return static_cast<int>(std::clamp(std::trunc(value), -limit, limit));
-}
-
-}  // namespace
 
 std::vector<cv::Point> RegionOnCanvas(const Region& region, int page, int pageCount,
                                       cv::Size imageSize) {
@@ -84,15 +71,20 @@ Region CanvasBoxOnPage(const std::vector<cv::Point>& corners, int page, int page
 
 const ImageGrid& CanvasView::Grid(const Document& document) {
   if (gridMade_ && gridRevision_ == document.pagesRevision()) return grid_;
-  ImageGrid grid;
-  for (const Page& page : document.pages()) {
-    grid.images.push_back(page.image.pixels);
-    grid.imageNames.push_back(page.image.name);
-    grid.imageWidths.push_back(page.image.pixels.cols);
-    grid.imageHeights.push_back(page.image.pixels.rows);
+  // The pages as opens append them: the last one appended to the others,
+  // which tiles the canvas once.
+  if (document.empty()) {
+    grid_ = ImageGrid();
+  } else {
+    std::vector<cv::Mat> images;
+    std::vector<std::string> names;
+    for (int i = 0; i + 1 < document.pageCount(); ++i) {
+      images.push_back(document.page(i).image.pixels);
+      names.push_back(document.page(i).image.name);
+    }
+    const PageImage& last = document.pages().back().image;
+    grid_ = AppendImage(std::move(images), std::move(names), last.pixels, last.name);
   }
-  grid.canvas = TileImages(grid.images);
-  grid_ = std::move(grid);
   gridRevision_ = document.pagesRevision();
   gridMade_ = true;
   return grid_;

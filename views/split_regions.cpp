@@ -9,15 +9,6 @@
 
 namespace veld {
 
-namespace {
-
-int ToCoordinate(double value) {
-  const double limit = kMaxCoordinate;
-  return static_cast<int>(std::clamp(std::trunc(value), -limit, limit));
-}
-
-}  // namespace
-
 std::vector<cv::Point> ScaleCellPoints(const std::vector<cv::Point>& points,
                                        cv::Size cellSize, cv::Size imageSize) {
   // The ratio first, then the product: x * W / w can differ by one.
@@ -26,7 +17,7 @@ std::vector<cv::Point> ScaleCellPoints(const std::vector<cv::Point>& points,
   std::vector<cv::Point> scaled;
   scaled.reserve(points.size());
   for (const cv::Point& p : points) {
-    scaled.emplace_back(ToCoordinate(p.x * rx), ToCoordinate(p.y * ry));
+    scaled.emplace_back(ClampedCoordinate(p.x * rx), ClampedCoordinate(p.y * ry));
   }
   return scaled;
 }

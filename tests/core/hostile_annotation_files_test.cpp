@@ -285,7 +285,7 @@ TEST_F(HostileLoadTest, SizesOfZeroAndOfAFractionOfAPixel) {
   EXPECT_FALSE(result.status.ok());
   EXPECT_NE(result.status.reason().find("\"0\" is not a size greater than 0"), std::string::npos)
       << result.status.reason();
-  EXPECT_FALSE(result.redrawn);
+  EXPECT_FALSE(result.wasRead);
   EXPECT_TRUE(Regions().empty()) << "nothing was loaded";
   EXPECT_TRUE(testing::CanvasAnnotationOf(document_).regions.empty()) << "nothing was drawn";
 
@@ -308,7 +308,7 @@ TEST_F(HostileLoadTest, AFileOfAHundredThousandRegionsIsDrawnWhole) {
   const std::string huge = kHead + Repeat(kRegion, 100000) + "</annotation>";
   const LoadResult result = Load(huge);
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
-  EXPECT_TRUE(result.redrawn);
+  EXPECT_TRUE(result.wasRead);
   EXPECT_EQ(result.page, 0);
   ASSERT_EQ(Regions().size(), 100000u);
   EXPECT_EQ(Regions().back().regionID, "99999");
@@ -344,7 +344,7 @@ TEST_F(HostileLoadTest, ARefusedFileChangesNothing) {
   ASSERT_EQ(before.regions, 1u);
   const LoadResult result = Load(kHead + Repeat("<a>", 100000), "refused.xml");
   EXPECT_FALSE(result.status.ok());
-  EXPECT_FALSE(result.redrawn);
+  EXPECT_FALSE(result.wasRead);
   EXPECT_EQ(result.page, -1);
   ExpectUnchanged(document_, before, "refused.xml");
   EXPECT_EQ(document_.page(0).loadedFiles.size(), 1u) << "the refused file is not remembered";
@@ -367,7 +367,7 @@ TEST_F(HostileLoadTest, FilesThatAreNoRegularFilesAreRefusedUnread) {
   };
   for (const auto& c : cases) {
     const LoadResult result = LoadAnnotationFile(document_, c.path);
-    EXPECT_FALSE(result.redrawn) << c.path;
+    EXPECT_FALSE(result.wasRead) << c.path;
     EXPECT_TRUE(result.noRootElement) << c.path;
     EXPECT_NE(result.status.reason().find(c.reason), std::string::npos)
         << c.path << ": " << result.status.reason();

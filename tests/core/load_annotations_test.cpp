@@ -118,7 +118,7 @@ TEST_F(LoadAnnotationFileTest, AppendsAndDrawsAFileOfAnOpenedImage) {
       Write("page_014.xml", Annotation("page_014.jpg", "1240", "1754", {{{620, 877}, {1240, 1754}}}));
   const LoadResult result = LoadAnnotationFile(document_, path);
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
-  EXPECT_TRUE(result.redrawn);
+  EXPECT_TRUE(result.wasRead);
   EXPECT_EQ(result.page, 0);
   EXPECT_EQ(result.imageName, "page_014.jpg");
   EXPECT_EQ(document_.page(0).file.path, path);
@@ -189,7 +189,7 @@ TEST_F(LoadAnnotationFileTest, DrawsTheRegionsOfOpenedImagesInTheirCells) {
   for (int i = 0; i < 3; ++i) {
     const LoadResult result = LoadAnnotationFile(document_, files[i]);
     ASSERT_TRUE(result.status.ok()) << files[i] << ": " << result.status.reason();
-    EXPECT_TRUE(result.redrawn) << files[i];
+    EXPECT_TRUE(result.wasRead) << files[i];
     EXPECT_EQ(result.page, pages[i]) << files[i];
   }
   const ImageAnnotation canvas = CanvasAnnotationOf(document_);
@@ -234,7 +234,7 @@ TEST_F(LoadAnnotationFileTest, FailuresLeaveTheDocumentAsItWas) {
       "</textRegion></annotation>");
   LoadResult result = LoadAnnotationFile(document_, badNumber);
   EXPECT_FALSE(result.status.ok());
-  EXPECT_FALSE(result.redrawn);
+  EXPECT_FALSE(result.wasRead);
   expectUnchanged("a coordinate that is no number");
 
   // A size that is no size, for a file with regions: nothing appended or
@@ -244,7 +244,7 @@ TEST_F(LoadAnnotationFileTest, FailuresLeaveTheDocumentAsItWas) {
   result = LoadAnnotationFile(document_, badSize);
   EXPECT_FALSE(result.status.ok());
   EXPECT_NE(result.status.reason().find("page.jpg"), std::string::npos) << result.status.reason();
-  EXPECT_FALSE(result.redrawn);
+  EXPECT_FALSE(result.wasRead);
   expectUnchanged("a size that is no size");
 
   // Not an annotation file: reported, and nothing appended or drawn.
@@ -253,7 +253,7 @@ TEST_F(LoadAnnotationFileTest, FailuresLeaveTheDocumentAsItWas) {
   result = LoadAnnotationFile(document_, notXml);
   ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(result.status.ok());
-  EXPECT_FALSE(result.redrawn);
+  EXPECT_FALSE(result.wasRead);
   expectUnchanged("not an annotation file");
 
   // A file without regions needs no size.

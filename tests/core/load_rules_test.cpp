@@ -111,7 +111,7 @@ TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
                                                    "<imageHeight>900</imageHeight>",
                                                    kTitle));
   EXPECT_FALSE(result.status.ok());
-  EXPECT_FALSE(result.redrawn);
+  EXPECT_FALSE(result.wasRead);
   EXPECT_EQ(result.page, -1);
   EXPECT_EQ(document_.regionCount(), 0u);
   EXPECT_FALSE(document_.CanUndo());
@@ -160,7 +160,7 @@ TEST_F(LoadRulesTest, AFailedLoadLeavesNoTraceAndTheNextFileLoads) {
     EXPECT_FALSE(result.status.ok()) << c.what;
     EXPECT_NE(result.status.reason().find(c.reason), std::string::npos)
         << c.what << ": " << result.status.reason();
-    EXPECT_FALSE(result.redrawn) << c.what;
+    EXPECT_FALSE(result.wasRead) << c.what;
     EXPECT_TRUE(result.notes.empty()) << c.what;
     EXPECT_EQ(result.page, -1) << c.what;
     EXPECT_EQ(Describe(document_), before) << c.what;
@@ -246,7 +246,7 @@ TEST_F(LoadRulesTest, AnUnstatedSizeComesFromTheFirstImageOfThatNameOnly) {
   const std::string before = Describe(document_);
   result = Load("c.xml", PolygonFile("c.jpg", "", kLive));
   ASSERT_TRUE(result.status.ok()) << result.status.reason();
-  EXPECT_TRUE(result.redrawn);
+  EXPECT_TRUE(result.wasRead);
   EXPECT_EQ(result.page, -1);
   EXPECT_EQ(result.imageName, "c.jpg");
   EXPECT_EQ(result.notes, std::vector<std::string>{"No regions drawn."});
@@ -334,7 +334,7 @@ TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
     const LoadResult result = Load(again);
     EXPECT_TRUE(result.alreadyLoaded) << again;
     EXPECT_TRUE(result.status.ok()) << again;
-    EXPECT_FALSE(result.redrawn) << again;
+    EXPECT_FALSE(result.wasRead) << again;
     EXPECT_EQ(Describe(document_), once) << again;
   }
 
@@ -342,7 +342,7 @@ TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
   // pages are opened anew, the first one loads anew.
   const std::string copy = dir_.File("copy.xml");
   std::filesystem::copy_file(path, copy);
-  ASSERT_TRUE(Load(copy).redrawn);
+  ASSERT_TRUE(Load(copy).wasRead);
   EXPECT_EQ(Canvas().regions.size(), 2u);
   EXPECT_EQ(document_.page(0).loadedFiles.size(), 2u);
   EXPECT_EQ(document_.page(0).file.path, path) << "the page keeps the file it was read from";
@@ -364,9 +364,9 @@ TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
       dir_.WriteBytes("b.xml", OwnFile("b.jpg", "",
                                        "<textRegion><regionCoordinate>x</regionCoordinate>"
                                        "</textRegion>"));
-  EXPECT_FALSE(Load(mended).redrawn);
+  EXPECT_FALSE(Load(mended).wasRead);
   dir_.WriteBytes("b.xml", OwnFile("b.jpg", "", kTitle));
-  EXPECT_TRUE(Load(mended).redrawn);
+  EXPECT_TRUE(Load(mended).wasRead);
   EXPECT_EQ(Canvas().regions.size(), 2u);
 }
 
@@ -379,7 +379,7 @@ TEST_F(LoadRulesTest, TheClicksStartAfreshAfterALoad) {
   RegionMarker marker(document_, chooser, window);
   const auto load = [&](const std::string& name, const std::string& bytes) {
     const LoadResult result = Load(name, bytes);
-    if (result.redrawn) marker.ForgetMark();
+    if (result.wasRead) marker.ForgetMark();
     return result;
   };
   ASSERT_TRUE(load("a.xml", OwnFile("a.jpg", kSizeA, kTitle)).status.ok());
