@@ -8,6 +8,8 @@
 
 #include <tinyxml.h>
 
+#include "model/utf8_text.h"
+
 namespace veld {
 
 namespace {
@@ -36,38 +38,14 @@ bool IsSkippedMark(const char* p) {
          std::strncmp(p, "\xEF\xBF\xBF", 3) == 0;
 }
 
-bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
-  return byte >= low && byte <= high;
-}
-
-// The length of the well-formed UTF-8 sequence at `p`; 0 when none starts
-// there (a stray continuation byte, a lead byte without its continuation,
-// an overlong form, a surrogate, a value above U+10FFFF).
-std::size_t Utf8Length(const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  if (p[0] < 0x80) return 1;
-  if (InRange(p[0], 0xC2, 0xDF)) return InRange(p[1], 0x80, 0xBF) ? 2 : 0;
-  if (InRange(p[0], 0xE0, 0xEF)) {
-    const unsigned char low = p[0] == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char high = p[0] == 0xED ? 0x9F : 0xBF;
-    return InRange(p[1], low, high) && InRange(p[2], 0x80, 0xBF) ? 3 : 0;
-  }
-  if (InRange(p[0], 0xF0, 0xF4)) {
-    const unsigned char low = p[0] == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = p[0] == 0xF4 ? 0x8F : 0xBF;
-    return InRange(p[1], low, high) && InRange(p[2], 0x80, 0xBF) && InRange(p[3], 0x80, 0xBF)
-               ? 4
-               : 0;
-  }
-  return 0;
-}
-
 // The first byte from `p` to the end of the text that is not part of a
 // well-formed UTF-8 sequence; null when there is none. A zero byte ends the
 // text, so a sequence is never read past it.
 const char* FindInvalidUtf8(const char* p) {
   while (*p != '\0') {
-    const std::size_t length = Utf8Length(p);
+    // A sequence is four bytes at most; strnlen never looks past the zero
+    // byte that ends the text.
+    const std::size_t length = Utf8SequenceLength(std::string_view(p, strnlen(p, 4)));
     if (length == 0) return p;
     p += length;
   }
