@@ -159,6 +159,7 @@ void CVELDDlg::ShowFileError(const QString& path, const std::string& reason,
                      .arg(QDir::toNativeSeparators(path), QString::fromStdString(reason));
   if (!more.isEmpty()) text += "\n\n" + more;
   Warn(text);
+  if (openingStartFiles_) startMessages_.back().failure = true;
 }
 
 void CVELDDlg::Warn(const QString& text) {
@@ -169,6 +170,8 @@ void CVELDDlg::Tell(QMessageBox::Icon icon, const QString& text) {
   if (openingStartFiles_) {
     std::fprintf(stderr, "veld: %s\n", text.simplified().toLocal8Bit().constData());
     std::fflush(stderr);
+    startMessages_.push_back({icon, text, false});
+    return;
   }
   if (icon == QMessageBox::Warning) {
     QMessageBox::warning(this, windowTitle(), text);
@@ -251,6 +254,48 @@ void CVELDDlg::OpenStartFiles(const std::vector<std::string>& images,
     });
   }
   openingStartFiles_ = false;
+  ShowStartMessages(images.size() + annotations.size());
+}
+
+void CVELDDlg::ShowStartMessages(std::size_t files) {
+  std::vector<StartMessage> messages;
+  messages.swap(startMessages_);
+  if (messages.empty()) return;
+  if (messages.size() == 1) {
+    Tell(messages.front().icon, messages.front().text);
+    return;
+  }
+  // However many files fail, one box: the first ones are named in its
+  // text, every message is in its details, which scroll.
+  constexpr int kNamedInText = 8;
+  const auto failures = static_cast<int>(std::count_if(
+      messages.begin(), messages.end(), [](const StartMessage& m) { return m.failure; }));
+  QString text = failures > 0 ? tr("%1 of the %2 files given could not be opened; the others "
+                                   "are open.")
+                                    .arg(failures)
+                                    .arg(files)
+                              : tr("The files given are open, with these notes.");
+  text += "\n";
+  QString details;
+  int named = 0;
+  bool warned = false;
+  // The failures first: those are what the user must act on.
+  for (const bool failure : {true, false}) {
+    for (const StartMessage& message : messages) {
+      if (message.failure != failure) continue;
+      warned = warned || message.icon == QMessageBox::Warning;
+      if (named < kNamedInText) text += "\n" + message.text.simplified();
+      ++named;
+      details += message.text + "\n\n";
+    }
+  }
+  if (named > kNamedInText) {
+    text += "\n\n" + tr("and %1 more (Show Details...).").arg(named - kNamedInText);
+  }
+  QMessageBox box(warned ? QMessageBox::Warning : QMessageBox::Information, windowTitle(), text,
+                  QMessageBox::Ok, this);
+  box.setDetailedText(details.trimmed());
+  box.exec();
 }
 
 void CVELDDlg::OnImageMouse(int event, int x, int y) {
@@ -444,9 +489,8 @@ void CVELDDlg::LoadAnnotations(const QString& path) {
     std::fflush(stdout);
   }
   if (loaded.alreadyLoaded) {
-    QMessageBox::information(this, windowTitle(),
-                             tr("%1 is already loaded: its regions are on the canvas.")
-                                 .arg(QDir::toNativeSeparators(path)));
+    Tell(QMessageBox::Information, tr("%1 is already loaded: its regions are on the canvas.")
+                                       .arg(QDir::toNativeSeparators(path)));
     return;
   }
   if (!loaded.wasRead) {
@@ -472,7 +516,7 @@ void CVELDDlg::LoadAnnotations(const QString& path) {
     ShowFileError(path, loaded.status.reason(), notes.join('\n'));
     return;
   }
-  QMessageBox::information(this, windowTitle(), notes.join('\n'));
+  Tell(QMessageBox::Information, notes.join('\n'));
 }
 
 void CVELDDlg::OnSaveXml() {

@@ -98,9 +98,15 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   // A warning of the dialog; also on standard error while the files of the
   // command line open.
   void Warn(const QString& text);
-  // A message of `icon` (a warning, or information); also on standard error
-  // while the files of the command line open.
+  // A message of `icon` (a warning, or information). While the files of the
+  // command line open, it goes to standard error and waits for the others:
+  // ShowStartMessages shows them all at once.
   void Tell(QMessageBox::Icon icon, const QString& text);
+  // The messages gathered while the files of the command line opened, of
+  // `files` files: the one message as it is, or many in one box that counts
+  // the files that could not be opened, names the first ones and holds them
+  // all in its details.
+  void ShowStartMessages(std::size_t files);
   // The steps of "OpenImageFile" after its file dialog: opens `path` as a
   // page (or finds it open) and shows the canvas.
   void OpenImage(const QString& path);
@@ -137,6 +143,13 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   HighGuiImageWindow imageWindow_;
   TypeDialogChooser typeChooser_;
   bool openingStartFiles_ = false;
+  // What ShowStartMessages will show; a failure is a file that did not open.
+  struct StartMessage {
+    QMessageBox::Icon icon;
+    QString text;
+    bool failure;
+  };
+  std::vector<StartMessage> startMessages_;
   DialogFolders folders_;
   RegionMarker marker_;
   QPoint wheelTurned_;  // the part of a notch turned so far, for fine wheels

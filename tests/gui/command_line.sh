@@ -43,22 +43,23 @@ pid=$!
 
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^VELD$' | head -n1) || fail "no main dialog"
 
-answer_message "missing.jpg"
+# One message for the missing file and the loaded a.xml together, each also
+# on standard error.
+answer_message "missing.jpg and the loaded a.xml"
 grep -q "^veld: Cannot open $work/missing.jpg: " "$work/stderr" ||
   fail "standard error does not name missing.jpg: $(cat "$work/stderr")"
-answer_message "the loaded a.xml"
+grep -q "^veld: 2 regions drawn" "$work/stderr" ||
+  fail "standard error does not tell of a.xml: $(cat "$work/stderr")"
 
-title=""
-for _ in $(seq 1 50); do
-  image=$(xdotool search --onlyvisible --name '^image: ' 2>/dev/null | head -n1) || true
-  [ -n "$image" ] && title=$(xdotool getwindowname "$image") && break
-  sleep 0.1
-done
+image=$(wait_for '^image: ')
+[ -n "$image" ] || fail "no image window"
+title=$(xdotool getwindowname "$image")
 case "$title" in
   "image: a.jpg, b.jpg - 2 regions - "*) ;;
   *) fail "the image window is titled '$title', not the two pages with the two loaded regions" ;;
 esac
-[ "$(grep -c '^veld: ' "$work/stderr")" -eq 1 ] || fail "more reported than missing.jpg: $(cat "$work/stderr")"
+[ "$(grep -c '^veld: ' "$work/stderr")" -eq 2 ] ||
+  fail "more reported than missing.jpg and a.xml: $(cat "$work/stderr")"
 
 end_with_escape
 echo "PASS: --help, --version, an unknown option; two pages and their annotations opened, the missing one reported"
