@@ -1,6 +1,9 @@
 #include "app/cabout_dlg.h"
 
+#include <QLayout>
+
 #include "app/app_icon.h"
+#include "model/product_info.h"
 
 namespace veld {
 
@@ -9,8 +12,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(parent) {
   // A fixed modal frame: a title bar with a close box, no resizing.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(size());
   ui_.iconLabel->setPixmap(AppIcon().pixmap(32, 32));
+  ui_.versionLabel->setText(tr("VELD, Version %1").arg(kProductVersion));
+  ui_.bugLabel->setText(tr("Report bugs to %1").arg(kBugAddress));
+  // The size its lines need in the desktop's font, and no other.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 }  // namespace veld

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "commands/convert_command.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -42,7 +44,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: veld [IMAGE...] [ANNOTATION...]\n"
+  return std::string("Usage: veld [IMAGE...] [ANNOTATION...]\n")+
          "   or: veld convert --to veld|page|coco --output OUT FILE...\n"
          "Mark the layout regions of scanned page images as typed boxes and save\n"
          "them as one XML annotation file per image.\n"
@@ -55,7 +57,8 @@ std::string UsageText() {
          "\n"
          "veld convert turns annotation files of any dialect the tool reads into\n"
          "the tool's own dialect or page-content files (OUT a folder: one file per\n"
-         "input), or into one COCO JSON file (OUT that file), without a window.\n"
+         "input), or into one COCO JSON file (OUT that file), without a window\n"
+         "(veld convert --help tells more).\n"
          "\n"
          "Options:\n"
          "  -h, --help     print this help and end\n"
@@ -64,7 +67,8 @@ std::string UsageText() {
          "                 with '-'\n"
          "\n"
          "Remembered between runs: the folder each kind of file dialog used last\n"
-         "(~/.config/veld/veld.conf).\n";
+         "(~/.config/veld/veld.conf).\n" +
+         AboutLines();
 }
 
 }  // namespace veld

@@ -5,6 +5,8 @@
 #include "commands/convert_command.h"
 #include "app/command_line.h"
 #include "app/cveld_app.h"
+#include "app/display_check.h"
+#include "model/product_info.h"
 
 int main(int argc, char** argv) {
   // Converting needs no display: it runs before any window toolkit starts.
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
       std::fputs(veld::UsageText().c_str(), stdout);
       return 0;
     case veld::CommandLine::Action::kVersion:
-      std::printf("veld %s\n", VELD_VERSION);
+      std::printf("veld %s\n", veld::kProductVersion);
       return 0;
     case veld::CommandLine::Action::kError:
       std::fprintf(stderr, "veld: %s\nTry 'veld --help' for more information.\n",
@@ -28,6 +30,11 @@ int main(int argc, char** argv) {
       return 2;
     case veld::CommandLine::Action::kOpen:
       break;
+  }
+  const std::string problem = veld::DisplayProblem();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "veld: %s\n", problem.c_str());
+    return 1;
   }
   veld::CVELDApp app(argc, argv);
   app.InitInstance(command.images, command.annotations);

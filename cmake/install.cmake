@@ -18,14 +18,16 @@ install(FILES resources/veld_icon.png
 # Debian installs manual pages and changelogs compressed, without time stamps
 # (gzip -n), so that a package built twice holds the same bytes.
 find_program(GZIP_PROGRAM gzip REQUIRED)
+# The manual page names the version and the bug address of the build.
+configure_file(docs/veld.1.in ${CMAKE_CURRENT_BINARY_DIR}/veld.1 @ONLY)
 set(veld_compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed)
 add_custom_command(
   OUTPUT ${veld_compressed}/veld.1.gz ${veld_compressed}/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${veld_compressed}
-  COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/docs/veld.1 > ${veld_compressed}/veld.1.gz
+  COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_CURRENT_BINARY_DIR}/veld.1 > ${veld_compressed}/veld.1.gz
   COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/resources/desktop/changelog
           > ${veld_compressed}/changelog.gz
-  DEPENDS docs/veld.1 resources/desktop/changelog
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/veld.1 resources/desktop/changelog
   COMMENT "Compressing the manual page and the changelog")
 add_custom_target(veld_compressed_docs ALL
                   DEPENDS ${veld_compressed}/veld.1.gz ${veld_compressed}/changelog.gz)

@@ -11,6 +11,7 @@
 #include "formats/coco_writer.h"
 #include "formats/format_table.h"
 #include "model/file_name.h"
+#include "model/product_info.h"
 #include "model/region_ids.h"
 
 namespace veld {
@@ -21,6 +22,20 @@ constexpr const char kUsage[] =
     "usage: veld convert --to veld|page|coco --output OUT FILE...\n"
     "  veld, page: OUT is a folder; each FILE gives OUT/<its file name>\n"
     "  coco:       OUT is one JSON file for all FILEs\n";
+
+constexpr const char kOptions[] =
+    "\n"
+    "Turns annotation files of any dialect the tool reads into the tool's own\n"
+    "dialect, page-content files or one COCO JSON file, without a window. A\n"
+    "file that cannot be converted is reported and the others go on.\n"
+    "\n"
+    "Options:\n"
+    "  --to FORMAT    veld, page or coco\n"
+    "  --output OUT   the folder (veld, page) or the file (coco) to write\n"
+    "  -h, --help     print this help and end\n"
+    "\n"
+    "Exit status: 0 when every file was converted, 1 when any failed, 2 for a\n"
+    "command line that is wrong.\n";
 
 int Usage(std::FILE* err, const std::string& why) {
   std::fprintf(err, "veld convert: %s\n%s", why.c_str(), kUsage);
@@ -39,7 +54,19 @@ ImageAnnotation Saved(ImageAnnotation annotation) {
 
 }  // namespace
 
+std::string AboutLines() {
+  return std::string("\nReport bugs to <") + kBugAddress + ">.\nveld " + kProductVersion +
+         ", free software under the " + kLicenceName + " licence.\n";
+}
+
 int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      std::fprintf(out, "%s%s%s", kUsage, kOptions, AboutLines().c_str());
+      return 0;
+    }
+  }
   std::string to;
   std::string output;
   std::vector<std::string> files;

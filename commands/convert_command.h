@@ -20,7 +20,12 @@ namespace veld {
 // to `err` when it is a terminal; a summary line to `out` at the end.
 // Returns 0 when every file was converted, 1 when any failed, 2 for a
 // command line that is wrong (with its usage on `err`).
+// `--help` (or -h) anywhere prints the usage and the options to `out` and
+// returns 0, converting nothing.
 int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// The closing lines of every --help: where to report bugs, and the licence.
+std::string AboutLines();
 
 }  // namespace veld
 

@@ -16,6 +16,7 @@ packages=(
   qtbase5-dev
   libopencv-dev
   libtinyxml-dev
+  libxcb1-dev
   libjpeg62-turbo-dev
   libpugixml-dev
   nlohmann-json3-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program's command line, through the real binary: --help and --version
-# print and end without a display; an unknown option ends with a hint;
+# The program's command line, through the real binary: --help, --version and
+# convert --help print and end without a display; an unknown option ends
+# with a hint; without a display the tool says so in a line and ends;
 # `veld IMAGE... ANNOTATION...` opens the images in order and loads the
 # annotation file onto them, reports the one file that cannot be opened (in
 # its message box and on standard error) and still opens the others. Needs a
@@ -20,7 +21,7 @@ grep -q '^Usage: veld \[IMAGE\.\.\.\] \[ANNOTATION\.\.\.\]$' <<<"$out" || fail "
 out=$(env -u DISPLAY "$program" page.jpg -h) || fail "-h after a file ended with $?"
 grep -q '^Usage: veld' <<<"$out" || fail "-h after a file: $out"
 out=$(env -u DISPLAY "$program" --version) || fail "--version ended with $?"
-grep -Eq '^veld [0-9]+\.[0-9]+' <<<"$out" || fail "--version: $out"
+grep -Eq '^veld [0-9]+\.[0-9]+\.[0-9]+$' <<<"$out" || fail "--version: $out"
 set +e
 err=$(env -u DISPLAY "$program" --frobnicate page.jpg 2>&1 >/dev/null)
 status=$?
@@ -28,6 +29,26 @@ set -e
 [ "$status" -eq 2 ] || fail "an unknown option ended with $status, not 2"
 grep -q 'unknown option --frobnicate' <<<"$err" || fail "unknown option: $err"
 grep -q "veld --help" <<<"$err" || fail "no hint to --help: $err"
+out=$(env -u DISPLAY "$program" convert --help) || fail "convert --help ended with $?"
+grep -q '^usage: veld convert ' <<<"$out" || fail "convert --help: $out"
+grep -q '^  --output OUT' <<<"$out" || fail "convert --help lists no options: $out"
+
+# Without a display to reach: one line that says so and what to do, not an
+# abort. The same for a display that does not answer.
+for display in "" ":97"; do
+  set +e
+  if [ -z "$display" ]; then
+    err=$(env -u DISPLAY "$program" page.jpg 2>&1 >/dev/null)
+  else
+    err=$(DISPLAY=$display "$program" page.jpg 2>&1 >/dev/null)
+  fi
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "without a display (DISPLAY='$display') veld ended with $status, not 1"
+  [ "$(wc -l <<<"$err")" -eq 1 ] || fail "without a display, more than one line: $err"
+  grep -q '^veld: cannot open the display .*DISPLAY.*xvfb-run' <<<"$err" ||
+    fail "without a display (DISPLAY='$display'): $err"
+done
 
 # Two pages, the annotation file of the first, and an image that is not there.
 cp "$(dirname "$0")/../data/page.jpg" "$work/a.jpg"

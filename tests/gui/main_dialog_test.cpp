@@ -17,6 +17,7 @@
 #include "gui/dialog_steps.h"
 #include "gui/gui_driver.h"
 #include "gui/main_dialog_fixture.h"
+#include "model/product_info.h"
 #include "support/regions.h"
 #include "support/temp_dir.h"
 
@@ -214,8 +215,16 @@ TEST_F(MainDialogTest, ExitWithNoImageWindowOpenIsSafe) {
 
 TEST_F(MainDialogTest, AboutCommandOpensTheAboutBox) {
   QString title;
+  QStringList texts;
   auto handled = OnNextModal([&](QWidget* modal) {
     title = modal->windowTitle();
+    // What it says, each line whole within its label and the box.
+    for (QLabel* label : modal->findChildren<QLabel*>()) {
+      if (label->text().isEmpty()) continue;
+      texts << label->text();
+      EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+      EXPECT_LE(label->geometry().right(), modal->width()) << label->text().toStdString();
+    }
     auto* ok = modal->findChild<QPushButton*>(QStringLiteral("okButton"));
     ASSERT_NE(ok, nullptr);
     Click(ok);
@@ -223,6 +232,9 @@ TEST_F(MainDialogTest, AboutCommandOpensTheAboutBox) {
   dialog_->OnSysCommand(kIdmAboutBox, 0);
   ASSERT_TRUE(*handled);
   EXPECT_EQ(title, "About VELD");
+  // The version that --version prints, and where to report bugs.
+  EXPECT_TRUE(texts.contains(QString("VELD, Version ") + kProductVersion)) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains(QString("Report bugs to ") + kBugAddress)) << texts.join('|').toStdString();
 
   // Other system commands open nothing: the call returns at once, with no
   // dialog to close.

@@ -54,6 +54,20 @@ lexgrog "$prefix/share/man/man1/veld.1.gz" | grep -q 'veld - ' || fail "no NAME 
 warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/veld.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 
-# The installed program runs from its place.
-"$prefix/bin/veld" --version | grep -q '^veld ' || fail "the installed veld does not run"
+# The installed program runs from its place, and it, its manual page and its
+# copyright file give one version, one bug address and one licence.
+version=$("$prefix/bin/veld" --version) || fail "the installed veld does not run"
+version=${version#veld }
+grep -Eq '^[0-9]+\.[0-9]+\.[0-9]+$' <<<"$version" || fail "--version prints '$version'"
+manual=$(MANWIDTH=200 man -l "$prefix/share/man/man1/veld.1.gz" 2>/dev/null)
+grep -q "veld $version" <<<"$manual" || fail "the manual page is not of version $version"
+for help in "$("$prefix/bin/veld" --help)" "$("$prefix/bin/veld" convert --help)"; do
+  address=$(sed -n 's/^Report bugs to <\(.*\)>\.$/\1/p' <<<"$help")
+  [ -n "$address" ] || fail "a --help names no bug address: $help"
+  grep -q "$address" <<<"$manual" || fail "the manual page does not name $address"
+  grep -q "^Upstream-Contact: $address$" "$prefix/share/doc/veld/copyright" ||
+    fail "the copyright file does not name $address"
+  grep -q "MIT licence" <<<"$help" || fail "a --help does not name the licence"
+done
+grep -q '^License: Expat$' "$prefix/share/doc/veld/copyright" || fail "no licence in copyright"
 echo "PASS: the install tree holds its files, each valid"
