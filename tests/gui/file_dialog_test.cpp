@@ -60,14 +60,17 @@ TEST_F(FileDialogTest, AllFilesListsNamesWithoutADotInEveryDialog) {
       ASSERT_NE(dialog, nullptr);
       types = gui::FileTypes(dialog);
       GoTo(dialog, dir_.path());
-      gui::WaitUntil([&] { return gui::ListedNames(dialog).contains(c.listedFirst); });
+      // The list is filled by a thread of the file system model: waited on.
+      ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListedNames(dialog).contains(c.listedFirst); }))
+          << c.what << ": " << gui::ListedNames(dialog).join(", ").toStdString();
       firstListed = gui::ListedNames(dialog);
       // The person picks the second entry of the list with the arrow key.
       auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
       ASSERT_NE(combo, nullptr);
       combo->setFocus();
       gui::PressKey(dialog, Qt::Key_Down);
-      gui::WaitUntil([&] { return gui::ListedNames(dialog).contains("README"); });
+      ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListedNames(dialog).contains("README"); }))
+          << c.what << ": " << gui::ListedNames(dialog).join(", ").toStdString();
       allListed = gui::ListedNames(dialog);
       allShown = gui::ShownFileType(dialog);
       gui::PressKey(dialog, Qt::Key_Escape);

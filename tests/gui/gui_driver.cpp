@@ -62,7 +62,7 @@ void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QWidget* window = widget->window();
   if (!window->isActiveWindow()) {
     window->activateWindow();
-    QTest::qWaitForWindowActive(window, 5000);
+    static_cast<void>(QTest::qWaitForWindowActive(window, 30000));
   }
   QTest::keyClick(window->windowHandle(), key, modifiers);
 }

@@ -19,7 +19,7 @@ void Pump(int ms);
 
 // Processes events until `condition` holds or `timeoutMs` has passed; returns
 // whether it held.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
 
 // Presses and releases `button` at `pos` (the centre when null) of `widget`.
 void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint pos = QPoint());
@@ -33,7 +33,7 @@ void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 
 // Runs `action` on the next modal dialog that appears while a command waits in
 // its own modal loop. The returned flag turns true once the action ran.
-std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 30000);
+std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> action, int timeoutMs = 60000);
 
 // Types `path` into the name field of a file dialog and presses Enter.
 void ChooseFile(QWidget* fileDialog, const QString& path);

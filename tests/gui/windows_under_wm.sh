@@ -23,12 +23,10 @@ source "$(dirname "$0")/x_session.sh"
 
 $wm_command >/dev/null 2>&1 &
 wm=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "the window manager did not start"
-sleep 0.3
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+has_work_area() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= '; }
+wait_until wm_runs || fail "the window manager did not start"
+wait_until has_work_area || fail "the window manager states no work area"
 
 # x y width height of a window's frame, from its client area and the extents
 # the window manager states.
@@ -47,6 +45,21 @@ overlap() {  # two rectangles, x y w h each
     [ "$6" -lt $(($2 + $4)) ]
 }
 actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS; }
+# A window the window manager has framed, and that has stopped moving: its
+# frame stated, and the same frame on three looks in a row. The last frame
+# is in $settled_frame.
+settled_frame=""
+is_settled() {
+  local id=$1 a b c
+  xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= ' || return 1
+  a=$(frame "$id") && sleep 0.1 && b=$(frame "$id") && sleep 0.1 && c=$(frame "$id") || return 1
+  [ "$a" = "$b" ] && [ "$b" = "$c" ] && settled_frame=$c
+}
+settle() { wait_until is_settled "$1" || fail "the window $1 ($2) does not settle"; }
+# A window whose frame height differs from $2 once it has settled.
+height_is_not() { is_settled "$1" && [ "$(cut -d' ' -f4 <<<"$settled_frame")" -ne "$2" ]; }
+height_is() { is_settled "$1" && [ "$(cut -d' ' -f4 <<<"$settled_frame")" -eq "$2" ]; }
+frame_at() { is_settled "$1" && [ "$(cut -d' ' -f1-2 <<<"$settled_frame")" != "$2" ]; }
 
 read -r ax ay aw ah < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | cut -d' ' -f1-4)
 
@@ -57,7 +70,8 @@ main=$(wait_for '^VELD$')
 [ -n "$main" ] || fail "no main dialog"
 image=$(wait_for '^image: ')
 [ -n "$image" ] || fail "no image window"
-sleep 0.5
+settle "$main" "the main dialog"
+settle "$image" "the image window"
 
 read -r mx my mw mh < <(frame "$main")
 read -r ix iy iw ih < <(frame "$image")
@@ -86,7 +100,7 @@ sleep 0.3
 xdotool mousemove "$x2" "$y2" click 3
 type=$(wait_for '^Region type$')
 [ -n "$type" ] || fail "no type dialog titled 'Region type'"
-sleep 0.5
+settle "$type" "the type dialog"
 read -r tx ty tw th < <(frame "$type")
 read -r _ _ top bottom < <(xprop -id "$type" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 [ "$top" -gt "$bottom" ] || fail "the type dialog has no title bar (frame extents $top over $bottom)"
@@ -98,23 +112,22 @@ dx=$(( tx > x2 ? tx - x2 : (x2 >= tx + tw ? x2 - tx - tw : 0) ))
 dy=$(( ty > y2 ? ty - y2 : (y2 >= ty + th ? y2 - ty - th : 0) ))
 [ $((dx * dx + dy * dy)) -le $((40 * 40)) ] ||
   fail "the type dialog ($tx $ty ${tw}x$th) is far from the cursor ($x2 $y2)"
-xdotool windowfocus --sync "$type"
+focus "$type" || fail "the type dialog does not take the focus"
 xdotool key Escape
-sleep 0.3
+wait_until is_gone "$type" '^Region type$' || fail "Escape did not close the type dialog"
 
 # The page view (Z over the page) takes most of the screen: the window grows
 # and must still lie wholly on the free area; Z again goes back.
 if [[ $checks == *,place,* ]]; then
-xdotool windowfocus --sync "$image"
+focus "$image" || fail "the image window does not take the focus"
 xdotool mousemove $((X + 200)) $((Y + 200))
-sleep 0.2
 xdotool key z
-sleep 1
-read -r px py pw ph < <(frame "$image")
-[ "$ph" -gt "$ih" ] || fail "Z did not show the page view (the window stayed ${iw}x$ih)"
+wait_until height_is_not "$image" "$ih" || fail "Z did not show the page view (the window stayed ${iw}x$ih)"
+read -r px py pw ph <<<"$settled_frame"
+[ "$ph" -gt "$ih" ] || fail "the page view (${pw}x$ph) is not taller than the canvas (${iw}x$ih)"
 inside "$px" "$py" "$pw" "$ph" || fail "the page view ($px $py ${pw}x$ph) leaves the work area"
 xdotool key z
-sleep 0.5
+wait_until height_is "$image" "$ih" || fail "Z again did not go back to the canvas"
 fi
 
 # Moved by the user, a box marked and saved (Ctrl+S: a page never saved asks
@@ -122,38 +135,34 @@ fi
 # with its close box and opened again (Ctrl+O): the image window comes back
 # where it was.
 if [[ $checks == *,reopen,* ]]; then
+before=$(frame "$image" | cut -d' ' -f1-2)
 xdotool windowmove "$image" $((ax + 40)) $((ay + 60))
-sleep 0.5
-read -r ix iy _ _ < <(frame "$image")
+wait_until frame_at "$image" "$before" || fail "the image window did not move"
+read -r ix iy _ _ <<<"$settled_frame"
 mark_box "$image" 100 150 380 450 p
-for _ in $(seq 1 50); do [ -n "$(visible '^image: .* 1 region, not saved')" ] && break; sleep 0.1; done
-[ -n "$(visible '^image: .* 1 region, not saved')" ] || fail "the box was not marked"
-xdotool windowfocus --sync "$image"
+wait_until is_visible '^image: .* 1 region, not saved' || fail "the box was not marked"
+focus "$image" || fail "the image window does not take the focus"
 xdotool key ctrl+s
 save=$(wait_for '^Save the annotations of page\.jpg$')
 [ -n "$save" ] || fail "no save dialog"
-sleep 0.5
-xdotool windowfocus --sync "$save"
+focus "$save" || fail "the save dialog does not take the focus"
 xdotool key Return
-for _ in $(seq 1 50); do [ -f "$work/page.xml" ] && break; sleep 0.1; done
-[ -f "$work/page.xml" ] || fail "Enter in the save dialog did not write page.xml"
-for _ in $(seq 1 50); do [ -n "$(visible '^image: .* 1 region - ')" ] && break; sleep 0.1; done
-[ -n "$(visible '^image: .* 1 region - ')" ] || fail "the image window did not stay open, saved"
+wait_until test -f "$work/page.xml" || fail "Enter in the save dialog did not write page.xml"
+wait_until is_visible '^image: .* 1 region - ' || fail "the image window did not stay open, saved"
 wmctrl -i -c "$image"
-for _ in $(seq 1 50); do [ -z "$(visible '^image: ')" ] && break; sleep 0.1; done
-[ -z "$(visible '^image: ')" ] || fail "the close box did not close the saved page"
-xdotool windowfocus --sync "$main"
+no_image_window() { ! is_visible '^image: '; }
+wait_until no_image_window || fail "the close box did not close the saved page"
+focus "$main" || fail "the main dialog does not take the focus"
 xdotool key ctrl+o
 open=$(wait_for '^Open$')
 [ -n "$open" ] || fail "no open dialog"
-sleep 0.5
-xdotool windowfocus --sync "$open"
+focus "$open" || fail "the open dialog does not take the focus"
 xdotool type --delay 5 "$work/page.jpg"
 xdotool key Return
 image=$(wait_for '^image: ')
 [ -n "$image" ] || fail "no image window after the second open"
-sleep 0.5
-read -r jx jy _ _ < <(frame "$image")
+settle "$image" "the image window, opened again"
+read -r jx jy _ _ <<<"$settled_frame"
 # Within a title bar's height: where Qt and the window manager put a frame
 # moved from outside can differ by that much.
 [ $(( (jx - ix) * (jx - ix) + (jy - iy) * (jy - iy) )) -le $((32 * 32)) ] ||

@@ -24,7 +24,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for _ in $(seq 1 200); do
+# Xvfb writes its display's number once it takes clients; the deadline is a
+# last guard for a machine loaded many times over.
+for _ in $(seq 1 2400); do
   [ -s "$displayfile" ] && break
   if ! kill -0 "$xvfb" 2>/dev/null; then echo "Xvfb did not start" >&2; exit 1; fi
   sleep 0.05

@@ -14,33 +14,30 @@ source "$(dirname "$0")/x_session.sh"
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until wm_runs || fail "openbox did not start"
 
 title() { xdotool getwindowname "$(visible '^image: ')"; }
 # Waits until the image window's title matches `pattern`.
+title_is() { title | grep -Eq "$1"; }
 wait_title() {
-  for _ in $(seq 1 100); do title | grep -Eq "$1" && return 0; sleep 0.1; done
-  fail "the image window's title is '$(title)', not /$1/"
+  wait_until title_is "$1" || fail "the image window's title is '$(title)', not /$1/"
 }
 # Ctrl+O from the main dialog; the file dialog gets `name` (none: Escape).
 open_image() {
-  xdotool windowfocus --sync "$main"
+  focus "$main" || fail "the main dialog does not take the focus"
   xdotool key ctrl+o
   local open
   open=$(wait_for '^Open$')
   [ -n "$open" ] || fail "no open dialog"
-  sleep 0.3
-  xdotool windowfocus --sync "$open"
+  focus "$open" || fail "the open dialog does not take the focus"
   if [ -n "${1:-}" ]; then
     xdotool type --delay 5 "$1"
     xdotool key Return
   else
     xdotool key Escape
   fi
-  for _ in $(seq 1 50); do [ -z "$(visible '^Open$')" ] && break; sleep 0.1; done
+  wait_until is_gone "$open" '^Open$' || fail "the open dialog stays"
 }
 
 cp "$(dirname "$0")/../data/page.jpg" "$work/a.jpg"
@@ -72,7 +69,7 @@ wait_title '^image: a\.jpg, b\.jpg - 3 regions, not saved - '
 
 # Ctrl+S: a.jpg goes back to a.xml without a question; b.jpg has nothing to
 # save. The window stays.
-xdotool windowfocus --sync "$(visible '^image: ')"
+focus "$(visible '^image: ')" || fail "the image window does not take the focus"
 xdotool key ctrl+s
 wait_title '^image: a\.jpg, b\.jpg - 3 regions - '
 [ "$(grep -c '<regionCoordinate>' "$work/a.xml")" -eq 3 ] || fail "a.xml: $(cat "$work/a.xml")"
@@ -81,7 +78,8 @@ grep -q '<regionCoordinate>20,20,280,20,280,60,20,60</regionCoordinate>' "$work/
 [ "$original" != "$(cat "$work/a.xml")" ] || fail "a.xml was not written"
 [ -z "$(visible '^Save the annotations')" ] || fail "a save dialog for a page that has its file"
 
-# Nothing changed: a second Ctrl+S writes nothing.
+# Nothing changed: a second Ctrl+S writes nothing. (A wait for nothing to
+# happen: on a slow machine it may miss a late write, never fail falsely.)
 rm "$work/a.xml"
 xdotool key ctrl+s
 sleep 0.5

@@ -2,14 +2,36 @@
 # (source it; `fail` and, for answer_message and end_with_escape, `main` and
 # `pid` are the sourcing script's).
 
+# Every wait below is for an event (a window mapped, a title, a file
+# written, a window gone); the deadline is only a last guard, generous
+# enough for a sanitized build on a machine loaded many times over.
+x_deadline=${X_DEADLINE:-120}
+
+# Runs COMMAND... every 0.1 s until it succeeds (0) or the deadline passes (1).
+wait_until() {
+  local end=$((SECONDS + x_deadline))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
 # The first visible window whose name matches `pattern`; "" when none.
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+is_visible() { [ -n "$(visible "$1")" ]; }
 
-# Waits up to 10 s for a window whose name matches `pattern`; its id, or "".
+# Waits for a window whose name matches `pattern`; its id, or "" at the
+# deadline.
 wait_for() {
-  local id=""
-  for _ in $(seq 1 100); do id=$(visible "$1") && [ -n "$id" ] && break; sleep 0.1; done
-  echo "$id"
+  wait_until is_visible "$1" || true
+  visible "$1"
+}
+
+# Waits until the window `id` has the keyboard focus; 1 at the deadline.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  wait_until has_focus "$1"
 }
 
 # Marks a box in window `image` with two right clicks at window pixels
@@ -23,45 +45,34 @@ mark_box() {
   local type
   type=$(wait_for '^Region type$')
   [ -n "$type" ] || fail "no type dialog"
-  sleep 0.3
-  xdotool windowfocus --sync "$type"
+  focus "$type" || fail "the type dialog does not take the focus"
   xdotool key "$key" Return
 }
 
 # Presses Return in the newest message box over the main dialog (titled as
 # the dialog), and waits until it is gone; `what` names it in a failure.
+message_box() {
+  xdotool search --onlyvisible --name '^VELD$' 2>/dev/null | grep -vx "$main" | tail -n1
+}
+has_message_box() { [ -n "$(message_box)" ]; }
+is_gone() { ! xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -qx "$1"; }
 answer_message() {
   local what=$1 box=""
-  for _ in $(seq 1 100); do
-    box=$(xdotool search --onlyvisible --name '^VELD$' 2>/dev/null | grep -vx "$main" | tail -n1) || true
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "no message box for $what"
-  sleep 0.3
-  xdotool windowfocus --sync "$box"
+  wait_until has_message_box || fail "no message box for $what"
+  box=$(message_box)
+  focus "$box" || fail "the message box for $what does not take the focus"
   xdotool key Return
-  for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name '^VELD$' 2>/dev/null | grep -qx "$box" || return 0
-    sleep 0.1
-  done
-  fail "the message box for $what stays"
+  wait_until is_gone "$box" '^VELD$' || fail "the message box for $what stays"
 }
 
-# Escape in the main dialog; the tool must end, with status 0, within 10 s.
+# Escape in the main dialog; the tool must end, with status 0.
+has_ended() { ! kill -0 "$pid" 2>/dev/null; }
 end_with_escape() {
-  xdotool windowfocus --sync "$main"
-  sleep 0.2
+  focus "$main" || fail "the main dialog does not take the focus"
   xdotool key Escape
-  for _ in $(seq 1 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      local status=0
-      wait "$pid" || status=$?
-      pid=""
-      [ "$status" -eq 0 ] || fail "exit status $status"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the tool still runs 10 s after Escape"
+  wait_until has_ended || fail "the tool still runs ${x_deadline} s after Escape"
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "exit status $status"
 }
