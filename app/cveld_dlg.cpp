@@ -286,7 +286,7 @@ void CVELDDlg::ShowStartMessages(std::size_t files) {
       warned = warned || message.icon == QMessageBox::Warning;
       if (named < kNamedInText) text += "\n" + message.text.simplified();
       ++named;
-      details += message.text + "\n\n";
+      details += message.text.simplified() + "\n";
     }
   }
   if (named > kNamedInText) {
