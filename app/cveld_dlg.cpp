@@ -230,11 +230,13 @@ void CVELDDlg::OpenImage(const QString& path) {
 void CVELDDlg::OpenStartFiles(const std::vector<std::string>& images,
                               const std::vector<std::string>& annotations) {
   // The image window opens beside this dialog: wait until the window system
-  // has put the dialog in its place.
+  // has put the dialog in its place. On a loaded machine that can take some
+  // seconds; the limit is for a dialog that is never shown (started
+  // minimized), which then gets its files all the same.
   if (QWindow* window = windowHandle()) {
     QElapsedTimer waited;
     waited.start();
-    while (!window->isExposed() && waited.elapsed() < 2000) {
+    while (!window->isExposed() && waited.elapsed() < 15000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     QCoreApplication::processEvents();
