@@ -1,7 +1,7 @@
 // `veld convert` over batches of small annotation files: the real binary, run
 // as a user runs it on a folder of files, for 100 and for 10,000 files, to
-// each of the three formats. Reports the wall time of a whole run and the
-// time per file. A batch whose work grows with the number of files alone
+// each of the three formats. Reports the wall time of a whole run, and the
+// wall time and the CPU time (user and system) per file. A batch whose work grows with the number of files alone
 // takes about the same time per file at 10,000 as at 100; a step that grows
 // with the files written so far (a folder read again for each file) shows as
 // a time per file that grows with the batch.
@@ -12,6 +12,7 @@
 // table of it.
 //
 //   veld_convert_batch VELD [ROUNDS]
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,9 +69,16 @@ std::vector<std::string> Inputs(int count) {
   return paths;
 }
 
-// Runs `veld convert --to to --output output inputs...` and returns its wall
-// time in milliseconds, from fork to its exit; throws when it fails.
-double TimedConvert(const std::string& veld, const std::string& to, const std::string& output,
+// The time of one run, in milliseconds.
+struct Times {
+  double wall;  // from fork to its exit
+  double cpu;   // user and system time of the process: its work without the
+                // waits for the disk, which fsync makes long and uneven
+};
+
+// Runs `veld convert --to to --output output inputs...` and returns its
+// times; throws when it fails.
+Times TimedConvert(const std::string& veld, const std::string& to, const std::string& output,
                     const std::vector<std::string>& inputs) {
   std::vector<std::string> args = {veld, "convert", "--to", to, "--output", output};
   args.insert(args.end(), inputs.begin(), inputs.end());
@@ -86,14 +94,16 @@ double TimedConvert(const std::string& veld, const std::string& to, const std::s
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
-  const double ms =
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  const double wall =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("veld convert --to " + to + " failed on " +
                              std::to_string(inputs.size()) + " files");
   }
-  return ms;
+  return {wall, ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 std::string Number(double value, int decimals) {
@@ -126,21 +136,25 @@ int main(int argc, char** argv) {
     for (const int count : {100, 10000}) {
       const std::vector<std::string> inputs = Inputs(count);
       for (const char* to : {"veld", "page", "coco"}) {
-        std::vector<double> times;
+        std::vector<double> wall, cpu;
         for (int round = 0; round < rounds; ++round) {
           fs::remove_all(outputs);
           fs::create_directories(outputs);
           const std::string output =
               std::string(to) == "coco" ? (outputs / "set.json").string() : outputs.string();
-          times.push_back(TimedConvert(veld, to, output, inputs));
-          std::fprintf(stderr, "  %s, %d files: %.0f ms\n", to, count, times.back());
+          const Times times = TimedConvert(veld, to, output, inputs);
+          wall.push_back(times.wall);
+          cpu.push_back(times.cpu);
+          std::fprintf(stderr, "  %s, %d files: %.0f ms, %.0f ms of CPU\n", to, count, times.wall,
+                       times.cpu);
         }
         std::string list;
-        for (double t : times) list += (list.empty() ? "" : ", ") + Number(t, 1);
+        for (double t : wall) list += (list.empty() ? "" : ", ") + Number(t, 1);
         json += std::string(first ? "" : ", ") + "{\"to\": \"" + to + "\", \"files\": " +
-                std::to_string(count) + ", \"ms\": " + Number(Median(times), 1) +
-                ", \"ms_per_file\": " + Number(Median(times) / count, 4) + ", \"runs_ms\": [" +
-                list + "]}";
+                std::to_string(count) + ", \"ms\": " + Number(Median(wall), 1) +
+                ", \"ms_per_file\": " + Number(Median(wall) / count, 4) +
+                ", \"cpu_ms_per_file\": " + Number(Median(cpu) / count, 4) +
+                ", \"runs_ms\": [" + list + "]}";
         first = false;
       }
     }

@@ -171,16 +171,18 @@ def convert(path):
     print()
     print(f"veld convert, the real binary, median of {c['rounds']} runs:")
     print()
-    print("| to | 100 files | per file | 10,000 files | per file | per file, 10,000 / 100 |")
-    print("|---|---|---|---|---|---|")
+    print("| to | 100 files | per file | CPU per file | 10,000 files | per file | CPU per file "
+          "| per file, 10,000 / 100 | CPU, 10,000 / 100 |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for to in ("veld", "page", "coco"):
         small, large = runs.get((to, 100)), runs.get((to, 10000))
         if small is None or large is None:
             continue
         print(f"| {to} | {small['ms']:.0f} ms | {small['ms_per_file']:.3f} ms | "
-              f"{large['ms'] / 1000:.1f} s | {large['ms_per_file']:.3f} ms | "
-              f"{large['ms_per_file'] / small['ms_per_file']:.2f} |")
-
+              f"{small['cpu_ms_per_file']:.3f} ms | {large['ms'] / 1000:.1f} s | "
+              f"{large['ms_per_file']:.3f} ms | {large['cpu_ms_per_file']:.3f} ms | "
+              f"{large['ms_per_file'] / small['ms_per_file']:.2f} | "
+              f"{large['cpu_ms_per_file'] / small['cpu_ms_per_file']:.2f} |")
 
 if __name__ == "__main__":
     main(sys.argv[1] if len(sys.argv) > 1 else "build/bench/results")
