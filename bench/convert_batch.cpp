@@ -1,10 +1,10 @@
 // `veld convert` over batches of small annotation files: the real binary, run
 // as a user runs it on a folder of files, for 100 and for 10,000 files, to
 // each of the three formats. Reports the wall time of a whole run, and the
-// wall time and the CPU time (user and system) per file. A batch whose work grows with the number of files alone
-// takes about the same time per file at 10,000 as at 100; a step that grows
-// with the files written so far (a folder read again for each file) shows as
-// a time per file that grows with the batch.
+// wall time and the CPU time (user and system) per file. A batch whose work grows with the number
+// of files alone takes about the same time per file at 10,000 as at 100; a step that grows with the
+// files written so far (a folder read again for each file) shows as a time per file that grows with
+// the batch.
 //
 // The inputs (files of the tool's own dialect, four regions each) are made
 // once in DataFolder(); every run writes into a fresh output folder, as a
@@ -79,7 +79,7 @@ struct Times {
 // Runs `veld convert --to to --output output inputs...` and returns its
 // times; throws when it fails.
 Times TimedConvert(const std::string& veld, const std::string& to, const std::string& output,
-                    const std::vector<std::string>& inputs) {
+                   const std::vector<std::string>& inputs) {
   std::vector<std::string> args = {veld, "convert", "--to", to, "--output", output};
   args.insert(args.end(), inputs.begin(), inputs.end());
   std::vector<char*> argv;
@@ -150,11 +150,11 @@ int main(int argc, char** argv) {
         }
         std::string list;
         for (double t : wall) list += (list.empty() ? "" : ", ") + Number(t, 1);
-        json += std::string(first ? "" : ", ") + "{\"to\": \"" + to + "\", \"files\": " +
-                std::to_string(count) + ", \"ms\": " + Number(Median(wall), 1) +
+        json += std::string(first ? "" : ", ") + "{\"to\": \"" + to +
+                "\", \"files\": " + std::to_string(count) + ", \"ms\": " + Number(Median(wall), 1) +
                 ", \"ms_per_file\": " + Number(Median(wall) / count, 4) +
-                ", \"cpu_ms_per_file\": " + Number(Median(cpu) / count, 4) +
-                ", \"runs_ms\": [" + list + "]}";
+                ", \"cpu_ms_per_file\": " + Number(Median(cpu) / count, 4) + ", \"runs_ms\": [" +
+                list + "]}";
         first = false;
       }
     }

@@ -161,10 +161,11 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       regions.outside += added.outside;
     } else {
       const std::string target = (std::filesystem::path(output) / FileNameOfPath(file)).string();
-      if (!written.insert(target).second) {
+      // Checked first, so that a target refused as an input is not taken
+      // for one written.
+      status = inputs.CheckOutput(target);
+      if (status.ok() && !written.insert(target).second) {
         status = Status::Error("another input of the same file name was written to " + target);
-      } else {
-        status = inputs.CheckOutput(target);
       }
       if (status.ok()) {
         FormatOptions options;
@@ -186,15 +187,13 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       return 1;
     }
   }
-  std::fprintf(out, "Converted %d of %zu files to %s; %d failed.", converted, files.size(),
-               to.c_str(), failed);
-  std::fputs(RegionCount(regions.leftOut, "left out (not of the seventeen types, or without points)")
-                 .c_str(),
-             out);
-  std::fputs(RegionCount(regions.clipped, "clipped to their image (partly outside it)").c_str(),
-             out);
-  std::fputs(RegionCount(regions.outside, "left out (wholly outside their image)").c_str(), out);
-  std::fputs("\n", out);
+  std::fprintf(
+      out, "Converted %d of %zu files to %s; %d failed.%s%s%s\n", converted, files.size(),
+      to.c_str(), failed,
+      RegionCount(regions.leftOut, "left out (not of the seventeen types, or without points)")
+          .c_str(),
+      RegionCount(regions.clipped, "clipped to their image (partly outside it)").c_str(),
+      RegionCount(regions.outside, "left out (wholly outside their image)").c_str());
   return failed > 0 ? 1 : 0;
 }
 

@@ -156,13 +156,14 @@ std::string CocoSet::Text() const {
         ring.push_back(point.x);
         ring.push_back(point.y);
       }
-      annotations.push_back(Json{{"id", annotationId++},
-                                 {"image_id", imageId},
-                                 {"category_id", entry.category},
-                                 {"bbox", {box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY}},
-                                 {"segmentation", Json::array({ring})},
-                                 {"area", ShoelaceArea(entry.points)},
-                                 {"iscrowd", 0}});
+      annotations.push_back(
+          Json{{"id", annotationId++},
+               {"image_id", imageId},
+               {"category_id", entry.category},
+               {"bbox", {box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY}},
+               {"segmentation", Json::array({ring})},
+               {"area", ShoelaceArea(entry.points)},
+               {"iscrowd", 0}});
     }
   }
   Json categories = Json::array();

@@ -47,18 +47,22 @@ TEST(CocoSet, KeepsEveryRegionInsideItsImage) {
       {"inside, on all four edges", Box(0, 0, 100, 50), kAsItStands, {0, 0, 100, 50}, 5000},
       {"a point on the far corner", {{100, 50}}, kAsItStands, {100, 50, 0, 0}, 0},
       {"past the left and the top", Box(-5, -5, 20, 20), kClipped, {0, 0, 20, 20}, 400},
-      {"past the right and the bottom", Box(90, 40, 130, 70), kClipped, {90, 40, 10, 10},
-       100},
+      {"past the right and the bottom", Box(90, 40, 130, 70), kClipped, {90, 40, 10, 10}, 100},
       {"round the whole image", Box(-10, -10, 200, 200), kClipped, {0, 0, 100, 50}, 5000},
-      {"at the far ends of the coordinates", Box(-kFar, -kFar, kFar, kFar), kClipped,
-       {0, 0, 100, 50}, 5000},
+      {"at the far ends of the coordinates",
+       Box(-kFar, -kFar, kFar, kFar),
+       kClipped,
+       {0, 0, 100, 50},
+       5000},
       // The edge from (150,10) to (50,40) crosses x = 100 at y = 25.
-      {"a triangle with a corner outside", {{50, 10}, {150, 10}, {50, 40}}, kClipped,
-       {50, 10, 50, 30}, 1125},
+      {"a triangle with a corner outside",
+       {{50, 10}, {150, 10}, {50, 40}},
+       kClipped,
+       {50, 10, 50, 30},
+       1125},
       // The edge from (200,0) to (0,3) crosses x = 100 at y = 1.5, rounded
       // to 2: the ring (0,0) (100,0) (100,2) (0,3).
-      {"a crossing between two pixels", {{0, 0}, {200, 0}, {0, 3}}, kClipped,
-       {0, 0, 100, 3}, 250},
+      {"a crossing between two pixels", {{0, 0}, {200, 0}, {0, 3}}, kClipped, {0, 0, 100, 3}, 250},
       {"a line reaching out", {{50, 25}, {150, 25}}, kClipped, {50, 25, 50, 0}, 0},
       {"wholly to the left", Box(-30, 0, -10, 10), kOutside, {}, 0},
       {"wholly below", Box(10, 60, 20, 70), kOutside, {}, 0},
@@ -132,8 +136,8 @@ TEST(CocoSet, RefusesAnImageNameThatIsNotUtf8AndKeepsTheOthers) {
       {"an overlong slash", "a\xc0\xaf.jpg", "at its byte 2"},
       {"a surrogate", "ab\xed\xa0\x80.jpg", "at its byte 3"},
       {"a sequence cut off at the end", "page\xe2\x82", "at its byte 5"},
-      {"UTF-8 of two, three and four bytes", "Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac \xf0\x9f\x93\x84.jpg",
-       ""},
+      {"UTF-8 of two, three and four bytes",
+       "Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac \xf0\x9f\x93\x84.jpg", ""},
   };
   CocoSet set;
   std::vector<std::string> taken;
@@ -151,9 +155,8 @@ TEST(CocoSet, RefusesAnImageNameThatIsNotUtf8AndKeepsTheOthers) {
     EXPECT_EQ(counts.leftOut, 7) << c.what << ": the counts are left as they were";
   }
   CocoRegionCounts counts;
-  ASSERT_TRUE(set.Add(Image100x50({Region("para\xffgraph", "0", Box(1, 1, 5, 5))}, "b.jpg"),
-                      &counts)
-                  .ok());
+  ASSERT_TRUE(
+      set.Add(Image100x50({Region("para\xffgraph", "0", Box(1, 1, 5, 5))}, "b.jpg"), &counts).ok());
   EXPECT_EQ(counts.leftOut, 1);
   taken.push_back("b.jpg");
 
