@@ -158,7 +158,31 @@ def main(folder):
         for line in regions.read_text().splitlines():
             r = json.loads(line)
             print(f"| {r['what']} | {r['seconds']} s | {r['peak_rss_mb']} MB | {r['held_mb']} MB |")
+    convert(folder / "convert.json")
 
+
+def convert(path):
+    """The real binary's `veld convert` over batches of small files: the time
+    per file at 10,000 files beside that at 100."""
+    if not path.exists():
+        return
+    c = json.loads(path.read_text())
+    runs = {(r["to"], r["files"]): r for r in c["runs"]}
+    print()
+    print(f"veld convert, the real binary, median of {c['rounds']} runs:")
+    print()
+    print("| to | 100 files | per file | CPU per file | 10,000 files | per file | CPU per file "
+          "| per file, 10,000 / 100 | CPU, 10,000 / 100 |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for to in ("veld", "page", "coco"):
+        small, large = runs.get((to, 100)), runs.get((to, 10000))
+        if small is None or large is None:
+            continue
+        print(f"| {to} | {small['ms']:.0f} ms | {small['ms_per_file']:.3f} ms | "
+              f"{small['cpu_ms_per_file']:.3f} ms | {large['ms'] / 1000:.1f} s | "
+              f"{large['ms_per_file']:.3f} ms | {large['cpu_ms_per_file']:.3f} ms | "
+              f"{large['ms_per_file'] / small['ms_per_file']:.2f} | "
+              f"{large['cpu_ms_per_file'] / small['cpu_ms_per_file']:.2f} |")
 
 if __name__ == "__main__":
     main(sys.argv[1] if len(sys.argv) > 1 else "build/bench/results")

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
 #include "formats/annotation_writer.h"
 #include "formats/coco_writer.h"
 #include "formats/format_table.h"
+#include "model/file_identity.h"
 #include "model/file_name.h"
 #include "model/product_info.h"
 #include "model/region_ids.h"
@@ -52,6 +54,55 @@ ImageAnnotation Saved(ImageAnnotation annotation) {
   return annotation;
 }
 
+// The files a run reads, by identity: an output is compared with them as a
+// file, not as a spelling, so that no spelling of an input ("./x", a hard
+// link, a symbolic link to it) lets an output replace it.
+class InputFiles {
+ public:
+  explicit InputFiles(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+      FileIdentity identity;
+      if (IdentifyFile(file, &identity)) identities_.emplace(identity, file);
+    }
+  }
+
+  // Refused, naming the input, when `output` is one of the files read.
+  Status CheckOutput(const std::string& output) const {
+    FileIdentity identity;
+    if (!IdentifyFile(output, &identity)) return Status::Ok();
+    const auto input = identities_.find(identity);
+    if (input == identities_.end()) return Status::Ok();
+    return Status::Refused("the output " + output + " is the input " + input->second);
+  }
+
+ private:
+  std::map<FileIdentity, std::string> identities_;  // the first spelling of each
+};
+
+// How a run puts its outputs in place. A link where an output goes is
+// replaced by the output, never written through: a run writes into the
+// folder it was given, and nothing outside it. The run clears each folder of
+// stale temporary files once, before its first write into it, instead of at
+// every write, which would read the folder once per file.
+ReplaceOptions RunReplaceOptions() {
+  ReplaceOptions options;
+  options.followLink = false;
+  options.removeStaleTemporaries = false;
+  return options;
+}
+
+std::string FolderOfFile(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
+// " 3 regions <what>.", or nothing for none; "regions" also for one, as
+// the summary has always said it.
+std::string RegionCount(int count, const char* what) {
+  if (count == 0) return "";
+  return " " + std::to_string(count) + " regions " + what + ".";
+}
+
 }  // namespace
 
 std::string AboutLines() {
@@ -86,21 +137,31 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     return Usage(err, "--to must be veld, page or coco");
   if (output.empty()) return Usage(err, "--output is missing");
   if (files.empty()) return Usage(err, "no files to convert");
-  if (to != "coco") {
+  const InputFiles inputs(files);
+  if (to == "coco") {
+    const Status status = inputs.CheckOutput(output);
+    if (!status.ok()) {
+      std::fprintf(err, "veld convert: %s\n", status.reason().c_str());
+      std::fprintf(out, "Converted no file to coco: the output would replace an input.\n");
+      return 1;
+    }
+  } else {
     std::error_code error;
     std::filesystem::create_directories(output, error);
     if (!std::filesystem::is_directory(output)) {
       std::fprintf(err, "veld convert: cannot make the folder %s\n", output.c_str());
       return 1;
     }
+    std::set<std::string> names;
+    for (const std::string& file : files) names.insert(FileNameOfPath(file));
+    RemoveStaleTemporaries(output, names);
   }
-  std::set<std::string> inputs;
-  for (const std::string& file : files) inputs.insert(CanonicalFilePath(file));
+  const ReplaceOptions replace = RunReplaceOptions();
   const bool terminal = isatty(fileno(err)) != 0;
   CocoSet coco;
   std::set<std::string> written;
   int failed = 0;
-  int leftOut = 0;
+  CocoRegionCounts regions;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& file = files[i];
     if (terminal) {
@@ -120,19 +181,23 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     const ImageAnnotation annotation = Saved(read.annotation);
     Status status;
     if (to == "coco") {
-      int left = 0;
-      status = coco.Add(annotation, &left);
-      leftOut += left;
+      CocoRegionCounts added;
+      status = coco.Add(annotation, &added);
+      regions.leftOut += added.leftOut;
+      regions.clipped += added.clipped;
+      regions.outside += added.outside;
     } else {
       const std::string target = (std::filesystem::path(output) / FileNameOfPath(file)).string();
-      const std::string canonicalTarget = CanonicalFilePath(target);
-      if (!written.insert(target).second) {
+      // Checked first, so that a target refused as an input is not taken
+      // for one written.
+      status = inputs.CheckOutput(target);
+      if (status.ok() && !written.insert(target).second) {
         status = Status::Error("another input of the same file name was written to " + target);
-      } else if (!canonicalTarget.empty() && inputs.count(canonicalTarget) > 0) {
-        status = Status::Error("the output " + target + " is one of the inputs");
-      } else {
+      }
+      if (status.ok()) {
         FormatOptions options;
         options.upgrade = true;
+        options.replace = replace;
         status = format->write(annotation, target, options);
       }
     }
@@ -141,23 +206,21 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   if (terminal) std::fputs("\r\033[K", err);
   const int converted = static_cast<int>(files.size()) - failed;
   if (to == "coco" && converted > 0) {
-    const std::string text = coco.Text();
-    const Status status = WriteFileReplacing(output, [&text](std::FILE* f) {
-      return std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    });
+    RemoveStaleTemporaries(FolderOfFile(output), {FileNameOfPath(output)});
+    const Status status = WriteBytesReplacing(output, coco.Text(), replace);
     if (!status.ok()) {
       std::fprintf(err, "veld convert: %s: %s\n", output.c_str(), status.reason().c_str());
       std::fprintf(out, "Converted no file to coco: the output could not be written.\n");
       return 1;
     }
   }
-  std::fprintf(out, "Converted %d of %zu files to %s; %d failed.", converted, files.size(),
-               to.c_str(), failed);
-  if (leftOut > 0) {
-    std::fprintf(out, " %d regions left out (not of the seventeen types, or without points).",
-                 leftOut);
-  }
-  std::fputs("\n", out);
+  std::fprintf(
+      out, "Converted %d of %zu files to %s; %d failed.%s%s%s\n", converted, files.size(),
+      to.c_str(), failed,
+      RegionCount(regions.leftOut, "left out (not of the seventeen types, or without points)")
+          .c_str(),
+      RegionCount(regions.clipped, "clipped to their image (partly outside it)").c_str(),
+      RegionCount(regions.outside, "left out (wholly outside their image)").c_str());
   return failed > 0 ? 1 : 0;
 }
 

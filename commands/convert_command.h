@@ -16,8 +16,17 @@ namespace veld {
 // the document of a page-content input, given the 2019 namespace. coco: OUT
 // is the one file for all inputs. Each file that cannot be read, converted
 // or written gets a line on `err` ("veld convert: FILE: reason") and the
-// batch goes on; an input read only in part counts as failed. Progress goes
-// to `err` when it is a terminal; a summary line to `out` at the end.
+// batch goes on; an input read only in part counts as failed, and so does,
+// for coco, one whose image name is not UTF-8. Progress goes to `err` when
+// it is a terminal; a summary line to `out` at the end, with the regions
+// left out and, for coco, those clipped to their image or left out as
+// wholly outside it (CocoSet::Add).
+//
+// No output replaces an input: an output that is the same file as an input
+// (by device and inode, so also through a link or another spelling) is
+// refused before it is written - for coco the whole run, before anything is
+// read. A symbolic link where an output goes is replaced by the output
+// itself; what it points to is never written.
 // Returns 0 when every file was converted, 1 when any failed, 2 for a
 // command line that is wrong (with its usage on `err`).
 // `--help` (or -h) anywhere prints the usage and the options to `out` and

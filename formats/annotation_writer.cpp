@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +50,15 @@ Status SystemError(const std::string& step, int error) {
   return Status::Error(step + ": " + std::strerror(error != 0 ? error : EIO));
 }
 
+bool IsLink(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 // Writing through a link must replace the file it points to, as opening the
 // link for writing would, and not swap the link for a plain file.
 std::string ResolveLink(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  if (!IsLink(path)) return path;
   // A link that points nowhere has no real path; it is then replaced by the
   // file itself.
   char* resolved = realpath(path.c_str(), nullptr);
@@ -86,10 +91,11 @@ mode_t CurrentUmask() {
 }
 
 // mkstemp creates the file with mode 0600; the saved file should be as
-// readable as one made by a plain fopen, or as the file it replaces.
+// readable as one made by a plain fopen, or as the file it replaces. A link
+// that is replaced is no file whose mode to keep.
 mode_t ModeFor(const std::string& destination) {
   struct stat info;
-  if (stat(destination.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+  if (lstat(destination.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
     return info.st_mode & 07777;
   }
   return 0666 & ~CurrentUmask();
@@ -135,24 +141,8 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Removes what saves that died left in `folder`, except `keep` (the name of
-// the file being saved). Best effort: a leftover that cannot be removed does
-// not stop this save.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& keep) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  const time_t now = time(nullptr);
-  while (const dirent* entry = readdir(dir)) {
-    if (!IsTemporaryName(entry->d_name) || keep == entry->d_name) continue;
-    struct stat info;
-    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode) || now - info.st_mtime < kStaleTemporaryMinutes * 60) {
-      continue;
-    }
-    unlinkat(dirfd(dir), entry->d_name, 0);
-  }
-  closedir(dir);
-}
+// The count that StaleTemporaryScans reports.
+std::atomic<long long> staleTemporaryScans{0};
 
 // Six characters for a hidden name. A name that is taken is simply tried
 // again, so they need to be unlikely to repeat, not unpredictable.
@@ -268,6 +258,25 @@ std::string FormatCoordinateList(const std::vector<cv::Point>& points) {
   return text;
 }
 
+void RemoveStaleTemporaries(const std::string& folder, const std::set<std::string>& keep) {
+  ++staleTemporaryScans;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name) || keep.count(entry->d_name) > 0) continue;
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || now - info.st_mtime < kStaleTemporaryMinutes * 60) {
+      continue;
+    }
+    unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+long long StaleTemporaryScans() { return staleTemporaryScans.load(); }
+
 Status CheckSaveTarget(const std::string& path) {
   struct stat info;
   // Nothing there is a new file; any other fault of the path is one that
@@ -281,19 +290,37 @@ Status CheckSaveTarget(const std::string& path) {
   return Status::Ok();
 }
 
-Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& path) {
+Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& path,
+                          const ReplaceOptions& options) {
   TiXmlDocument document;
   BuildDocument(annotation, &document);
-  return WriteFileReplacing(path, [&document](std::FILE* file) { return document.SaveFile(file); });
+  return WriteFileReplacing(
+      path, [&document](std::FILE* file) { return document.SaveFile(file); }, options);
 }
 
-Status WriteFileReplacing(const std::string& path, const std::function<bool(std::FILE*)>& print) {
-  const Status target = CheckSaveTarget(path);
-  if (!target.ok()) return target;
+Status WriteBytesReplacing(const std::string& path, std::string_view bytes,
+                           const ReplaceOptions& options) {
+  return WriteFileReplacing(
+      path,
+      [bytes](std::FILE* file) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+      },
+      options);
+}
 
-  const std::string destination = ResolveLink(path);
+Status WriteFileReplacing(const std::string& path, const std::function<bool(std::FILE*)>& print,
+                          const ReplaceOptions& options) {
+  // A link that is replaced itself may point at anything: only what it
+  // points to could not be swapped for a regular file.
+  const bool linkReplaced = !options.followLink && IsLink(path);
+  if (!linkReplaced) {
+    const Status target = CheckSaveTarget(path);
+    if (!target.ok()) return target;
+  }
+
+  const std::string destination = options.followLink ? ResolveLink(path) : path;
   const std::string folder = FolderOf(destination);
-  RemoveStaleTemporaries(folder, NameOf(destination));
+  if (options.removeStaleTemporaries) RemoveStaleTemporaries(folder, {NameOf(destination)});
 
   Temporary temporary;
   const Status created = CreateTemporary(folder, &temporary);

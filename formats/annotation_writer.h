@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -22,6 +24,24 @@ namespace veld {
 // save takes it for the leftover of a save that died and removes it. A save
 // in progress keeps writing to its file, or holds it for a moment only.
 inline constexpr int kStaleTemporaryMinutes = 10;
+
+// How WriteFileReplacing treats the path it replaces and the folder it writes
+// into.
+struct ReplaceOptions {
+  // Whether a symbolic link at the path is followed, so that the file it
+  // points to is replaced (a save in place, as an editor saves through a
+  // link), or is itself replaced by the new file, whatever it points to, so
+  // that nothing outside the link's folder is written (a batch writing into
+  // a folder of its own). A link replaced itself is no target that
+  // CheckSaveTarget refuses, and the new file gets a new file's mode.
+  bool followLink = true;
+  // Whether the write first removes the stale temporary files of its folder
+  // (RemoveStaleTemporaries), which reads the whole folder. A batch that
+  // writes many files into one folder removes them once, before its first
+  // write, and writes with this false, so that its work grows with the
+  // number of its files alone.
+  bool removeStaleTemporaries = true;
+};
 
 // Writes `annotation` to the file at `path` (a narrow path, created or
 // replaced). All texts are written as they stand, escaped by TinyXML ("&" is
@@ -57,14 +77,36 @@ inline constexpr int kStaleTemporaryMinutes = 10;
 // when the file cannot be written. Then the file at `path`, if any, is left
 // exactly as it was and no temporary file remains. Because of the rename, the
 // folder itself must be writable, even when the file in it is.
-Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& path);
+//
+// `options` may instead have a link at `path` replaced itself, and the
+// folder's stale temporary files left to the caller (ReplaceOptions).
+Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& path,
+                          const ReplaceOptions& options = {});
 
 // Replaces the file at `path` with what `print` writes to the stream it is
 // given (returning false on a failed write), the way WriteAnnotationXml
 // replaces its file: whole or not at all, through a temporary file beside
 // it, with every failure reported and the old file then kept. All files the
 // tool writes are written through here.
-Status WriteFileReplacing(const std::string& path, const std::function<bool(std::FILE*)>& print);
+Status WriteFileReplacing(const std::string& path, const std::function<bool(std::FILE*)>& print,
+                          const ReplaceOptions& options = {});
+
+// WriteFileReplacing of the bytes `bytes`.
+Status WriteBytesReplacing(const std::string& path, std::string_view bytes,
+                           const ReplaceOptions& options = {});
+
+// Removes from `folder` what saves that died left there: the regular files
+// named ".veld-save-" and six letters or digits that have not been modified
+// for kStaleTemporaryMinutes, except those whose names `keep` holds (the
+// files about to be written, which are replaced, never removed). Best effort:
+// a leftover that cannot be removed, or a folder that cannot be read, is
+// passed over in silence. Reads the folder once.
+void RemoveStaleTemporaries(const std::string& folder, const std::set<std::string>& keep);
+
+// How many times this process has read a folder for stale temporary files
+// (RemoveStaleTemporaries, and each write that removes them itself): for the
+// tests of how often a batch reads its folders.
+long long StaleTemporaryScans();
 
 // Whether WriteAnnotationXml may replace what stands at `path` (a narrow
 // path; a symbolic link is followed). Ok when nothing is there, or a regular

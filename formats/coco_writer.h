@@ -6,10 +6,20 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 #include "model/records.h"
 #include "model/status.h"
 
 namespace veld {
+
+// What CocoSet::Add did with the regions of one annotation that it did not
+// write as they stand.
+struct CocoRegionCounts {
+  int leftOut = 0;  // not of the seventeen types, or without points: left out
+  int clipped = 0;  // partly outside the image: written as their part inside it
+  int outside = 0;  // with no part inside the image: left out
+};
 
 // A set of images with their regions in image pixels, gathered one by one.
 class CocoSet {
@@ -17,21 +27,35 @@ class CocoSet {
   // Adds one image ("images": id from 1 on, file_name the annotation's image
   // name, width and height its stated size) and one entry of "annotations"
   // per region with points whose type is one of the seventeen (category ids
-  // 1-17 in table order): bbox [x, y, width, height] of its points, the
-  // polygon as the one "segmentation" ring, its area (shoelace), iscrowd 0.
-  // Returns how many regions were left out, not being of the seventeen types
-  // or without points. Fails, adding nothing, when a size is no whole
-  // number.
-  Status Add(const ImageAnnotation& annotation, int* leftOut);
+  // 1-17 in table order): the polygon as the one "segmentation" ring, bbox
+  // [x, y, width, height] of its points, its area (shoelace), iscrowd 0.
+  //
+  // No entry lies outside its image [0, width] x [0, height]: a region with
+  // a point outside it is cut to the part inside (the polygon clipped to the
+  // image, its new corners rounded to whole pixels, bbox and area those of
+  // the part) and counted as clipped; a region of which nothing lies inside
+  // - no point, or no area where the region has an area (a box that only
+  // touches the image's edge) - is left out and counted as outside. A region
+  // with all its points inside is written as it stands.
+  //
+  // Sets *counts to what became of the regions not written as they stand.
+  // Fails, adding nothing and leaving *counts as it was, when a size is no
+  // whole number, or when the image name is not well-formed UTF-8, which a
+  // JSON file cannot hold.
+  Status Add(const ImageAnnotation& annotation, CocoRegionCounts* counts);
   // The whole set as JSON text ("images", "annotations", "categories").
   std::string Text() const;
 
  private:
+  struct Entry {
+    int category;                   // 1..17
+    std::vector<cv::Point> points;  // within the image
+  };
   struct Image {
-    std::string fileName;
+    std::string fileName;  // well-formed UTF-8
     long long width;
     long long height;
-    std::vector<Region> regions;
+    std::vector<Entry> entries;
   };
   std::vector<Image> images_;
 };

@@ -26,16 +26,21 @@ ReadOutcome ReadDialects(std::string bytes, const std::string& /*path*/) {
 bool NotPage(std::string_view bytes) { return !IsPageXml(bytes); }
 
 Status WriteOwn(const ImageAnnotation& annotation, const std::string& path,
-                const FormatOptions& /*options*/) {
-  return WriteAnnotationXml(ToXmlAnnotation(annotation), path);
+                const FormatOptions& options) {
+  return WriteAnnotationXml(ToXmlAnnotation(annotation), path, options.replace);
 }
 
+// WritePageXml, with the way of putting the file in place that `options`
+// asks for.
 Status WritePage(const ImageAnnotation& annotation, const std::string& path,
                  const FormatOptions& options) {
   PageWriteOptions page;
   page.now = options.now;
   page.upgradeTo2019 = options.upgrade;
-  return WritePageXml(annotation, path, page);
+  std::string text;
+  const Status built = BuildPageXml(annotation, page, &text);
+  if (!built.ok()) return built;
+  return WriteBytesReplacing(path, text, options.replace);
 }
 
 }  // namespace

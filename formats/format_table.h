@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/annotation_writer.h"
 #include "formats/read_outcome.h"
 #include "model/records.h"
 #include "model/status.h"
@@ -25,6 +26,9 @@ struct FormatOptions {
   // Whether a page-content document of an older schema is given the newest
   // namespace (a conversion) instead of keeping its own.
   bool upgrade = false;
+  // How the file is put in place: through a link at the path or in place of
+  // it, and whether the write clears its folder of stale temporary files.
+  ReplaceOptions replace;
 };
 
 struct Format {

@@ -161,6 +161,54 @@ TEST(WriteAnnotationXml, WritesThroughASymbolicLink) {
   EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"link.xml", "target.xml"}));
 }
 
+// Asked not to follow links, the write puts a new file in the link's place,
+// whatever the link points to, and leaves that untouched: also what a save
+// through the link would refuse (a folder, a pipe, a read-only file).
+TEST(WriteFileReplacing, ReplacesALinkItselfWhenAskedNotToFollowIt) {
+  TempDir elsewhere;
+  const std::string file = elsewhere.WriteBytes("file.xml", "kept");
+  const std::string readOnly = elsewhere.WriteBytes("read-only.xml", "kept");
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  const std::string folder = elsewhere.File("folder");
+  std::filesystem::create_directory(folder);
+  const std::string pipe = elsewhere.File("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  const struct {
+    const char* what;
+    std::string pointsTo;
+  } cases[] = {
+      {"a link to a file", file},
+      {"a link to a read-only file", readOnly},
+      {"a link to a folder", folder},
+      {"a link to a named pipe", pipe},
+      {"a link that points nowhere", elsewhere.File("missing.xml")},
+      {"a link to a link to a file", elsewhere.File("second-link")},
+  };
+  ASSERT_EQ(symlink(file.c_str(), elsewhere.File("second-link").c_str()), 0);
+  const std::set<std::string> before = NamesIn(elsewhere.path());
+  ReplaceOptions options;
+  options.followLink = false;
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string link = dir.File("out.xml");
+    ASSERT_EQ(symlink(c.pointsTo.c_str(), link.c_str()), 0);
+    const mode_t saved = umask(022);
+    const Status status = WriteBytesReplacing(link, "new", options);
+    umask(saved);
+    ASSERT_TRUE(status.ok()) << c.what << ": " << status.reason();
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
+    EXPECT_EQ(info.st_mode & 07777, 0644u) << c.what << ": a new file's mode";
+    EXPECT_EQ(ReadBytes(link), "new") << c.what;
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"out.xml"}) << c.what;
+  }
+  EXPECT_EQ(ReadBytes(file), "kept");
+  EXPECT_EQ(ReadBytes(readOnly), "kept");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(NamesIn(elsewhere.path()), before);
+}
+
 TEST(WriteAnnotationXml, AFileThatCannotBeWrittenIsReportedAndTouchesNothing) {
   TempDir dir;
   dir.WriteBytes("file.txt", "not a folder");
