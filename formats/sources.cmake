@@ -7,6 +7,8 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/annotation_writer.cpp
   formats/save_records.cpp
   formats/page_types.cpp
+  formats/xml_references.cpp
+  formats/kept_layout.cpp
   formats/page_document.cpp
   formats/page_reader.cpp
   formats/page_writer.cpp
