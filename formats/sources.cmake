@@ -26,5 +26,6 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/load_rules_test.cpp
   tests/core/xml_text_test.cpp
   tests/core/page_xml_test.cpp
+  tests/core/page_kept_text_test.cpp
   tests/core/format_table_test.cpp
 )
