@@ -515,6 +515,29 @@ std::string PageBaseFile(const ImageAnnotation& annotation) {
   return "";
 }
 
+PageRetypeDrop WhatRetypeDrops(const Region& region, const std::string& typeName) {
+  PageRetypeDrop drop;
+  const PageSource* source = region.pageSource.get();
+  if (source == nullptr || source->bytes == nullptr || source->element < 0) return drop;
+  PageDocument document;
+  if (!document.Parse(*source->bytes).ok()) return drop;
+  const std::vector<pugi::xml_node> elements = PageRegionElements(document.page());
+  if (static_cast<std::size_t>(source->element) >= elements.size()) return drop;
+  const pugi::xml_node element = elements[source->element];
+  const PageKind kind = PageKindOf(typeName);
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    if (!DroppedByRetype(element, kind, child)) continue;
+    for (pugi::xml_node node = child; node; node = IdPool::Next(node, child)) {
+      if (node.type() != pugi::node_element) continue;
+      const std::string_view local = LocalName(node);
+      drop.textLines += local == "TextLine";
+      drop.words += local == "Word";
+      drop.text = drop.text || local == "TextEquiv";
+    }
+  }
+  return drop;
+}
+
 Status BuildPageXml(const ImageAnnotation& annotation, const PageWriteOptions& options,
                     std::string* text) {
   const std::string now = options.now.empty() ? UtcNow() : options.now;

@@ -12,6 +12,7 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/page_document.cpp
   formats/page_reader.cpp
   formats/page_writer.cpp
+  formats/page_retype_question.cpp
   formats/coco_writer.cpp
   formats/format_table.cpp
 )
