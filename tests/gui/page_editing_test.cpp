@@ -182,7 +182,8 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
   expected = WithoutElement(expected, "<pc:TextRegion id=\"region0002\"", "</pc:TextRegion>");
   expected = WithoutElement(expected, "<pc:RegionRefIndexed index=\"2\" regionRef=\"region0002\"",
                             "</pc:RegionRefIndexed>");
-  // The chart is appended to the page, with an id the file did not use.
+  // The chart is appended to the page, on a line of its own indented as the
+  // regions before it, with an id the file did not use.
   const std::string saved = CanonicalXml(file_);
   const std::string chart = "<pc:ChartRegion id=\"";
   const std::size_t at = saved.find(chart);
@@ -190,10 +191,10 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
   const std::string id = saved.substr(at + chart.size(), saved.find('"', at + chart.size()) -
                                                              at - chart.size());
   EXPECT_EQ(expected.find("id=\"" + id + "\""), std::string::npos) << id << " was used before";
-  expected = ReplaceOnce(expected, "</pc:Page>",
-                         chart + id + "\"><pc:Coords points=\"" +
+  expected = ReplaceOnce(expected, "\n    </pc:Page>",
+                         "\n        " + chart + id + "\"><pc:Coords points=\"" +
                              PagePoints(InPage(400, 600), InPage(520, 690)) +
-                             "\"></pc:Coords></pc:ChartRegion></pc:Page>");
+                             "\"></pc:Coords></pc:ChartRegion>\n    </pc:Page>");
   EXPECT_EQ(saved, expected);
   EXPECT_NE(testing::XPathValue(file_, "string(//*[local-name()='LastChange'])"),
             "2024-10-01T14:01:39.188156")
@@ -201,6 +202,48 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
 
   std::string report;
   EXPECT_TRUE(Valid2019(file_, &report)) << report;
+}
+
+// A text region retyped in the window to a type that holds no text lines:
+// the real question comes after the type dialog, naming the line and the
+// words that would go; Cancel (the default) keeps the region as it is, and
+// "Retype" retypes it.
+TEST_F(PageEditingTest, ARetypeThatDropsTextLinesAsksFirst) {
+  OpenImage(page_);
+  gui::OnModals({[&](QWidget* modal) { gui::ChooseFile(modal, QString::fromStdString(file_)); },
+                 gui::Answer(QMessageBox::Ok)});
+  gui::Click(Button(*dialog_, kIdOpenXml));
+  gui::Pump(100);
+  ASSERT_EQ(Canvas().regions.size(), 17u);
+
+  // "region0002" (447,220 - 1271,271): a paragraph of 1 line and 3 words.
+  const cv::Point region = OnCanvas(447, 220, 1271, 271);
+  const auto retypeToImage = [&](QMessageBox::StandardButton answer, QString* question,
+                                 bool* wasDefault, QString* label) {
+    Select(region);
+    ClickIntoTypeDialog(Qt::MiddleButton, region.x, region.y, [&](SelectType* d) {
+      gui::OnModals({[&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr) << "the question after the type dialog";
+        if (label != nullptr) *label = box->button(QMessageBox::Ok)->text();
+        gui::Answer(answer, question, wasDefault)(modal);
+      }});
+      Choose(d, 10);  // Image
+    });
+    gui::Pump(100);
+  };
+  QString question, label;
+  bool cancelIsDefault = false;
+  retypeToImage(QMessageBox::Cancel, &question, &cancelIsDefault, &label);
+  EXPECT_TRUE(question.contains("drops its 1 text line and 3 words, with their text,"))
+      << question.toStdString();
+  EXPECT_TRUE(cancelIsDefault);
+  EXPECT_EQ(label, "Retype");
+  EXPECT_EQ(Canvas().regions[2].regionType, "paragraph") << "Cancel keeps the region";
+  EXPECT_EQ(dialog_->marker().state(), kIdle);
+
+  retypeToImage(QMessageBox::Ok, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Canvas().regions[2].regionType, "image");
 }
 
 // Regions marked on a page of no file are saved as a new page-content
