@@ -260,16 +260,16 @@ void DropReferences(const Editing& edit, pugi::xml_node root, const std::set<std
         node.next_sibling() ? deepestFirst(node.next_sibling()) : node.parent();
     if (node.type() == pugi::node_element) {
       const std::string_view local = LocalName(node);
-      bool drop = false;
+      // What names a region gone goes (a group of a table's cells with the
+      // table); in a relation, the whole relation.
+      bool drop = LocalName(node.parent()) != "Relation" && refersToGone(node);
       if (local == "Relation") {
         for (pugi::xml_node child = node.first_child(); child && !drop;
              child = child.next_sibling()) {
           drop = child.type() == pugi::node_element && refersToGone(child);
         }
       } else if (IsGroupOrList(local)) {
-        drop = !HoldsMember(node);
-      } else if (LocalName(node.parent()) != "Relation") {
-        drop = refersToGone(node);
+        drop = drop || !HoldsMember(node);
       }
       // Before the walk goes on: the node's blanks are behind it.
       if (drop) DiscardWithIndent(edit.trash, node);
