@@ -72,9 +72,10 @@ bool Within(pugi::xml_node node, Test test) {
   return false;
 }
 
-// The references that stand outside every region and every relation and
-// name no region of `gone`, nor stand in anything that does, in document
-// order: those a save keeps.
+// The member references (RegionRef, RegionRefIndexed) that stand outside
+// every region and every relation and name no region of `gone`, nor stand
+// in anything that does, in document order: those a save keeps. (A group's
+// own regionRef goes with the group when the group loses its last member.)
 std::vector<std::string> KeptReferences(const veld::PageDocument& document,
                                         const std::set<std::string>& gone) {
   std::vector<std::string> refs;
@@ -84,7 +85,8 @@ std::vector<std::string> KeptReferences(const veld::PageDocument& document,
   };
   for (pugi::xml_node node = root; node; node = Next(node, root)) {
     if (node.type() != pugi::node_element || !node.attribute("regionRef")) continue;
-    if (LocalName(node) == "Relation" || namesGone(node)) continue;
+    const std::string_view local = LocalName(node);
+    if ((local != "RegionRef" && local != "RegionRefIndexed") || namesGone(node)) continue;
     const bool dropped = Within(node, [&](const pugi::xml_node& n) {
       return veld::IsPageRegionElement(LocalName(n)) || LocalName(n) == "Relation" ||
              namesGone(n);
@@ -188,8 +190,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   veld::PageDocument output;
   Check(output.Parse(text).ok(), "the save parses");
-  Check(KeptReferences(output, gone) == KeptReferences(input, gone),
-        "every reference to a region kept stays, in its order");
+  const std::vector<std::string> refsSaved = KeptReferences(output, gone);
+  const std::vector<std::string> refsRead = KeptReferences(input, gone);
+  if (refsSaved != refsRead) {
+    for (const auto* refs : {&refsRead, &refsSaved}) {
+      for (const std::string& ref : *refs) std::fprintf(stderr, "%s ", ref.c_str());
+      std::fprintf(stderr, "\n");
+    }
+  }
+  Check(refsSaved == refsRead, "every reference to a region kept stays, in its order");
   const pugi::xml_node root = output.root();
   for (pugi::xml_node node = root; node; node = Next(node, root)) {
     if (node.type() != pugi::node_element) continue;
