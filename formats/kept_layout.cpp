@@ -31,7 +31,11 @@ std::size_t NodeOffset(const pugi::xml_node& node) {
 Status KeptLayout::Measure(const pugi::xml_node& root, const std::string& text) {
   text_ = &text;
   elements_.clear();
+  attributes_.clear();
   instructions_.clear();
+  // About one element in every 80 bytes of a page-content file.
+  elements_.reserve(text.size() / 80 + 16);
+  attributes_.reserve(text.size() / 40 + 16);
   pugi::xml_node node = root;
   bool measured = true;
   while (measured) {
@@ -61,6 +65,7 @@ Status KeptLayout::Measure(const pugi::xml_node& root, const std::string& text) 
     if (measured && node == root) return Status::Ok();
   }
   elements_.clear();
+  attributes_.clear();
   instructions_.clear();
   return Status::Error("the document's nodes are not where its text has them");
 }
@@ -76,6 +81,7 @@ bool KeptLayout::MeasureStart(const pugi::xml_node& node) {
   Element element;
   element.name = std::string_view(text).substr(at, nameLength);
   element.begin = at - 1;
+  element.firstAttribute = attributes_.size();
   std::size_t last = at + nameLength;
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
     const std::size_t name = OffsetOf(a.name(), node.name(), static_cast<std::ptrdiff_t>(at));
@@ -91,11 +97,12 @@ bool KeptLayout::MeasureStart(const pugi::xml_node& node) {
         text.compare(name, nameSize, a.name()) != 0) {
       return false;
     }
-    element.attributes.push_back(Attribute{std::string_view(text).substr(name, nameSize),
-                                           std::string_view(text).substr(value, valueSize), last,
-                                           value + valueSize + 1});
+    attributes_.push_back(Attribute{std::string_view(text).substr(name, nameSize),
+                                    std::string_view(text).substr(value, valueSize), last,
+                                    value + valueSize + 1});
     last = value + valueSize + 1;
   }
+  element.attributeCount = attributes_.size() - element.firstAttribute;
   while (last < text.size() && IsBlank(text[last])) ++last;
   if (text.compare(last, 2, "/>") == 0) {
     element.empty = true;
@@ -105,7 +112,7 @@ bool KeptLayout::MeasureStart(const pugi::xml_node& node) {
   } else {
     return false;
   }
-  elements_[node.internal_object()] = std::move(element);
+  elements_.emplace(node.internal_object(), element);
   return true;
 }
 
@@ -164,19 +171,17 @@ std::size_t KeptLayout::EndOf(const pugi::xml_node& node) const {
   }
 }
 
-const KeptLayout::Element* KeptLayout::KeptTag(const pugi::xml_node& node) const {
-  const auto found = elements_.find(node.internal_object());
-  if (found == elements_.end()) return nullptr;
-  const Element& element = found->second;
-  if (element.name != node.name() || (element.empty && node.first_child())) return nullptr;
+bool KeptLayout::KeptTag(const pugi::xml_node& node, const Element* measured) const {
+  if (measured == nullptr) return false;
+  const Element& element = *measured;
+  if (element.name != node.name() || (element.empty && node.first_child())) return false;
   std::size_t i = 0;
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++i) {
-    if (i >= element.attributes.size() || element.attributes[i].name != a.name() ||
-        element.attributes[i].value != a.value()) {
-      return nullptr;
-    }
+    if (i >= element.attributeCount) return false;
+    const Attribute& old = attributes_[element.firstAttribute + i];
+    if (old.name != a.name() || old.value != a.value()) return false;
   }
-  return i == element.attributes.size() ? &element : nullptr;
+  return i == element.attributeCount;
 }
 
 std::pair<std::size_t, std::size_t> KeptLayout::Extent(const pugi::xml_node& element) const {
@@ -187,22 +192,31 @@ std::pair<std::size_t, std::size_t> KeptLayout::Extent(const pugi::xml_node& ele
 
 void KeptLayout::Write(const pugi::xml_node& root, std::string* out) const {
   const std::string& text = *text_;
-  const auto open = [&](const pugi::xml_node& node) {
+  // What the start tag of an element open was written from, for its end tag:
+  // the element measured (null for a new one), and whether its start tag was
+  // its own.
+  struct Open {
+    const Element* measured;
+    bool kept;
+  };
+  std::vector<Open> open;
+  // Writes the start of `node`; for an element, what its end tag needs.
+  const auto start = [&](const pugi::xml_node& node) -> Open {
     switch (node.type()) {
       case pugi::node_element: {
-        if (const Element* kept = KeptTag(node)) {
-          out->append(text, kept->begin, kept->tagEnd - kept->begin);
-          return;
+        const auto found = elements_.find(node.internal_object());
+        const Element* measured = found == elements_.end() ? nullptr : &found->second;
+        if (KeptTag(node, measured)) {
+          out->append(text, measured->begin, measured->tagEnd - measured->begin);
+          return {measured, true};
         }
-        const auto measured = elements_.find(node.internal_object());
         *out += '<';
         *out += node.name();
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
           const Attribute* same = nullptr;
-          if (measured != elements_.end()) {
-            for (const Attribute& old : measured->second.attributes) {
-              if (old.name == a.name() && old.value == a.value()) same = &old;
-            }
+          for (std::size_t i = 0; measured != nullptr && i < measured->attributeCount; ++i) {
+            const Attribute& old = attributes_[measured->firstAttribute + i];
+            if (old.name == a.name() && old.value == a.value()) same = &old;
           }
           if (same != nullptr) {
             out->append(text, same->begin, same->end - same->begin);
@@ -215,42 +229,39 @@ void KeptLayout::Write(const pugi::xml_node& root, std::string* out) const {
           }
         }
         *out += node.first_child() ? ">" : "/>";
-        return;
+        return {measured, false};
       }
-      case pugi::node_pcdata: *out += node.value(); return;
-      case pugi::node_cdata: *out += "<![CDATA["; *out += node.value(); *out += "]]>"; return;
-      case pugi::node_comment: *out += "<!--"; *out += node.value(); *out += "-->"; return;
+      case pugi::node_pcdata: *out += node.value(); break;
+      case pugi::node_cdata: *out += "<![CDATA["; *out += node.value(); *out += "]]>"; break;
+      case pugi::node_comment: *out += "<!--"; *out += node.value(); *out += "-->"; break;
       case pugi::node_pi: {
         const auto found = instructions_.find(node.internal_object());
         if (found != instructions_.end()) {
           out->append(text, found->second.first, found->second.second - found->second.first);
-          return;
+          break;
         }
         *out += "<?";
         *out += node.name();
         if (*node.value() != 0) *out += ' ';
         *out += node.value();
         *out += "?>";
-        return;
+        break;
       }
-      default: return;
+      default: break;
     }
+    return {nullptr, false};
   };
-  const auto close = [&](const pugi::xml_node& node) {
-    if (node.type() != pugi::node_element) return;
-    const Element* kept = KeptTag(node);
+  // Writes the end of the element `node`, whose start was written as `was`.
+  const auto finish = [&](const pugi::xml_node& node, const Open& was) {
     if (!node.first_child()) {
       // Empty: "/>" was written, or the kept start tag wants its end tag.
-      if (kept != nullptr && !kept->empty) {
-        out->append(text, kept->closeBegin, kept->end - kept->closeBegin);
+      if (was.kept && !was.measured->empty) {
+        out->append(text, was.measured->closeBegin, was.measured->end - was.measured->closeBegin);
       }
       return;
     }
-    const auto measured = elements_.find(node.internal_object());
-    if (measured != elements_.end() && !measured->second.empty &&
-        measured->second.name == node.name()) {
-      out->append(text, measured->second.closeBegin,
-                  measured->second.end - measured->second.closeBegin);
+    if (was.measured != nullptr && !was.measured->empty && was.measured->name == node.name()) {
+      out->append(text, was.measured->closeBegin, was.measured->end - was.measured->closeBegin);
       return;
     }
     *out += "</";
@@ -259,15 +270,17 @@ void KeptLayout::Write(const pugi::xml_node& root, std::string* out) const {
   };
   pugi::xml_node node = root;
   while (true) {
-    open(node);
+    const Open was = start(node);
     if (node.type() == pugi::node_element && node.first_child()) {
+      open.push_back(was);
       node = node.first_child();
       continue;
     }
-    close(node);
+    if (node.type() == pugi::node_element) finish(node, was);
     while (node != root && !node.next_sibling()) {
       node = node.parent();
-      close(node);
+      finish(node, open.back());
+      open.pop_back();
     }
     if (node == root) return;
     node = node.next_sibling();

@@ -50,16 +50,19 @@ class KeptLayout {
   };
   struct Element {
     std::string_view name;
-    std::size_t begin = 0;    // at '<'
-    std::size_t tagEnd = 0;   // past the start tag's '>'
+    std::size_t begin = 0;       // at '<'
+    std::size_t tagEnd = 0;      // past the start tag's '>'
     std::size_t closeBegin = 0;  // at the end tag's "</", tagEnd when empty
-    std::size_t end = 0;      // past the end tag
-    bool empty = false;       // written "<name/>"
-    std::vector<Attribute> attributes;
+    std::size_t end = 0;         // past the end tag
+    bool empty = false;          // written "<name/>"
+    // Its attributes: attributes_[firstAttribute, firstAttribute + count).
+    std::size_t firstAttribute = 0;
+    std::size_t attributeCount = 0;
   };
 
-  // The element as measured when its start tag is unchanged; null otherwise.
-  const Element* KeptTag(const pugi::xml_node& node) const;
+  // Whether `node`, measured as `measured` (null when it was not), has the
+  // start tag it was measured with.
+  bool KeptTag(const pugi::xml_node& node, const Element* measured) const;
   // Measures the start tag of `node`, an element; false when it is not in
   // the text where its parse put it.
   bool MeasureStart(const pugi::xml_node& node);
@@ -71,6 +74,9 @@ class KeptLayout {
 
   const std::string* text_ = nullptr;
   std::unordered_map<const void*, Element> elements_;
+  // The attributes of all elements, in one list: one allocation, not one
+  // per element.
+  std::vector<Attribute> attributes_;
   // Processing instructions, by their node: where each begins and ends.
   std::unordered_map<const void*, std::pair<std::size_t, std::size_t>> instructions_;
 };
