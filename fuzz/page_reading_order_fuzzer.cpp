@@ -171,6 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(static_cast<bool>(plain.load_buffer(text.data(), text.size())),
         "the save is well-formed XML");
   ExpectRegions(kept, text);
+  // With every region deleted there is no document to edit: the save is a
+  // new one.
+  if (kept.empty()) return 0;
 
   // The ids that went: those of the regions deleted and of all inside them,
   // but for the regions kept inside them, which stay with theirs.
