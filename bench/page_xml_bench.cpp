@@ -21,9 +21,12 @@
 namespace veld::bench {
 namespace {
 
-// What the reader and the lossless writer parse with: the declaration,
-// comments and processing instructions kept, and text to the byte.
-constexpr unsigned kToolParse = pugi::parse_full | pugi::parse_ws_pcdata;
+// What the reader and the lossless writer parse with (PageDocument): the
+// declaration, document type, comments and processing instructions kept, and
+// every text as the file has it, nothing expanded or normalised.
+constexpr unsigned kToolParse = pugi::parse_pi | pugi::parse_comments |
+                                pugi::parse_declaration | pugi::parse_doctype |
+                                pugi::parse_cdata | pugi::parse_ws_pcdata;
 
 // The words of the generated text: German print as OCR engines read it, long
 // s and umlauts included, so that the text is UTF-8 as in real files.

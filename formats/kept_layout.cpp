@@ -231,9 +231,19 @@ void KeptLayout::Write(const pugi::xml_node& root, std::string* out) const {
         *out += node.first_child() ? ">" : "/>";
         return {measured, false};
       }
-      case pugi::node_pcdata: *out += node.value(); break;
-      case pugi::node_cdata: *out += "<![CDATA["; *out += node.value(); *out += "]]>"; break;
-      case pugi::node_comment: *out += "<!--"; *out += node.value(); *out += "-->"; break;
+      case pugi::node_pcdata:
+        *out += node.value();
+        break;
+      case pugi::node_cdata:
+        *out += "<![CDATA[";
+        *out += node.value();
+        *out += "]]>";
+        break;
+      case pugi::node_comment:
+        *out += "<!--";
+        *out += node.value();
+        *out += "-->";
+        break;
       case pugi::node_pi: {
         const auto found = instructions_.find(node.internal_object());
         if (found != instructions_.end()) {
@@ -247,7 +257,8 @@ void KeptLayout::Write(const pugi::xml_node& root, std::string* out) const {
         *out += "?>";
         break;
       }
-      default: break;
+      default:
+        break;
     }
     return {nullptr, false};
   };

@@ -6,13 +6,12 @@
 #define VELD_FORMATS_KEPT_LAYOUT_H_
 
 #include <cstddef>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "model/status.h"
 

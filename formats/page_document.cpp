@@ -112,7 +112,8 @@ Status PageDocument::Parse(const std::string& bytes) {
   } else if (parsed.encoding == pugi::encoding_utf8) {
     text_ = bytes;
   } else {
-    return Status::Error("the file is in UTF-16 or UTF-32, not in an encoding of page-content files");
+    return Status::Error(
+        "the file is in UTF-16 or UTF-32, not in an encoding of page-content files");
   }
   if (!parsed) {
     // The line of the fault, counted in the bytes as given.

@@ -376,8 +376,9 @@ Status BuildNew(const ImageAnnotation& annotation, const PageWriteOptions& optio
            std::string(kPage2019Namespace) + " " + kPage2019Namespace + "/pagecontent.xsd");
   pugi::xml_node metadata = root.append_child("Metadata");
   const auto textElement = [&metadata](const char* name, const std::string& value) {
-    metadata.append_child(name).append_child(pugi::node_pcdata).set_value(
-        EscapedText(value).c_str());
+    metadata.append_child(name)
+        .append_child(pugi::node_pcdata)
+        .set_value(EscapedText(value).c_str());
   };
   textElement("Creator", options.creator);
   textElement("Created", now);

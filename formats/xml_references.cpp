@@ -1,7 +1,6 @@
 #include "formats/xml_references.h"
 
 #include <set>
-#include <vector>
 
 namespace veld {
 
@@ -205,13 +204,26 @@ std::string EscapedAttributeValue(std::string_view value) {
   text.reserve(value.size());
   for (const char c : value) {
     switch (c) {
-      case '&': text += "&amp;"; break;
-      case '<': text += "&lt;"; break;
-      case '"': text += "&quot;"; break;
-      case '\t': text += "&#9;"; break;
-      case '\n': text += "&#10;"; break;
-      case '\r': text += "&#13;"; break;
-      default: text += c;
+      case '&':
+        text += "&amp;";
+        break;
+      case '<':
+        text += "&lt;";
+        break;
+      case '"':
+        text += "&quot;";
+        break;
+      case '\t':
+        text += "&#9;";
+        break;
+      case '\n':
+        text += "&#10;";
+        break;
+      case '\r':
+        text += "&#13;";
+        break;
+      default:
+        text += c;
     }
   }
   return text;
@@ -222,11 +234,20 @@ std::string EscapedText(std::string_view text) {
   escaped.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '\r': escaped += "&#13;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '\r':
+        escaped += "&#13;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;

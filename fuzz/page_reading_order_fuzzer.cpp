@@ -14,12 +14,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "formats/page_document.h"
 #include "formats/page_reader.h"
@@ -88,8 +87,7 @@ std::vector<std::string> KeptReferences(const veld::PageDocument& document,
     const std::string_view local = LocalName(node);
     if ((local != "RegionRef" && local != "RegionRefIndexed") || namesGone(node)) continue;
     const bool dropped = Within(node, [&](const pugi::xml_node& n) {
-      return veld::IsPageRegionElement(LocalName(n)) || LocalName(n) == "Relation" ||
-             namesGone(n);
+      return veld::IsPageRegionElement(LocalName(n)) || LocalName(n) == "Relation" || namesGone(n);
     });
     if (!dropped) refs.push_back(document.Value(node, "regionRef"));
   }

@@ -96,8 +96,7 @@ std::string Without(std::string text, const std::vector<std::string>& attributes
 }
 
 // The regions of the page-content text `bytes`, read from a file of it.
-ImageAnnotation ReadText(testing::TempDir& dir, const std::string& name,
-                         const std::string& bytes) {
+ImageAnnotation ReadText(testing::TempDir& dir, const std::string& name, const std::string& bytes) {
   const ReadOutcome read = ReadAnnotationXml(dir.WriteBytes(name, bytes));
   EXPECT_EQ(read.result, ReadResult::kRead) << read.reason;
   return read.annotation;
@@ -131,8 +130,8 @@ TEST(PageKeptText, CorpusFilesChangeOnlyWhereTheyWereEdited) {
       if (found == npos) continue;
       const std::size_t at = original.rfind('<', found);
       const std::string element = original.substr(at, ElementEnd(original, at) - at);
-      const auto regions = std::distance(
-          std::sregex_iterator(element.begin(), element.end(), kRegionStart), {});
+      const auto regions =
+          std::distance(std::sregex_iterator(element.begin(), element.end(), kRegionStart), {});
       if (regions != 1 || !std::regex_search(element.substr(0, 40), kRegionStart)) continue;
       const std::string before = original.substr(0, at);
       position = std::distance(std::sregex_iterator(before.begin(), before.end(), kRegionStart),
@@ -144,15 +143,17 @@ TEST(PageKeptText, CorpusFilesChangeOnlyWhereTheyWereEdited) {
 
     ImageAnnotation deleted = read;
     deleted.regions.erase(deleted.regions.begin() + static_cast<std::ptrdiff_t>(position));
-    EXPECT_EQ(WithoutLastChange(Saved(deleted)),
-              WithoutLastChange(Without(original, {"id=\"" + id + "\"", "regionRef=\"" + id + "\""})))
+    EXPECT_EQ(
+        WithoutLastChange(Saved(deleted)),
+        WithoutLastChange(Without(original, {"id=\"" + id + "\"", "regionRef=\"" + id + "\""})))
         << file << ": " << id << " deleted";
 
     ImageAnnotation moved = read;
     std::string points;
     for (cv::Point& point : moved.regions[position].regionPoints) {
       point += cv::Point(1, 2);
-      points += (points.empty() ? "" : " ") + std::to_string(point.x) + "," + std::to_string(point.y);
+      points +=
+          (points.empty() ? "" : " ") + std::to_string(point.x) + "," + std::to_string(point.y);
     }
     std::string expected = original;
     const std::size_t coords = expected.find("points=\"", expected.find(" id=\"" + id + "\""));
@@ -221,13 +222,16 @@ TEST(PageKeptText, LineEndsCarriageReturnsAndEntitiesStayThroughEveryEdit) {
     std::string expected;  // with LastChange left out
   } cases[] = {
       {"none", [](ImageAnnotation&) {}, original},
-      {"r1 retyped, its element kept", [](ImageAnnotation& a) { a.regions[0].regionType = "caption"; },
+      {"r1 retyped, its element kept",
+       [](ImageAnnotation& a) { a.regions[0].regionType = "caption"; },
        replaced("id=\"r1\" type=\"paragraph\"", "id=\"r1\" type=\"caption\"")},
       {"r2 retyped from the type its entity gives",
        [](ImageAnnotation& a) { a.regions[1].regionType = "paragraph"; },
        replaced("type=\"&kind;\">", "type=\"paragraph\">")},
       {"r1 re-marked",
-       [](ImageAnnotation& a) { a.regions[0].regionPoints = {{2, 2}, {30, 2}, {30, 15}, {2, 15}}; },
+       [](ImageAnnotation& a) {
+         a.regions[0].regionPoints = {{2, 2}, {30, 2}, {30, 15}, {2, 15}};
+       },
        replaced("1,1 40,1 40,20 1,20", "2,2 30,2 30,15 2,15")},
       {"r3 deleted", [](ImageAnnotation& a) { a.regions.pop_back(); },
        Without(original, {"id=\"r3\"", "regionRef=\"r3\""})},
@@ -262,12 +266,12 @@ TEST(PageKeptText, LineEndsCarriageReturnsAndEntitiesStayThroughEveryEdit) {
       };
       if (edited.regions.front().pageSource->element == 0) {
         EXPECT_EQ(value("string(//*[@id=\"r1\"]//*[local-name()=\"Unicode\"])"),
-                  "Gr\xC3\xBC\xC3\x9F" "e & mehr")
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e & mehr")
             << c.edit;
         EXPECT_EQ(value("string(//*[@id=\"r1\"]/@comments)"), "one\r\ntwo") << c.edit;
       }
-      EXPECT_EQ(value("string(//*[@id=\"r2\"]//*[local-name()=\"Unicode\"])"),
-                "first\r\nsecond\r")
+      EXPECT_EQ(value("string(//*[@id=\"r2\"]//*[local-name()=\"Unicode\"])"), "first\r\nsecond\r")
           << c.edit;
     }
     const ImageAnnotation again = ReadText(dir, "again.xml", text);
@@ -316,9 +320,9 @@ TEST(PageKeptText, GroupsNestedDeepEmptiedByADeletionGoInOneWalk) {
   const std::string text = Saved(read);
   const std::size_t top = original.find("<OrderedGroup id=\"top\">");
   const std::size_t r0 = original.find("<TextRegion id=\"r0\">");
-  const std::string expected =
-      original.substr(0, original.find("\n", top)) + "\n</OrderedGroup></ReadingOrder>" +
-      original.substr(original.find("</TextRegion>", r0) + 13);
+  const std::string expected = original.substr(0, original.find("\n", top)) +
+                               "\n</OrderedGroup></ReadingOrder>" +
+                               original.substr(original.find("</TextRegion>", r0) + 13);
   EXPECT_EQ(WithoutLastChange(text), WithoutLastChange(expected));
   const ImageAnnotation again = ReadText(dir, "again.xml", text);
   ASSERT_EQ(again.regions.size(), 1u);
