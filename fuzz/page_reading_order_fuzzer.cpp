@@ -162,16 +162,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     kept.push_back(std::move(region));
   }
+  // With every region deleted there is no document to edit: a save makes a
+  // new one (of the page's real size, which the file need not hold), as the
+  // page-content file fuzzer checks.
+  if (kept.empty()) return 0;
   veld::ImageAnnotation edited = annotation;
   edited.regions = kept;
-  Check(veld::BuildPageXml(edited, options, &text).ok(), "an edited save is made");
+  const veld::Status saved = veld::BuildPageXml(edited, options, &text);
+  if (!saved.ok()) std::fprintf(stderr, "%s\n", saved.reason().c_str());
+  Check(saved.ok(), "an edited save is made");
   pugi::xml_document plain;
   Check(static_cast<bool>(plain.load_buffer(text.data(), text.size())),
         "the save is well-formed XML");
   ExpectRegions(kept, text);
-  // With every region deleted there is no document to edit: the save is a
-  // new one.
-  if (kept.empty()) return 0;
 
   // The ids that went: those of the regions deleted and of all inside them,
   // but for the regions kept inside them, which stay with theirs.
