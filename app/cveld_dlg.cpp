@@ -68,6 +68,16 @@ bool MayWrite(QWidget* parent, SaveQuestion question, const QString& path) {
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
+// Asks the retype's question (PageRetypeQuestion): true to retype. Cancel,
+// the default, keeps the region as it is.
+bool AskToRetype(QWidget* parent, const std::string& question) {
+  QMessageBox box(QMessageBox::Question, parent->windowTitle(), QString::fromStdString(question),
+                  QMessageBox::Ok | QMessageBox::Cancel, parent);
+  box.button(QMessageBox::Ok)->setText(QObject::tr("Retype"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
+}
+
 // Runs `work` under the busy cursor. Whatever ends it, also an exception, is a
 // Status, so that the steps a command runs after it are never skipped and the
 // user learns which file it was.
@@ -92,7 +102,8 @@ CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
       // The callback gets the handler back as it was given: as a handler.
       imageWindow_(&veld::OnImageMouse, static_cast<ImageMouseHandler*>(this)),
       typeChooser_(this),
-      marker_(document_, typeChooser_, imageWindow_) {
+      retypeQuestion_([this](const std::string& question) { return AskToRetype(this, question); }),
+      marker_(document_, typeChooser_, retypeQuestion_, imageWindow_) {
   ui_.setupUi(this);
   imageWindow_.SetAnchor(this);
   typeChooser_.KeepClear([this] { return MarkedBoxOnScreen(); });

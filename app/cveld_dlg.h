@@ -17,6 +17,7 @@
 #include "app/on_image_mouse.h"
 #include "app/type_dialog_chooser.h"
 #include "formats/format_table.h"
+#include "formats/page_retype_question.h"
 #include "marking/region_marker.h"
 #include "model/document.h"
 #include "toolkit/dialog.h"
@@ -142,6 +143,8 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   Document& document_;
   HighGuiImageWindow imageWindow_;
   TypeDialogChooser typeChooser_;
+  // Asks before a retype drops the text lines a page-content file holds.
+  PageRetypeQuestion retypeQuestion_;
   bool openingStartFiles_ = false;
   // What ShowStartMessages will show; a failure is a file that did not open.
   struct StartMessage {

@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include "formats/xml_records.h"
+#include "marking/retype_question.h"
 #include "marking/type_chooser.h"
 #include "model/records.h"
 #include "views/image_window.h"
@@ -74,6 +75,13 @@ class CopyingWindow : public ImageWindow {
 class NoChooser : public TypeChooser {
  public:
   TypeChoice ChooseType() override { return {}; }
+};
+
+// Lets every retype go ahead: the benchmarks measure the edits, not a
+// question.
+class RetypeAnyway : public RetypeQuestion {
+ public:
+  bool MayRetype(const Region&, const std::string&) override { return true; }
 };
 
 }  // namespace veld::bench

@@ -131,6 +131,7 @@ void BM_OpenNthImage(benchmark::State& state) {
   const Document before = DocumentOf(n - 1);
   const std::string& path = PagePaths()[n - 1];
   FixedChooser chooser;
+  RetypeAnyway retype;
   KeepingWindow window;
   KeptPages kept(state);
   for (auto _ : state) {
@@ -138,7 +139,7 @@ void BM_OpenNthImage(benchmark::State& state) {
     const OpenedImage opened = OpenPageImage(document, path);
     if (!opened.status.ok()) state.SkipWithError(opened.status.reason().c_str());
     // The window shows the new tiling with the regions, as after every open.
-    RegionMarker marker(document, chooser, window);
+    RegionMarker marker(document, chooser, retype, window);
     marker.ShowRegions();
     kept.Keep(document.page(n - 1).image.pixels);
   }
@@ -204,8 +205,9 @@ void BM_MouseEventAddRegion(benchmark::State& state) {
   Document document = DocumentOf(9);
   Mark(document, MakeCanvasRegions(static_cast<int>(state.range(0)), 9));
   FixedChooser chooser;
+  RetypeAnyway retype;
   KeepingWindow window;
-  RegionMarker marker(document, chooser, window);
+  RegionMarker marker(document, chooser, retype, window);
   marker.ShowRegions();
   for (auto _ : state) {
     state.PauseTiming();
@@ -225,8 +227,9 @@ void BM_MouseEventFirstCorner(benchmark::State& state) {
   Document document = DocumentOf(1);
   Mark(document, MakeCanvasRegions(static_cast<int>(state.range(0)), 1));
   FixedChooser chooser;
+  RetypeAnyway retype;
   KeepingWindow window;
-  RegionMarker marker(document, chooser, window);
+  RegionMarker marker(document, chooser, retype, window);
   marker.ShowRegions();  // as after the load that brought the regions
   for (auto _ : state) {
     marker.ForgetMark();  // idle again, nothing drawn
@@ -250,8 +253,9 @@ void BM_MouseEventSelect(benchmark::State& state) {
   Document document = DocumentOf(9);
   Mark(document, MakeCanvasRegions(static_cast<int>(state.range(0)), 9));
   FixedChooser chooser;
+  RetypeAnyway retype;
   KeepingWindow window;
-  RegionMarker marker(document, chooser, window);
+  RegionMarker marker(document, chooser, retype, window);
   const cv::Rect target = MarkerRectangle(marker.canvasRegions().annotation.regions.back());
   for (auto _ : state) {
     marker.ForgetMark();  // idle again, nothing drawn
@@ -364,7 +368,7 @@ const cv::Size kScreenArea(1584, 1160);
 // Three A4 pages, the second in the page view with 100 regions on it (a
 // 10 x 10 grid of boxes over its cell), marked as the mouse marks them.
 struct PageViewScene {
-  PageViewScene() : document(DocumentOf(3)), marker(document, chooser, window) {
+  PageViewScene() : document(DocumentOf(3)), marker(document, chooser, retype, window) {
     ImageAnnotation boxes;
     for (int i = 0; i < 100; ++i) {
       const int x = 5 + (i % 10) * 59, y = 270 + (i / 10) * 26;
@@ -376,6 +380,7 @@ struct PageViewScene {
   }
   Document document;
   FixedChooser chooser;
+  RetypeAnyway retype;
   KeepingWindow window;
   RegionMarker marker;
 };

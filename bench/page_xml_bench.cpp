@@ -21,9 +21,12 @@
 namespace veld::bench {
 namespace {
 
-// What the reader and the lossless writer parse with: the declaration,
-// comments and processing instructions kept, and text to the byte.
-constexpr unsigned kToolParse = pugi::parse_full | pugi::parse_ws_pcdata;
+// What the reader and the lossless writer parse with (PageDocument): the
+// declaration, document type, comments and processing instructions kept, and
+// every text as the file has it, nothing expanded or normalised.
+constexpr unsigned kToolParse = pugi::parse_pi | pugi::parse_comments |
+                                pugi::parse_declaration | pugi::parse_doctype |
+                                pugi::parse_cdata | pugi::parse_ws_pcdata;
 
 // The words of the generated text: German print as OCR engines read it, long
 // s and umlauts included, so that the text is UTF-8 as in real files.
@@ -186,6 +189,60 @@ void BM_WritePageXml(benchmark::State& state) {
   CountBytes(state, path);
 }
 BENCHMARK(BM_WritePageXml)->Arg(0)->Arg(1)->ArgName("edited")->Unit(benchmark::kMillisecond);
+
+// A page-content file whose reading order nests `depth` groups, one in the
+// other, the innermost naming region r0 alone, beside a group naming r1, as
+// a file of deeply nested sections can; and the regions r0 and r1.
+std::string NestedGroupsPage(int depth) {
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\n"
+      "  <Metadata><Creator>x</Creator><Created>2020-01-01T00:00:00</Created>"
+      "<LastChange>2020-01-01T00:00:00</LastChange></Metadata>\n"
+      "  <Page imageFilename=\"page.tif\" imageWidth=\"2480\" imageHeight=\"3508\">\n"
+      "    <ReadingOrder>\n      <OrderedGroup id=\"top\">\n"
+      "        <RegionRefIndexed index=\"0\" regionRef=\"r1\"/>\n";
+  for (int i = 0; i < depth; ++i) {
+    text += "        <OrderedGroupIndexed id=\"g" + std::to_string(i) + "\" index=\"1\">\n";
+  }
+  text += "        <RegionRefIndexed index=\"0\" regionRef=\"r0\"/>\n";
+  for (int i = 0; i < depth; ++i) text += "        </OrderedGroupIndexed>\n";
+  text +=
+      "      </OrderedGroup>\n    </ReadingOrder>\n"
+      "    <TextRegion id=\"r0\"><Coords points=\"10,10 900,10 900,90 10,90\"/></TextRegion>\n"
+      "    <TextRegion id=\"r1\"><Coords points=\"10,100 900,100 900,190 10,190\"/></TextRegion>\n"
+      "  </Page>\n</PcGts>\n";
+  return text;
+}
+
+// A region deleted from a file of `depth` nested reading-order groups, which
+// the deletion leaves empty, and the file saved: read (outside the timing),
+// then the save's work, the empty groups removed and the file written
+// durably.
+void BM_DeleteRegionUnderNestedGroups(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const std::string source = PagePath(("nested-groups-" + std::to_string(depth) + ".xml").c_str());
+  std::ofstream(source, std::ios::binary) << NestedGroupsPage(depth);
+  ImageAnnotation annotation = ReadAnnotationXml(source).annotation;
+  if (annotation.regions.size() != 2) {
+    state.SkipWithError("regions lost");
+    return;
+  }
+  annotation.regions.erase(annotation.regions.begin());
+  const std::string path = PagePath("nested-groups-saved.xml");
+  PageWriteOptions options;
+  options.now = "2030-01-01T00:00:00";
+  for (auto _ : state) {
+    const Status written = WritePageXml(annotation, path, options);
+    if (!written.ok()) state.SkipWithError(written.reason().c_str());
+  }
+  CountBytes(state, source);
+}
+BENCHMARK(BM_DeleteRegionUnderNestedGroups)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->ArgName("groups")
+    ->Unit(benchmark::kMillisecond);
 
 // The floor of the save: pugixml's load of the file and its save of the
 // same tree, unformatted as the writer prints it.

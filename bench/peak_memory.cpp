@@ -18,8 +18,9 @@ int main() {
   const auto& paths = bench::PagePaths();
   Document document;
   bench::NoChooser chooser;
+  bench::RetypeAnyway retype;
   bench::CopyingWindow window;
-  RegionMarker marker(document, chooser, window);
+  RegionMarker marker(document, chooser, retype, window);
   double decoded = 0;
   for (const std::string& path : paths) {
     const OpenedImage opened = OpenPageImage(document, path);

@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
   dot.pixels = cv::Mat(1, 1, CV_8UC3, cv::Scalar(200, 200, 200));
   document.AddPage(std::move(dot));
   bench::NoChooser chooser;
+  bench::RetypeAnyway retype;
   bench::CopyingWindow window;
-  RegionMarker marker(document, chooser, window);
+  RegionMarker marker(document, chooser, retype, window);
   marker.ShowRegions();
   malloc_trim(0);
   const double before = ResidentMb();

@@ -5,6 +5,7 @@
 #include "formats/number_text.h"
 #include "formats/read_outcome.h"
 #include "formats/page_types.h"
+#include "model/utf8_text.h"
 
 namespace veld {
 
@@ -85,23 +86,48 @@ pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view n
   return pugi::xml_node();
 }
 
-Status ParsePageDocument(const std::string& bytes, pugi::xml_document* document,
-                         pugi::xml_encoding* encoding) {
-  // Attribute values are normalised as every XML reader sees them; text is
-  // kept to the byte, white space between elements included.
-  const unsigned options = pugi::parse_full | pugi::parse_ws_pcdata;
-  const pugi::xml_parse_result parsed =
-      document->load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+Status PageDocument::Parse(const std::string& bytes) {
+  // Nothing expanded or normalised: each node's text is the file's, where
+  // the file has it. Value expands what is read.
+  const unsigned options = pugi::parse_pi | pugi::parse_comments | pugi::parse_declaration |
+                           pugi::parse_doctype | pugi::parse_cdata | pugi::parse_ws_pcdata;
+  pugi::xml_parse_result parsed =
+      xml_.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+  latin1_ = parsed.encoding == pugi::encoding_latin1;
+  if (latin1_) {
+    // Parsed again from a UTF-8 text of this document's own, so that the
+    // nodes stand where that text has them.
+    text_.clear();
+    text_.reserve(bytes.size() + bytes.size() / 8);
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x80) {
+        text_ += c;
+      } else {
+        text_ += static_cast<char>(0xC0 | (byte >> 6));
+        text_ += static_cast<char>(0x80 | (byte & 0x3F));
+      }
+    }
+    parsed = xml_.load_buffer(text_.data(), text_.size(), options, pugi::encoding_utf8);
+  } else if (parsed.encoding == pugi::encoding_utf8) {
+    text_ = bytes;
+  } else {
+    return Status::Error(
+        "the file is in UTF-16 or UTF-32, not in an encoding of page-content files");
+  }
   if (!parsed) {
     // The line of the fault, counted in the bytes as given.
     std::size_t line = 1;
-    const std::size_t offset = std::min<std::size_t>(parsed.offset, bytes.size());
-    for (std::size_t i = 0; i < offset; ++i) line += bytes[i] == '\n';
+    const std::size_t offset = std::min<std::size_t>(parsed.offset, text_.size());
+    for (std::size_t i = 0; i < offset; ++i) line += text_[i] == '\n';
     return Status::Error("the file is not well-formed XML (" + std::string(parsed.description()) +
                          " on line " + std::to_string(line) + ")");
   }
-  if (encoding != nullptr) *encoding = parsed.encoding;
-  const pugi::xml_node root = document->document_element();
+  entities_.clear();
+  for (pugi::xml_node node = xml_.first_child(); node; node = node.next_sibling()) {
+    if (node.type() == pugi::node_doctype) entities_ = DeclaredEntities(node.value());
+  }
+  const pugi::xml_node root = xml_.document_element();
   if (LocalName(root) != "PcGts") {
     return Status::Error("the file is not a page-content document: its root is not \"PcGts\"");
   }
@@ -111,8 +137,36 @@ Status ParsePageDocument(const std::string& bytes, pugi::xml_document* document,
   return Status::Ok();
 }
 
-pugi::xml_node PageElement(const pugi::xml_document& document) {
-  return ChildByLocalName(document.document_element(), "Page");
+pugi::xml_node PageDocument::page() const { return ChildByLocalName(root(), "Page"); }
+
+std::string PageDocument::InFileEncoding(std::string utf8) const {
+  if (!latin1_) return utf8;
+  std::string bytes;
+  bytes.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = Utf8SequenceLength(std::string_view(utf8).substr(i));
+    if (length <= 1) {
+      // ASCII, or a byte that is no UTF-8: as it is.
+      bytes += utf8[i++];
+      continue;
+    }
+    char32_t code = static_cast<unsigned char>(utf8[i]) & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    if (code <= 0xFF) {
+      bytes += static_cast<char>(code);
+    } else {
+      bytes += "&#" + std::to_string(static_cast<unsigned long>(code)) + ";";
+    }
+    i += length;
+  }
+  return bytes;
+}
+
+std::string PageDocument::Value(const pugi::xml_attribute& attribute) const {
+  if (!attribute) return "";
+  return ExpandedAttributeValue(attribute.value(), entities_);
 }
 
 std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page) {
@@ -133,7 +187,8 @@ std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page) {
   return regions;
 }
 
-Status ReadPagePoints(const pugi::xml_node& region, std::vector<cv::Point>* points) {
+Status ReadPagePoints(const PageDocument& document, const pugi::xml_node& region,
+                      std::vector<cv::Point>* points) {
   const pugi::xml_node coords = ChildByLocalName(region, "Coords");
   std::vector<cv::Point> read;
   const auto number = [&read](const std::string& token, int* value) {
@@ -144,7 +199,8 @@ Status ReadPagePoints(const pugi::xml_node& region, std::vector<cv::Point>* poin
   };
   const pugi::xml_attribute attribute = coords.attribute("points");
   if (attribute) {
-    const std::string_view text = attribute.value();
+    const std::string value = document.Value(attribute);
+    const std::string_view text = value;
     std::size_t at = 0;
     while (at < text.size()) {
       while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
@@ -169,8 +225,8 @@ Status ReadPagePoints(const pugi::xml_node& region, std::vector<cv::Point>* poin
     for (pugi::xml_node child = coords.first_child(); child; child = child.next_sibling()) {
       if (child.type() != pugi::node_element || LocalName(child) != "Point") continue;
       cv::Point point;
-      Status status = number(child.attribute("x").value(), &point.x);
-      if (status.ok()) status = number(child.attribute("y").value(), &point.y);
+      Status status = number(document.Value(child, "x"), &point.x);
+      if (status.ok()) status = number(document.Value(child, "y"), &point.y);
       if (!status.ok()) return status;
       read.push_back(point);
     }

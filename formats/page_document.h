@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/xml_references.h"
 #include "model/status.h"
 
 namespace veld {
@@ -44,30 +45,66 @@ std::string PagePrefix(const pugi::xml_document& document);
 // The child element of `parent` with the local name `name`; empty when none.
 pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view name);
 
-// Parses `bytes` into `document` with everything kept that a save must give
-// back: declaration, comments, processing instructions, white space in text.
-// Fails, saying where, when the bytes are not well-formed XML, and when the
-// root is not "PcGts" or holds no "Page". *encoding, when given, is set to
-// the encoding the bytes were read in (UTF-8, or Latin-1 for a declaration
-// of ISO-8859-1), which a save of the document must write in again.
-Status ParsePageDocument(const std::string& bytes, pugi::xml_document* document,
-                         pugi::xml_encoding* encoding = nullptr);
+// A page-content document parsed with its text as the file has it: no
+// reference expanded, no line end or blank changed, every node where the
+// text holds it, so that a save can give back the bytes of all it does not
+// change (KeptLayout). Values are read through Value, which expands them as
+// any XML reader does. Neither copied nor moved: its nodes point into it.
+class PageDocument {
+ public:
+  PageDocument() = default;
+  PageDocument(const PageDocument&) = delete;
+  PageDocument& operator=(const PageDocument&) = delete;
 
-// The "Page" element of a parsed document (ParsePageDocument checked it).
-pugi::xml_node PageElement(const pugi::xml_document& document);
+  // Parses `bytes`, with the declaration, comments, processing instructions
+  // and the document type kept. Fails, saying where, when the bytes are not
+  // well-formed XML, when the root is not "PcGts" or holds no "Page", and
+  // when they are in UTF-16 or UTF-32 (page-content files are in UTF-8, or
+  // in Latin-1 when their declaration says ISO-8859-1).
+  Status Parse(const std::string& bytes);
+
+  pugi::xml_document& xml() { return xml_; }
+  const pugi::xml_document& xml() const { return xml_; }
+  pugi::xml_node root() const { return xml_.document_element(); }
+  // The "Page" element (Parse checked it).
+  pugi::xml_node page() const;
+
+  // The text parsed, in which the nodes stand: the bytes, or for a file in
+  // Latin-1 their UTF-8.
+  const std::string& text() const { return text_; }
+  // `utf8`, a text of this document, in the file's own encoding: as it is
+  // for UTF-8; for Latin-1 each character in its byte, one beyond Latin-1 as
+  // a character reference (a writer's values only go where one may stand).
+  std::string InFileEncoding(std::string utf8) const;
+
+  // The value of `attribute` as an XML reader gives it
+  // (ExpandedAttributeValue with the entities the document declares); "" for
+  // no attribute.
+  std::string Value(const pugi::xml_attribute& attribute) const;
+  std::string Value(const pugi::xml_node& element, const char* name) const {
+    return Value(element.attribute(name));
+  }
+
+ private:
+  std::string text_;
+  bool latin1_ = false;
+  pugi::xml_document xml_;
+  XmlEntities entities_;
+};
 
 // Every region element inside `page`, at any depth (regions nest: text cells
 // in a table region), in document order. Walked without recursion.
 std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page);
 
-// The points of a region element: the "points" attribute of its "Coords"
+// The points of a region element of `document`: the "points" attribute of its "Coords"
 // ("x,y x,y ..."), or else the "Point" children of "Coords" (x and y
 // attributes, as the 2010 schema writes them). Numbers are read as the
 // coordinates of annotation files are (ParseCoordinate: "12.5" is 12). No
 // "Coords", or one without points, gives no points. Fails, saying which
 // number, on a number that is none or out of range; *points is then
 // unchanged.
-Status ReadPagePoints(const pugi::xml_node& region, std::vector<cv::Point>* points);
+Status ReadPagePoints(const PageDocument& document, const pugi::xml_node& region,
+                      std::vector<cv::Point>* points);
 
 // The "points" text of a polygon: "x1,y1 x2,y2 ...".
 std::string FormatPagePoints(const std::vector<cv::Point>& points);

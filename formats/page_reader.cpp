@@ -19,26 +19,26 @@ ReadOutcome Refused(std::string reason) {
   return outcome;
 }
 
-std::string Describe(const pugi::xml_node& region) {
+std::string Describe(const PageDocument& document, const pugi::xml_node& region) {
   std::string text = QuoteForMessage(std::string(LocalName(region)));
   const pugi::xml_attribute id = region.attribute("id");
-  if (id) text += " " + QuoteForMessage(id.value());
+  if (id) text += " " + QuoteForMessage(document.Value(id));
   return text;
 }
 
 }  // namespace
 
 ReadOutcome ReadPageXml(const std::string& bytes, const std::string& path) {
-  pugi::xml_document document;
-  const Status parsed = ParsePageDocument(bytes, &document);
+  PageDocument document;
+  const Status parsed = document.Parse(bytes);
   if (!parsed.ok()) return Refused(parsed.reason());
-  const pugi::xml_node page = PageElement(document);
+  const pugi::xml_node page = document.page();
 
   ReadOutcome outcome;
   ImageAnnotation& annotation = outcome.annotation;
-  annotation.imageName = FileNameOfPath(page.attribute("imageFilename").value());
-  annotation.imageWidth = page.attribute("imageWidth").value();
-  annotation.imageHeight = page.attribute("imageHeight").value();
+  annotation.imageName = FileNameOfPath(document.Value(page, "imageFilename"));
+  annotation.imageWidth = document.Value(page, "imageWidth");
+  annotation.imageHeight = document.Value(page, "imageHeight");
   const std::string file = CanonicalFilePath(path);
   const std::size_t hash = std::hash<std::string>{}(bytes);
   const auto kept = std::make_shared<const std::string>(bytes);
@@ -47,11 +47,13 @@ ReadOutcome ReadPageXml(const std::string& bytes, const std::string& path) {
   for (std::size_t i = 0; i < regions.size(); ++i) {
     const pugi::xml_node element = regions[i];
     Region region;
-    region.regionType = PageTypeName(LocalName(element), element.attribute("type").value(),
-                                     element.attribute("custom").value());
+    region.regionType = PageTypeName(LocalName(element), document.Value(element, "type"),
+                                     document.Value(element, "custom"));
     region.regionID = std::to_string(i);
-    const Status points = ReadPagePoints(element, &region.regionPoints);
-    if (!points.ok()) return Refused("the region " + Describe(element) + ": " + points.reason());
+    const Status points = ReadPagePoints(document, element, &region.regionPoints);
+    if (!points.ok()) {
+      return Refused("the region " + Describe(document, element) + ": " + points.reason());
+    }
     if (region.regionPoints.empty()) ++outcome.leftOut.withoutPoints;
     region.pageSource =
         std::make_shared<const PageSource>(PageSource{file, hash, static_cast<int>(i), kept});

@@ -10,8 +10,10 @@
 #include "formats/annotation_reader.h"
 #include "formats/annotation_writer.h"
 #include "formats/number_text.h"
+#include "formats/kept_layout.h"
 #include "formats/page_document.h"
 #include "formats/page_types.h"
+#include "formats/xml_references.h"
 #include "model/file_bytes.h"
 #include "model/quoted_text.h"
 
@@ -51,9 +53,11 @@ struct Namer {
 // Ids used in the document, and new ones that are not.
 class IdPool {
  public:
-  explicit IdPool(const pugi::xml_node& root) {
+  // The ids in `root` of `document`; a new document has none.
+  IdPool(const PageDocument* document, const pugi::xml_node& root) {
+    if (document == nullptr) return;
     for (pugi::xml_node node = root; node; node = Next(node, root)) {
-      if (const pugi::xml_attribute id = node.attribute("id")) used_.insert(id.value());
+      if (const pugi::xml_attribute id = node.attribute("id")) used_.insert(document->Value(id));
     }
   }
   std::string New(std::size_t position) {
@@ -76,7 +80,71 @@ class IdPool {
   std::set<std::string> used_;
 };
 
-void SetCoords(pugi::xml_node region, const std::vector<cv::Point>& points, const Namer& name) {
+// Takes `node` out of the tree into `trash`, an element outside the root
+// that is never written. Nothing is freed while the document is edited (a
+// new node cannot take a removed one's memory, which the layout knows by
+// it), and no subtree is destroyed node by node (pugixml does that by
+// recursion, one level of the stack per level of the tree).
+void Discard(pugi::xml_node trash, pugi::xml_node node) { trash.append_move(node); }
+
+bool IsBlankText(const pugi::xml_node& node) {
+  return node.type() == pugi::node_pcdata &&
+         std::string_view(node.value()).find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Discards `node` and the blanks before it, so that no empty line is left
+// where it stood.
+void DiscardWithIndent(pugi::xml_node trash, pugi::xml_node node) {
+  const pugi::xml_node before = node.previous_sibling();
+  if (before && IsBlankText(before)) Discard(trash, before);
+  Discard(trash, node);
+}
+
+// A new child element `name` of `parent` after its last element, indented as
+// that one is; at the end when the parent holds no blanks to indent by.
+pugi::xml_node AppendIndented(pugi::xml_node parent, const std::string& name) {
+  const pugi::xml_node last = parent.last_child();
+  if (!last || !IsBlankText(last)) return parent.append_child(name.c_str());
+  pugi::xml_node element = parent.insert_child_before(name.c_str(), last);
+  pugi::xml_node before = element.previous_sibling();
+  while (before && before.type() != pugi::node_element) before = before.previous_sibling();
+  const pugi::xml_node indent = before ? before.previous_sibling() : pugi::xml_node();
+  // The line end and the blanks of the file's own lines (CR LF stays CR LF).
+  const std::string blanks = indent && IsBlankText(indent) ? indent.value() : last.value();
+  parent.insert_child_before(pugi::node_pcdata, element).set_value(blanks.c_str());
+  return element;
+}
+
+// The writer's side of the document: what it edits and how. Values read are
+// expanded and values set escaped, since the tree holds the file's text.
+struct Editing {
+  const PageDocument* document;  // null for a new one
+  pugi::xml_node trash;
+  Namer name;
+
+  std::string Value(const pugi::xml_node& element, const char* attribute) const {
+    return document != nullptr ? document->Value(element, attribute)
+                               : element.attribute(attribute).value();
+  }
+  void Set(pugi::xml_node element, const char* attribute, const std::string& value) const {
+    pugi::xml_attribute a = element.attribute(attribute);
+    if (!a) a = element.append_attribute(attribute);
+    a.set_value(EscapedAttributeValue(value).c_str());
+  }
+  void SetOrRemove(pugi::xml_node element, const char* attribute, const std::string& value) const {
+    if (value.empty()) {
+      if (pugi::xml_attribute a = element.attribute(attribute)) element.remove_attribute(a);
+      return;
+    }
+    Set(element, attribute, value);
+  }
+  void SetText(pugi::xml_node element, const std::string& text) const {
+    while (element.first_child()) Discard(trash, element.first_child());
+    element.append_child(pugi::node_pcdata).set_value(EscapedText(text).c_str());
+  }
+};
+
+void SetCoords(const Editing& edit, pugi::xml_node region, const std::vector<cv::Point>& points) {
   pugi::xml_node coords = ChildByLocalName(region, "Coords");
   if (!coords) {
     // After any AlternativeImage, where the schema has it.
@@ -85,23 +153,18 @@ void SetCoords(pugi::xml_node region, const std::vector<cv::Point>& points, cons
       if (child.type() == pugi::node_element && LocalName(child) == "AlternativeImage")
         after = child;
     }
-    coords = after ? region.insert_child_after(name("Coords").c_str(), after)
-                   : region.prepend_child(name("Coords").c_str());
+    coords = after ? region.insert_child_after(edit.name("Coords").c_str(), after)
+                   : region.prepend_child(edit.name("Coords").c_str());
   }
-  while (pugi::xml_node point = ChildByLocalName(coords, "Point")) coords.remove_child(point);
-  pugi::xml_attribute attribute = coords.attribute("points");
-  if (!attribute) attribute = coords.prepend_attribute("points");
-  attribute.set_value(SchemaPoints(points).c_str());
-}
-
-void SetOrRemove(pugi::xml_node element, const char* name, const std::string& value) {
-  pugi::xml_attribute attribute = element.attribute(name);
-  if (value.empty()) {
-    if (attribute) element.remove_attribute(attribute);
-    return;
+  while (pugi::xml_node point = ChildByLocalName(coords, "Point")) {
+    DiscardWithIndent(edit.trash, point);
   }
-  if (!attribute) attribute = element.append_attribute(name);
-  attribute.set_value(value.c_str());
+  // Blanks left alone between the tags of an emptied Coords.
+  if (!coords.first_child().next_sibling() && IsBlankText(coords.first_child())) {
+    Discard(edit.trash, coords.first_child());
+  }
+  if (!coords.attribute("points")) coords.prepend_attribute("points");
+  edit.Set(coords, "points", SchemaPoints(points));
 }
 
 // The children and attributes every kind of region has; the others belong to
@@ -114,60 +177,48 @@ bool IsCommonAttribute(std::string_view name) {
   return name == "id" || name == "custom" || name == "comments" || name == "continuation";
 }
 
-void Retype(pugi::xml_node region, const std::string& typeName, const Namer& name) {
+// Whether `element`'s child `child` goes when the element becomes a `kind`.
+bool DroppedByRetype(const pugi::xml_node& element, const PageKind& kind,
+                     const pugi::xml_node& child) {
+  return LocalName(element) != kind.element && child.type() == pugi::node_element &&
+         !IsCommonChild(LocalName(child));
+}
+
+void Retype(const Editing& edit, pugi::xml_node region, const std::string& typeName) {
   const PageKind kind = PageKindOf(typeName);
   if (LocalName(region) != kind.element) {
-    region.set_name(name(kind.element).c_str());
     for (pugi::xml_node child = region.first_child(); child;) {
       const pugi::xml_node next = child.next_sibling();
-      if (child.type() == pugi::node_element && !IsCommonChild(LocalName(child))) {
-        region.remove_child(child);
-      }
+      if (DroppedByRetype(region, kind, child)) DiscardWithIndent(edit.trash, child);
       child = next;
     }
+    region.set_name(edit.name(kind.element).c_str());
     for (pugi::xml_attribute attribute = region.first_attribute(); attribute;) {
       const pugi::xml_attribute next = attribute.next_attribute();
       if (!IsCommonAttribute(attribute.name())) region.remove_attribute(attribute);
       attribute = next;
     }
   }
-  SetOrRemove(region, "type", kind.type);
-  const std::string custom = region.attribute("custom").value();
+  if (kind.type != edit.Value(region, "type")) edit.SetOrRemove(region, "type", kind.type);
+  const std::string custom = edit.Value(region, "custom");
   const std::string structure = StructureTypeOf(custom);
   const bool carriesType = kind.element == "UnknownRegion" || kind.element == "CustomRegion" ||
                            structure == "title" || structure == "subtitle";
   if (!kind.structure.empty() || carriesType) {
-    SetOrRemove(region, "custom", WithStructureType(custom, kind.structure));
+    const std::string changed = WithStructureType(custom, kind.structure);
+    if (changed != custom) edit.SetOrRemove(region, "custom", changed);
   }
 }
 
-pugi::xml_node AddRegion(pugi::xml_node page, const Region& region, const std::string& id,
-                         const Namer& name) {
+pugi::xml_node AddRegion(const Editing& edit, pugi::xml_node page, const Region& region,
+                         const std::string& id) {
   const PageKind kind = PageKindOf(region.regionType);
-  pugi::xml_node element = page.append_child(name(kind.element).c_str());
-  element.append_attribute("id").set_value(id.c_str());
-  if (!kind.type.empty()) element.append_attribute("type").set_value(kind.type.c_str());
-  if (!kind.structure.empty()) {
-    element.append_attribute("custom").set_value(WithStructureType("", kind.structure).c_str());
-  }
-  SetCoords(element, region.regionPoints, name);
+  pugi::xml_node element = AppendIndented(page, edit.name(kind.element));
+  edit.Set(element, "id", id);
+  if (!kind.type.empty()) edit.Set(element, "type", kind.type);
+  if (!kind.structure.empty()) edit.Set(element, "custom", WithStructureType("", kind.structure));
+  SetCoords(edit, element, region.regionPoints);
   return element;
-}
-
-void SetText(pugi::xml_node element, const std::string& text) {
-  while (element.first_child()) element.remove_child(element.first_child());
-  element.append_child(pugi::node_pcdata).set_value(text.c_str());
-}
-
-// Removes `node` and the white space before it, so that no empty line is
-// left where it stood.
-void RemoveWithIndent(pugi::xml_node node) {
-  const pugi::xml_node before = node.previous_sibling();
-  if (before && before.type() == pugi::node_pcdata &&
-      std::string_view(before.value()).find_first_not_of(" \t\r\n") == std::string_view::npos) {
-    node.parent().remove_child(before);
-  }
-  node.parent().remove_child(node);
 }
 
 bool IsGroupOrList(std::string_view local) {
@@ -176,45 +227,54 @@ bool IsGroupOrList(std::string_view local) {
          local == "Layers" || local == "Relations";
 }
 
+bool IsMember(std::string_view local) {
+  return local == "RegionRef" || local == "RegionRefIndexed" || local == "Relation" ||
+         IsGroupOrList(local);
+}
+
 bool HoldsMember(const pugi::xml_node& node) {
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view local = LocalName(child);
-    if (local == "RegionRef" || local == "RegionRefIndexed" || local == "Relation" ||
-        IsGroupOrList(local)) {
-      return true;
-    }
+    if (child.type() == pugi::node_element && IsMember(LocalName(child))) return true;
   }
   return false;
 }
 
 // Drops every reference to the ids of `gone`, a relation that loses one, and
-// then the groups, layers and lists left without members.
-void DropReferences(pugi::xml_node root, const std::set<std::string>& gone) {
-  std::vector<pugi::xml_node> refs;
-  for (pugi::xml_node node = root; node; node = IdPool::Next(node, root)) {
-    if (node.type() != pugi::node_element) continue;
-    const pugi::xml_attribute ref = node.attribute("regionRef");
-    if (ref && gone.count(ref.value()) > 0) refs.push_back(node);
-  }
-  for (pugi::xml_node ref : refs) {
-    pugi::xml_node parent = ref.parent();
-    if (LocalName(parent) == "Relation") {
-      if (parent.parent()) RemoveWithIndent(parent);
-    } else {
-      RemoveWithIndent(ref);
-    }
-  }
-  for (bool removed = true; removed;) {
-    removed = false;
-    for (pugi::xml_node node = root; node; node = IdPool::Next(node, root)) {
-      if (node.type() == pugi::node_element && IsGroupOrList(LocalName(node)) &&
-          !HoldsMember(node)) {
-        RemoveWithIndent(node);
-        removed = true;
-        break;
+// the groups, layers and lists left without members, nested ones with them.
+// One walk of the tree, without recursion: each element is looked at once
+// all inside it has been, so that a group emptied by the references dropped
+// inside it is dropped in the same walk, however deep the groups nest.
+void DropReferences(const Editing& edit, pugi::xml_node root, const std::set<std::string>& gone) {
+  const auto refersToGone = [&](const pugi::xml_node& element) {
+    const pugi::xml_attribute ref = element.attribute("regionRef");
+    return ref && gone.count(edit.document->Value(ref)) > 0;
+  };
+  // Down the first children; then each node after all inside it.
+  const auto deepestFirst = [](pugi::xml_node node) {
+    while (node.first_child()) node = node.first_child();
+    return node;
+  };
+  pugi::xml_node node = deepestFirst(root);
+  while (node && node != root) {
+    const pugi::xml_node next =
+        node.next_sibling() ? deepestFirst(node.next_sibling()) : node.parent();
+    if (node.type() == pugi::node_element) {
+      const std::string_view local = LocalName(node);
+      // What names a region gone goes (a group of a table's cells with the
+      // table); in a relation, the whole relation.
+      bool drop = LocalName(node.parent()) != "Relation" && refersToGone(node);
+      if (local == "Relation") {
+        for (pugi::xml_node child = node.first_child(); child && !drop;
+             child = child.next_sibling()) {
+          drop = child.type() == pugi::node_element && refersToGone(child);
+        }
+      } else if (IsGroupOrList(local)) {
+        drop = drop || !HoldsMember(node);
       }
+      // Before the walk goes on: the node's blanks are behind it.
+      if (drop) DiscardWithIndent(edit.trash, node);
     }
+    node = next;
   }
 }
 
@@ -242,16 +302,23 @@ std::string ScriptOf2019(const std::string& name) {
   return "other";
 }
 
-void Upgrade(pugi::xml_node root) {
+// Gives the document the 2019-07-15 namespace and the scripts' 2019 names;
+// whether that changed anything.
+bool Upgrade(const Editing& edit, pugi::xml_node root) {
+  bool upgraded = false;
   for (pugi::xml_node node = root; node; node = IdPool::Next(node, root)) {
     for (const char* name : {"primaryScript", "secondaryScript"}) {
-      pugi::xml_attribute script = node.attribute(name);
-      if (script) script.set_value(ScriptOf2019(script.value()).c_str());
+      if (!node.attribute(name)) continue;
+      const std::string script = edit.Value(node, name);
+      if (ScriptOf2019(script) == script) continue;
+      edit.Set(node, name, ScriptOf2019(script));
+      upgraded = true;
     }
   }
   for (pugi::xml_attribute attribute = root.first_attribute(); attribute;
        attribute = attribute.next_attribute()) {
-    std::string value = attribute.value();
+    const std::string before = edit.Value(root, attribute.name());
+    std::string value = before;
     const std::string stem = kPageNamespaceStem;
     bool changed = false;
     for (std::size_t at = value.find(stem); at != std::string::npos;
@@ -259,20 +326,24 @@ void Upgrade(pugi::xml_node root) {
       value.replace(at + stem.size(), 10, "2019-07-15");
       changed = true;
     }
-    if (changed) attribute.set_value(value.c_str());
+    if (changed && value != before) {
+      attribute.set_value(EscapedAttributeValue(value).c_str());
+      upgraded = true;
+    }
   }
+  return upgraded;
 }
 
-void StampLastChange(pugi::xml_node root, const std::string& now, const Namer& name) {
+void StampLastChange(const Editing& edit, pugi::xml_node root, const std::string& now) {
   pugi::xml_node metadata = ChildByLocalName(root, "Metadata");
   if (!metadata) return;
   pugi::xml_node last = ChildByLocalName(metadata, "LastChange");
   if (!last) {
     const pugi::xml_node created = ChildByLocalName(metadata, "Created");
-    last = created ? metadata.insert_child_after(name("LastChange").c_str(), created)
-                   : metadata.append_child(name("LastChange").c_str());
+    last = created ? metadata.insert_child_after(edit.name("LastChange").c_str(), created)
+                   : metadata.append_child(edit.name("LastChange").c_str());
   }
-  SetText(last, now);
+  edit.SetText(last, now);
 }
 
 // Collects pugixml's output in a string, without the copies of a stream.
@@ -287,12 +358,6 @@ class StringWriter : public pugi::xml_writer {
   std::string* text_;
 };
 
-void Print(const pugi::xml_document& document, unsigned format, std::string* text) {
-  text->clear();
-  StringWriter writer(text);
-  document.save(writer, "  ", format, pugi::encoding_utf8);
-}
-
 Status BuildNew(const ImageAnnotation& annotation, const PageWriteOptions& options,
                 const std::string& now, std::string* text) {
   long long wholeWidth = 0;
@@ -300,32 +365,37 @@ Status BuildNew(const ImageAnnotation& annotation, const PageWriteOptions& optio
   Status status = ParseWholeImageSize(annotation.imageWidth, &wholeWidth);
   if (status.ok()) status = ParseWholeImageSize(annotation.imageHeight, &wholeHeight);
   if (!status.ok()) return status;
-  const std::string width = std::to_string(wholeWidth);
-  const std::string height = std::to_string(wholeHeight);
+  // The values are set escaped, as in an edited document, and printed as
+  // they are set.
   pugi::xml_document document;
-  pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-  declaration.append_attribute("version").set_value("1.0");
-  declaration.append_attribute("encoding").set_value("UTF-8");
+  const Editing edit{nullptr, pugi::xml_node(), Namer{}};
   pugi::xml_node root = document.append_child("PcGts");
-  root.append_attribute("xmlns").set_value(kPage2019Namespace);
-  root.append_attribute("xmlns:xsi").set_value(kSchemaInstance);
-  root.append_attribute("xsi:schemaLocation")
-      .set_value((std::string(kPage2019Namespace) + " " + kPage2019Namespace + "/pagecontent.xsd")
-                     .c_str());
+  edit.Set(root, "xmlns", kPage2019Namespace);
+  edit.Set(root, "xmlns:xsi", kSchemaInstance);
+  edit.Set(root, "xsi:schemaLocation",
+           std::string(kPage2019Namespace) + " " + kPage2019Namespace + "/pagecontent.xsd");
   pugi::xml_node metadata = root.append_child("Metadata");
-  SetText(metadata.append_child("Creator"), options.creator);
-  SetText(metadata.append_child("Created"), now);
-  SetText(metadata.append_child("LastChange"), now);
+  const auto textElement = [&metadata](const char* name, const std::string& value) {
+    metadata.append_child(name)
+        .append_child(pugi::node_pcdata)
+        .set_value(EscapedText(value).c_str());
+  };
+  textElement("Creator", options.creator);
+  textElement("Created", now);
+  textElement("LastChange", now);
   pugi::xml_node page = root.append_child("Page");
-  page.append_attribute("imageFilename").set_value(annotation.imageName.c_str());
-  page.append_attribute("imageWidth").set_value(width.c_str());
-  page.append_attribute("imageHeight").set_value(height.c_str());
-  const Namer name;
-  IdPool ids(root);
+  edit.Set(page, "imageFilename", annotation.imageName);
+  edit.Set(page, "imageWidth", std::to_string(wholeWidth));
+  edit.Set(page, "imageHeight", std::to_string(wholeHeight));
+  IdPool ids(nullptr, root);
   for (std::size_t i = 0; i < annotation.regions.size(); ++i) {
-    AddRegion(page, annotation.regions[i], ids.New(i), name);
+    AddRegion(edit, page, annotation.regions[i], ids.New(i));
   }
-  Print(document, pugi::format_indent | pugi::format_no_declaration, text);
+  text->assign("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  StringWriter writer(text);
+  document.save(writer, "  ",
+                pugi::format_indent | pugi::format_no_declaration | pugi::format_no_escapes,
+                pugi::encoding_utf8);
   return Status::Ok();
 }
 
@@ -345,15 +415,16 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
     return Status::Error("the regions came from " + QuoteForMessage(base) +
                          ", whose document is not held");
   }
-  const std::string& bytes = *kept;
-  Status status;
-  pugi::xml_document document;
-  pugi::xml_encoding encoding = pugi::encoding_utf8;
-  status = ParsePageDocument(bytes, &document, &encoding);
+  PageDocument document;
+  Status status = document.Parse(*kept);
   if (!status.ok()) return status;
-  const pugi::xml_node root = document.document_element();
-  const pugi::xml_node page = PageElement(document);
-  const Namer name{PagePrefix(document)};
+  const pugi::xml_node root = document.root();
+  const pugi::xml_node page = document.page();
+  KeptLayout layout;
+  status = layout.Measure(root, document.text());
+  if (!status.ok()) return status;
+  const Editing edit{&document, document.xml().append_child("discarded"),
+                     Namer{PagePrefix(document.xml())}};
   const std::vector<pugi::xml_node> elements = PageRegionElements(page);
 
   std::vector<const Region*> held(elements.size(), nullptr);
@@ -369,19 +440,26 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
       added.push_back(&region);
     }
   }
+  bool edited = false;
   std::vector<bool> removed(elements.size(), false);
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const pugi::xml_node element = elements[i];
     std::vector<cv::Point> points;
-    ReadPagePoints(element, &points);  // read before, so it reads now
+    ReadPagePoints(document, element, &points);  // read before, so it reads now
     if (held[i] == nullptr) {
       removed[i] = !points.empty();
       continue;
     }
-    if (held[i]->regionPoints != points) SetCoords(element, held[i]->regionPoints, name);
-    const std::string type = PageTypeName(LocalName(element), element.attribute("type").value(),
-                                          element.attribute("custom").value());
-    if (held[i]->regionType != type) Retype(element, held[i]->regionType, name);
+    if (held[i]->regionPoints != points) {
+      SetCoords(edit, element, held[i]->regionPoints);
+      edited = true;
+    }
+    const std::string type = PageTypeName(LocalName(element), document.Value(element, "type"),
+                                          document.Value(element, "custom"));
+    if (held[i]->regionType != type) {
+      Retype(edit, element, held[i]->regionType);
+      edited = true;
+    }
   }
   // Innermost first: a removed region hands the regions kept inside it to
   // its parent, in its place, before it goes.
@@ -397,33 +475,33 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
       child = next;
     }
     for (pugi::xml_node node = element; node; node = IdPool::Next(node, element)) {
-      if (const pugi::xml_attribute id = node.attribute("id")) gone.insert(id.value());
+      if (const pugi::xml_attribute id = node.attribute("id")) gone.insert(document.Value(id));
     }
-    RemoveWithIndent(element);
+    DiscardWithIndent(edit.trash, element);
+    edited = true;
   }
-  if (!gone.empty()) DropReferences(root, gone);
+  if (!gone.empty()) DropReferences(edit, root, gone);
   if (!added.empty()) {
-    IdPool ids(root);
+    IdPool ids(&document, root);
     for (std::size_t i = 0; i < added.size(); ++i) {
-      AddRegion(page, *added[i], ids.New(elements.size() + i), name);
+      AddRegion(edit, page, *added[i], ids.New(elements.size() + i));
     }
+    edited = true;
   }
-  if (options.upgradeTo2019) Upgrade(document.document_element());
-  StampLastChange(root, now, name);
-  // The bytes before the root element and the blanks after it as the file
-  // has them (the declaration, its line end, comments before the root):
-  // the tree holds no text outside the root. The rest in the file's own
-  // encoding, which the declaration names.
-  const std::size_t rootAt = RootElementOffset(bytes);
-  const std::size_t last = bytes.find_last_not_of(" \t\r\n");
+  if (options.upgradeTo2019 && Upgrade(edit, root)) edited = true;
+  // A save without an edit leaves the file as it was, LastChange too.
+  if (edited) StampLastChange(edit, root, now);
+  // The bytes before the root element and after it as the file has them
+  // (the declaration, its line end, comments): the edits are all inside it.
+  const std::string& source = document.text();
+  const auto [rootBegin, rootEnd] = layout.Extent(root);
+  std::string written;
   // About the size it had: the text grows without being copied again.
-  text->reserve(bytes.size() + bytes.size() / 8 + 4096);
-  text->assign(bytes, 0, rootAt == std::string::npos ? 0 : rootAt);
-  StringWriter writer(text);
-  for (pugi::xml_node node = root; node; node = node.next_sibling()) {
-    node.print(writer, "", pugi::format_raw, encoding);
-  }
-  if (last != std::string::npos) text->append(bytes, last + 1, std::string::npos);
+  written.reserve(source.size() + source.size() / 8 + 4096);
+  written.assign(source, 0, rootBegin);
+  layout.Write(root, &written);
+  written.append(source, rootEnd, std::string::npos);
+  *text = document.InFileEncoding(std::move(written));
   return Status::Ok();
 }
 
@@ -436,6 +514,29 @@ std::string PageBaseFile(const ImageAnnotation& annotation) {
     }
   }
   return "";
+}
+
+PageRetypeDrop WhatRetypeDrops(const Region& region, const std::string& typeName) {
+  PageRetypeDrop drop;
+  const PageSource* source = region.pageSource.get();
+  if (source == nullptr || source->bytes == nullptr || source->element < 0) return drop;
+  PageDocument document;
+  if (!document.Parse(*source->bytes).ok()) return drop;
+  const std::vector<pugi::xml_node> elements = PageRegionElements(document.page());
+  if (static_cast<std::size_t>(source->element) >= elements.size()) return drop;
+  const pugi::xml_node element = elements[source->element];
+  const PageKind kind = PageKindOf(typeName);
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    if (!DroppedByRetype(element, kind, child)) continue;
+    for (pugi::xml_node node = child; node; node = IdPool::Next(node, child)) {
+      if (node.type() != pugi::node_element) continue;
+      const std::string_view local = LocalName(node);
+      drop.textLines += local == "TextLine";
+      drop.words += local == "Word";
+      drop.text = drop.text || local == "TextEquiv";
+    }
+  }
+  return drop;
 }
 
 Status BuildPageXml(const ImageAnnotation& annotation, const PageWriteOptions& options,

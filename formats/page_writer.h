@@ -52,6 +52,21 @@ std::string PageBaseFile(const ImageAnnotation& annotation);
 Status BuildPageXml(const ImageAnnotation& annotation, const PageWriteOptions& options,
                     std::string* text);
 
+// What a save into the page-content file `region` was read from drops when
+// the region is given the type `typeName`: the children only its element's
+// kind holds (a text region's lines with their words, its text), which a
+// region of another element cannot hold (the schema gives text lines to
+// text regions only). The counts are of the file as read, whatever the
+// region's type is now; nothing for a region of no page-content file, or
+// one whose element stays.
+struct PageRetypeDrop {
+  int textLines = 0;
+  int words = 0;
+  bool text = false;  // a TextEquiv among what goes
+  bool any() const { return textLines > 0 || words > 0 || text; }
+};
+PageRetypeDrop WhatRetypeDrops(const Region& region, const std::string& typeName);
+
 // BuildPageXml written to `path` by WriteFileReplacing.
 Status WritePageXml(const ImageAnnotation& annotation, const std::string& path,
                     const PageWriteOptions& options);

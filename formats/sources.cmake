@@ -7,9 +7,12 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/annotation_writer.cpp
   formats/save_records.cpp
   formats/page_types.cpp
+  formats/xml_references.cpp
+  formats/kept_layout.cpp
   formats/page_document.cpp
   formats/page_reader.cpp
   formats/page_writer.cpp
+  formats/page_retype_question.cpp
   formats/coco_writer.cpp
   formats/format_table.cpp
 )
@@ -24,5 +27,6 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/load_rules_test.cpp
   tests/core/xml_text_test.cpp
   tests/core/page_xml_test.cpp
+  tests/core/page_kept_text_test.cpp
   tests/core/format_table_test.cpp
 )

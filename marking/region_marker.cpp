@@ -55,9 +55,11 @@ cv::Rect MarkerRectangle(const Region& region) {
   return BoundingBox({points[0], points[2]}, &box) ? box : cv::Rect();
 }
 
-RegionMarker::RegionMarker(Document& document, TypeChooser& chooser, ImageWindow& window)
+RegionMarker::RegionMarker(Document& document, TypeChooser& chooser, RetypeQuestion& retype,
+                           ImageWindow& window)
     : document_(document),
       chooser_(chooser),
+      retype_(retype),
       window_(window),
       pagesRevision_(document.pagesRevision()) {}
 
@@ -135,13 +137,15 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
     const cv::Rect box = BoxOnSurface(selected_);
     const bool confirmed = ChooseType();
     state_ = kIdle;
-    // Cancelled, or the regions changed while the dialog was open.
-    if (!confirmed || !SelectionIsCurrent()) {
+    // Cancelled, or the regions changed while the dialog was open, or kept
+    // from dropping what their file holds.
+    const std::string type = RegionTypeName(lastRegionType_);
+    if (!confirmed || !SelectionIsCurrent() || !MayRetypeSelection(type)) {
       Redraw(Marker::kNone);
       return;
     }
     // A retype changes the type only: a loaded region keeps its points as read.
-    document_.RetypeRegion(selected_.page, selected_.position, RegionTypeName(lastRegionType_));
+    document_.RetypeRegion(selected_.page, selected_.position, type);
     Redraw(Marker::kRetype, at, box);
   }
 }
@@ -152,8 +156,13 @@ void RegionMarker::OnRemarkPending(int event, cv::Point at) {
   if (!Box(firstCorner_, at, &corners)) return;
   const bool confirmed = ChooseType();
   state_ = kIdle;
-  if (confirmed && SelectionIsCurrent()) {
-    RemarkBox(selected_, RegionTypeName(lastRegionType_), corners);
+  const std::string type = RegionTypeName(lastRegionType_);
+  // Marked on its own page, the region keeps its place in its file and
+  // changes its type there; on another page it is a new one.
+  int page = -1;
+  BoxRegion(corners, &page);
+  if (confirmed && SelectionIsCurrent() && (page != selected_.page || MayRetypeSelection(type))) {
+    RemarkBox(selected_, type, corners);
   }
   Redraw(Marker::kNone);
 }
@@ -217,6 +226,24 @@ bool RegionMarker::ChooseType() {
   choosing_ = false;
   lastRegionType_ = choice.number;
   return choice.confirmed;
+}
+
+bool RegionMarker::MayRetypeSelection(const std::string& type) {
+  if (!SelectionIsCurrent()) return false;
+  const Region& region = document_.page(selected_.page).regions[selected_.position];
+  if (region.regionType == type) return true;
+  // Events are ignored while the question is open, as during a type choice.
+  choosing_ = true;
+  bool may = false;
+  try {
+    may = retype_.MayRetype(region, type);
+  } catch (...) {
+    choosing_ = false;
+    throw;
+  }
+  choosing_ = false;
+  // The regions may have changed while it was open.
+  return may && SelectionIsCurrent();
 }
 
 void RegionMarker::Select(RegionRef ref) {

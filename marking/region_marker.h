@@ -11,6 +11,7 @@
 #include <opencv2/core.hpp>
 
 #include "marking/click_state.h"
+#include "marking/retype_question.h"
 #include "marking/type_chooser.h"
 #include "model/document.h"
 #include "views/canvas_view.h"
@@ -54,8 +55,11 @@ cv::Rect MarkerRectangle(const Region& region);
 class RegionMarker {
  public:
   // None of them is owned; all must outlive the marker. Every change to the
-  // regions goes through the edits of `document`.
-  RegionMarker(Document& document, TypeChooser& chooser, ImageWindow& window);
+  // regions goes through the edits of `document`. `retype` is asked before
+  // every change of a region's type (a retype, or a re-mark on its page with
+  // another type) and may keep the region as it is.
+  RegionMarker(Document& document, TypeChooser& chooser, RetypeQuestion& retype,
+               ImageWindow& window);
 
   // The marking state, for the drawing, the title and the type dialog's
   // place: the click state; the pending first corner in the pixels of the
@@ -86,7 +90,8 @@ class RegionMarker {
   // is dropped first: the event is then handled as in the idle state.
   // A first corner (of a new box or of a re-mark) on no page is ignored; a
   // second corner that would make a box no click can hit leaves the mark
-  // pending. A cancelled type choice changes no region and ends in idle.
+  // pending. A cancelled type choice changes no region and ends in idle, and
+  // so does a change of type that the RetypeQuestion keeps from happening.
   void OnMouse(int event, int x, int y);
 
   // Ends a pending first corner or a selection (the user pressed Escape),
@@ -154,6 +159,10 @@ class RegionMarker {
   // Runs the type choice and records its number in lastRegionType; true when
   // the user confirmed it.
   bool ChooseType();
+  // Whether the selected region may become of type `type`: asks the
+  // RetypeQuestion when the type changes. False, too, when the selection
+  // names no region any more.
+  bool MayRetypeSelection(const std::string& type);
   bool SelectionIsCurrent() const;
   void Select(RegionRef ref);
   void Redraw(Marker marker, cv::Point at = cv::Point(), cv::Rect box = cv::Rect());
@@ -185,6 +194,7 @@ class RegionMarker {
 
   Document& document_;
   TypeChooser& chooser_;
+  RetypeQuestion& retype_;
   ImageWindow& window_;
   int state_ = kIdle;
   cv::Point firstCorner_{-1, -1};

@@ -19,13 +19,14 @@ namespace {
 using testing::CanvasAnnotationOf;
 using testing::Corners;
 using testing::RecordingWindow;
+using testing::AnsweringRetypeQuestion;
 using testing::ScriptedChooser;
 
 // Three A4 pages at 300 dpi, one column of 600 x 266 cells; the second holds
 // a block of print at x 1000..1399, y 1500..1699 on white paper.
 class ExactRegionsTest : public ::testing::Test {
  protected:
-  ExactRegionsTest() : marker_(document_, chooser_, window_) {
+  ExactRegionsTest() : marker_(document_, chooser_, retype_, window_) {
     cv::Mat printed(3508, 2480, CV_8UC3, cv::Scalar(250, 250, 250));
     cv::rectangle(printed, cv::Point(1000, 1500), cv::Point(1399, 1699), cv::Scalar(10, 10, 10),
                   cv::FILLED);
@@ -53,6 +54,7 @@ class ExactRegionsTest : public ::testing::Test {
 
   Document document_;
   ScriptedChooser chooser_;
+  AnsweringRetypeQuestion retype_;
   RecordingWindow window_;
   RegionMarker marker_;
 };

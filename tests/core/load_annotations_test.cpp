@@ -204,8 +204,9 @@ TEST_F(LoadAnnotationFileTest, DrawsTheRegionsOfOpenedImagesInTheirCells) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(canvas.regions[i].regionID, std::to_string(i));
 
   testing::ScriptedChooser chooser;
+  testing::AnsweringRetypeQuestion retype;
   testing::RecordingWindow window;
-  RegionMarker marker(document_, chooser, window);
+  RegionMarker marker(document_, chooser, retype, window);
   ASSERT_TRUE(marker.ShowRegions().ok());
   EXPECT_EQ(cv::norm(window.image, DrawRegions(testing::GridOf(document_), canvas), cv::NORM_INF),
             0.0)

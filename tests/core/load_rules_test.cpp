@@ -375,8 +375,9 @@ TEST_F(LoadRulesTest, AFileIsLoadedOnce) {
 // which changed nothing.
 TEST_F(LoadRulesTest, TheClicksStartAfreshAfterALoad) {
   testing::ScriptedChooser chooser;
+  testing::AnsweringRetypeQuestion retype;
   testing::RecordingWindow window;
-  RegionMarker marker(document_, chooser, window);
+  RegionMarker marker(document_, chooser, retype, window);
   const auto load = [&](const std::string& name, const std::string& bytes) {
     const LoadResult result = Load(name, bytes);
     if (result.wasRead) marker.ForgetMark();

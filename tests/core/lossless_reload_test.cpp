@@ -99,8 +99,9 @@ TEST_F(LosslessReloadTest, EditedRegionsConvertAsUsualAndOtherSizesScaleOnce) {
   testing::AddPlainPage(document, "page.jpg", {2480, 3508});
   ASSERT_TRUE(LoadAnnotationFile(document, file).status.ok());
   testing::ScriptedChooser chooser;
+  testing::AnsweringRetypeQuestion retype;
   testing::RecordingWindow window;
-  RegionMarker marker(document, chooser, window);
+  RegionMarker marker(document, chooser, retype, window);
   const std::vector<Region> regions = testing::CanvasAnnotationOf(document).regions;
 
   // Retype region 1: its points stay as read.

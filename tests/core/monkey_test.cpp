@@ -29,6 +29,7 @@
 namespace veld {
 namespace {
 
+using testing::AnsweringRetypeQuestion;
 using testing::ScriptedChooser;
 using testing::TempDir;
 
@@ -223,7 +224,7 @@ Change Classify(const Document& document, const PageRegions& before, const Canva
 
 class MonkeyTest : public ::testing::Test {
  protected:
-  MonkeyTest() : marker_(document_, chooser_, window_) {
+  MonkeyTest() : marker_(document_, chooser_, retype_, window_) {
     const char* chosen = std::getenv("VELD_MONKEY_SEED");
     seed_ = chosen != nullptr ? std::strtoul(chosen, nullptr, 10) : 20261220u;
     // Distinct names and sizes, so that every file finds its one image.
@@ -306,6 +307,7 @@ class MonkeyTest : public ::testing::Test {
   std::vector<std::string> opened_;
   Document document_;
   ScriptedChooser chooser_;
+  AnsweringRetypeQuestion retype_;
   CountingWindow window_;
   RegionMarker marker_;
 };

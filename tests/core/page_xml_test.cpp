@@ -223,11 +223,8 @@ TEST(PageSave, AFileChangedOnDiskAfterTheLoadIsSavedFromTheDocumentRead) {
   ASSERT_TRUE(saved.ok()) << saved.reason();
   EXPECT_EQ(testing::ReadBytes(source), rewritten) << "the changed file is left as it is";
   const std::string bytes = testing::ReadBytes(other);
-  for (const char* kept :
-       {"<Creator>ocr</Creator>", "<Unicode>Kapitel eins</Unicode>", "<TextLine id=\"l1\">",
-        "<Coords points=\"2,31 89,31 89,40 2,40\"/>", "<LastChange>2030-01-01T00:00:00"}) {
-    EXPECT_NE(bytes.find(kept), std::string::npos) << kept << " in\n" << bytes;
-  }
+  // Nothing was edited: the document as read, to the byte, LastChange too.
+  EXPECT_EQ(bytes, original);
   const ReadOutcome again = ReadAnnotationXml(other);
   ASSERT_EQ(again.result, ReadResult::kRead) << again.reason;
   ASSERT_EQ(again.annotation.regions.size(), read.size());

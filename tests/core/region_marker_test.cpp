@@ -19,6 +19,7 @@ namespace {
 using testing::CanvasAnnotationOf;
 using testing::Corners;
 using testing::RecordingWindow;
+using testing::AnsweringRetypeQuestion;
 using testing::ScriptedChooser;
 using Points = std::vector<cv::Point>;
 
@@ -44,7 +45,7 @@ class RegionMarkerTest : public ::testing::Test {
     chooser_.script.clear();
     chooser_.calls = 0;
     chooser_.during = nullptr;
-    marker_.emplace(document_, chooser_, window_);
+    marker_.emplace(document_, chooser_, retype_, window_);
   }
 
   void AddTwoPages() {
@@ -110,6 +111,7 @@ class RegionMarkerTest : public ::testing::Test {
 
   Document document_;
   ScriptedChooser chooser_;
+  AnsweringRetypeQuestion retype_;
   RecordingWindow window_;
   std::optional<RegionMarker> marker_;
   mutable ImageAnnotation canvas_;

@@ -182,7 +182,8 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
   expected = WithoutElement(expected, "<pc:TextRegion id=\"region0002\"", "</pc:TextRegion>");
   expected = WithoutElement(expected, "<pc:RegionRefIndexed index=\"2\" regionRef=\"region0002\"",
                             "</pc:RegionRefIndexed>");
-  // The chart is appended to the page, with an id the file did not use.
+  // The chart is appended to the page, on a line of its own indented as the
+  // regions before it, with an id the file did not use.
   const std::string saved = CanonicalXml(file_);
   const std::string chart = "<pc:ChartRegion id=\"";
   const std::size_t at = saved.find(chart);
@@ -190,10 +191,10 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
   const std::string id = saved.substr(at + chart.size(), saved.find('"', at + chart.size()) -
                                                              at - chart.size());
   EXPECT_EQ(expected.find("id=\"" + id + "\""), std::string::npos) << id << " was used before";
-  expected = ReplaceOnce(expected, "</pc:Page>",
-                         chart + id + "\"><pc:Coords points=\"" +
+  expected = ReplaceOnce(expected, "\n    </pc:Page>",
+                         "\n        " + chart + id + "\"><pc:Coords points=\"" +
                              PagePoints(InPage(400, 600), InPage(520, 690)) +
-                             "\"></pc:Coords></pc:ChartRegion></pc:Page>");
+                             "\"></pc:Coords></pc:ChartRegion>\n    </pc:Page>");
   EXPECT_EQ(saved, expected);
   EXPECT_NE(testing::XPathValue(file_, "string(//*[local-name()='LastChange'])"),
             "2024-10-01T14:01:39.188156")
@@ -201,6 +202,105 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
 
   std::string report;
   EXPECT_TRUE(Valid2019(file_, &report)) << report;
+}
+
+// A text region retyped in the window to a type that holds no text lines:
+// the real question comes after the type dialog, naming the line and the
+// words that would go; Cancel (the default) keeps the region as it is, and
+// "Retype" retypes it.
+TEST_F(PageEditingTest, ARetypeThatDropsTextLinesAsksFirst) {
+  OpenImage(page_);
+  gui::OnModals({[&](QWidget* modal) { gui::ChooseFile(modal, QString::fromStdString(file_)); },
+                 gui::Answer(QMessageBox::Ok)});
+  gui::Click(Button(*dialog_, kIdOpenXml));
+  gui::Pump(100);
+  ASSERT_EQ(Canvas().regions.size(), 17u);
+
+  // "region0002" (447,220 - 1271,271): a paragraph of 1 line and 3 words.
+  const cv::Point region = OnCanvas(447, 220, 1271, 271);
+  const auto retypeToImage = [&](QMessageBox::StandardButton answer, QString* question,
+                                 bool* wasDefault, QString* label) {
+    Select(region);
+    ClickIntoTypeDialog(Qt::MiddleButton, region.x, region.y, [&](SelectType* d) {
+      gui::OnModals({[&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr) << "the question after the type dialog";
+        if (label != nullptr) *label = box->button(QMessageBox::Ok)->text();
+        gui::Answer(answer, question, wasDefault)(modal);
+      }});
+      Choose(d, 10);  // Image
+    });
+    gui::Pump(100);
+  };
+  QString question, label;
+  bool cancelIsDefault = false;
+  retypeToImage(QMessageBox::Cancel, &question, &cancelIsDefault, &label);
+  EXPECT_TRUE(question.contains("drops its 1 text line and 3 words, with their text,"))
+      << question.toStdString();
+  EXPECT_TRUE(cancelIsDefault);
+  EXPECT_EQ(label, "Retype");
+  EXPECT_EQ(Canvas().regions[2].regionType, "paragraph") << "Cancel keeps the region";
+  EXPECT_EQ(dialog_->marker().state(), kIdle);
+
+  retypeToImage(QMessageBox::Ok, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Canvas().regions[2].regionType, "image");
+}
+
+// A file of CR LF line ends, with a carriage return in a text and an entity
+// of its own, one region deleted in the window and saved with Ctrl+S: the
+// file's bytes but for that region, its reading-order entry and LastChange.
+TEST_F(PageEditingTest, ADeletionSavedKeepsTheFilesLineEndsAndEntities) {
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<!DOCTYPE PcGts [\r\n  <!ENTITY greeting \"Gr&#252;&#223;e\">\r\n]>\r\n"
+      "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\r\n"
+      "  <Metadata>\r\n    <Creator>scanner</Creator>\r\n"
+      "    <Created>2020-01-01T00:00:00</Created>\r\n";
+  const std::string lastChange = "    <LastChange>2020-01-01T00:00:00</LastChange>\r\n";
+  const std::string page =
+      "  </Metadata>\r\n"
+      "  <Page imageFilename=\"a.jpg\" imageWidth=\"600\" imageHeight=\"800\">\r\n"
+      "    <ReadingOrder>\r\n      <OrderedGroup id=\"g\">\r\n"
+      "        <RegionRefIndexed index=\"0\" regionRef=\"r1\"/>\r\n";
+  const std::string ref2 = "\r\n        <RegionRefIndexed index=\"1\" regionRef=\"r2\"/>";
+  const std::string regions =
+      "\r\n      </OrderedGroup>\r\n    </ReadingOrder>\r\n"
+      "    <TextRegion id=\"r1\">\r\n      <Coords points=\"10,10 200,10 200,100 10,100\"/>\r\n"
+      "      <TextEquiv><Unicode>&greeting;&#13;\r\nzwei</Unicode></TextEquiv>\r\n"
+      "    </TextRegion>";
+  const std::string region2 =
+      "\r\n    <TextRegion id=\"r2\">\r\n      <Coords points=\"10,200 200,200 200,300 10,300\"/>"
+      "\r\n    </TextRegion>";
+  const std::string tail = "\r\n  </Page>\r\n</PcGts>\r\n";
+  const std::string file = dir_.WriteBytes(
+      "crlf.xml", head + lastChange + page.substr(0, page.size() - 2) + ref2 + regions + region2 +
+                      tail);
+  OpenImage(dir_.WriteImage("a.jpg", MakePage(600, 800, cv::Scalar(90, 90, 90))));
+  gui::OnModals({[&](QWidget* modal) { gui::ChooseFile(modal, QString::fromStdString(file)); },
+                 gui::Answer(QMessageBox::Ok)});
+  gui::Click(Button(*dialog_, kIdOpenXml));
+  gui::Pump(100);
+  ASSERT_EQ(Canvas().regions.size(), 2u);
+
+  ClickCanvas(Qt::LeftButton, 100, 250);
+  ClickCanvas(Qt::RightButton, 100, 250);
+  ASSERT_EQ(Canvas().regions.size(), 1u);
+  gui::PressKey(gui::ImageView(), Qt::Key_S, Qt::ControlModifier);
+  gui::Pump(100);
+  EXPECT_FALSE(document_.changed(0)) << "saved";
+
+  std::string saved = testing::ReadBytes(file);
+  const std::size_t stamp = saved.find("    <LastChange>");
+  ASSERT_NE(stamp, std::string::npos) << saved;
+  const std::size_t stampEnd = saved.find("</LastChange>\r\n", stamp);
+  ASSERT_NE(stampEnd, std::string::npos) << saved;
+  EXPECT_NE(saved.substr(stamp, stampEnd - stamp), lastChange.substr(0, lastChange.find("</")))
+      << "the time of the change is stamped";
+  saved.replace(stamp, stampEnd + 15 - stamp, lastChange);
+  EXPECT_EQ(saved, head + lastChange + page.substr(0, page.size() - 2) + regions + tail);
+  EXPECT_EQ(testing::Shell("xmllint --noent --xpath 'string(//*[local-name()=\"Unicode\"])' '" +
+                           file + "'"),
+            "Gr\xC3\xBC\xC3\x9F" "e\r\nzwei\n");
 }
 
 // Regions marked on a page of no file are saved as a new page-content

@@ -1,5 +1,6 @@
-// Stand-ins for the two things the marking core asks of the user interface:
-// a type choice and a window to show the canvas in.
+// Stand-ins for what the marking core asks of the user interface: a type
+// choice, whether a retype may drop what a file holds, and a window to show
+// the canvas in.
 #ifndef VELD_TESTS_SUPPORT_FAKES_H_
 #define VELD_TESTS_SUPPORT_FAKES_H_
 
@@ -7,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "marking/retype_question.h"
 #include "marking/type_chooser.h"
 #include "views/image_window.h"
 
@@ -29,6 +31,17 @@ class ScriptedChooser : public TypeChooser {
     const int chosen = script.front();
     script.pop_front();
     return TypeChoice{chosen, chosen != kCancel};
+  }
+};
+
+// Answers every retype question with `answer`, counting them.
+class AnsweringRetypeQuestion : public RetypeQuestion {
+ public:
+  bool answer = true;
+  int calls = 0;
+  bool MayRetype(const Region&, const std::string&) override {
+    ++calls;
+    return answer;
   }
 };
 
