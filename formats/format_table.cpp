@@ -30,17 +30,12 @@ Status WriteOwn(const ImageAnnotation& annotation, const std::string& path,
   return WriteAnnotationXml(ToXmlAnnotation(annotation), path, options.replace);
 }
 
-// WritePageXml, with the way of putting the file in place that `options`
-// asks for.
 Status WritePage(const ImageAnnotation& annotation, const std::string& path,
                  const FormatOptions& options) {
   PageWriteOptions page;
   page.now = options.now;
   page.upgradeTo2019 = options.upgrade;
-  std::string text;
-  const Status built = BuildPageXml(annotation, page, &text);
-  if (!built.ok()) return built;
-  return WriteBytesReplacing(path, text, options.replace);
+  return WritePageXml(annotation, path, page, options.replace);
 }
 
 }  // namespace

@@ -548,13 +548,11 @@ Status BuildPageXml(const ImageAnnotation& annotation, const PageWriteOptions& o
 }
 
 Status WritePageXml(const ImageAnnotation& annotation, const std::string& path,
-                    const PageWriteOptions& options) {
+                    const PageWriteOptions& options, const ReplaceOptions& replace) {
   std::string text;
   const Status built = BuildPageXml(annotation, options, &text);
   if (!built.ok()) return built;
-  return WriteFileReplacing(path, [&text](std::FILE* file) {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  });
+  return WriteBytesReplacing(path, text, replace);
 }
 
 }  // namespace veld

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "formats/annotation_writer.h"
 #include "model/records.h"
 #include "model/status.h"
 
@@ -67,9 +68,11 @@ struct PageRetypeDrop {
 };
 PageRetypeDrop WhatRetypeDrops(const Region& region, const std::string& typeName);
 
-// BuildPageXml written to `path` by WriteFileReplacing.
+// BuildPageXml written to `path` by WriteBytesReplacing, in the way of
+// putting the file in place that `replace` asks for.
 Status WritePageXml(const ImageAnnotation& annotation, const std::string& path,
-                    const PageWriteOptions& options);
+                    const PageWriteOptions& options,
+                    const ReplaceOptions& replace = ReplaceOptions());
 
 }  // namespace veld
 
