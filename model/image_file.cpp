@@ -1,5 +1,6 @@
 #include "model/image_file.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -226,16 +227,33 @@ Status NoMemory(const StatedSize& size) {
 
 bool JpegIsComplete(std::string_view bytes) {
   auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  // The next 0xFF from `at` at once, or the end: a byte-by-byte walk over
+  // megabytes of scan data cost a few milliseconds of every open.
+  auto nextFF = [&](size_t at) {
+    const void* mark = std::memchr(bytes.data() + at, 0xFF, bytes.size() - at);
+    return mark == nullptr ? bytes.size()
+                           : static_cast<size_t>(static_cast<const char*>(mark) - bytes.data());
+  };
   const size_t size = bytes.size();
   if (size < 3 || byte(0) != 0xFF || byte(1) != 0xD8 || byte(2) != 0xFF) {
     return true;
   }
+  // The segments as libjpeg finds them: stray bytes before a marker, a
+  // stuffed zero among them, are skipped (libjpeg warns of them, and so the
+  // reader reports them as damage).
   size_t at = 2;
   while (at + 1 < size) {
-    if (byte(at) != 0xFF) return false;  // lost sync: damaged
+    if (byte(at) != 0xFF) {
+      at = nextFF(at);
+      continue;
+    }
     const unsigned char marker = byte(at + 1);
     if (marker == 0xFF) {  // fill byte before a marker
       ++at;
+      continue;
+    }
+    if (marker == 0x00) {  // a stuffed zero outside scan data: stray too
+      at += 2;
       continue;
     }
     if (marker == 0xD9) return true;  // end of image
@@ -244,8 +262,9 @@ bool JpegIsComplete(std::string_view bytes) {
       continue;
     }
     if (at + 3 >= size) return false;
-    const size_t length = (size_t(byte(at + 2)) << 8) | byte(at + 3);
-    if (length < 2) return false;
+    // libjpeg reads a length below 2 as no contents (or fails on the
+    // segment, which the decoder then reports).
+    const size_t length = std::max<size_t>((size_t(byte(at + 2)) << 8) | byte(at + 3), 2);
     at += 2 + length;
     if (at > size) return false;
     if (marker == 0xDA) {
@@ -260,10 +279,7 @@ bool JpegIsComplete(std::string_view bytes) {
           }
           break;
         }
-        // The next 0xFF at once: a byte-by-byte walk over megabytes of scan
-        // data cost a few milliseconds of every open.
-        const void* mark = std::memchr(bytes.data() + at, 0xFF, size - at);
-        at = mark == nullptr ? size : static_cast<size_t>(static_cast<const char*>(mark) - bytes.data());
+        at = nextFF(at);
       }
     }
   }

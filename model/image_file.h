@@ -81,9 +81,13 @@ Status DecodeImage(std::string_view bytes, ImageScale scale, cv::Mat* image,
 Status ReadImageFile(const std::string& path, cv::Mat* image, std::string* damage = nullptr,
                      ImageScale scale = ImageScale::kWhole);
 
-// True when `bytes` hold a JPEG whose segments run through to the
-// end-of-image marker; false for a JPEG that was cut short. Data that is not
-// a JPEG counts as complete (its decoder judges it).
+// True when `bytes` hold a JPEG whose segments, found as libjpeg finds them
+// (stray bytes between them skipped), run through to the end-of-image marker;
+// false for a JPEG that was cut short. Data that OpenCV does not take for a
+// JPEG counts as complete (its decoder judges it). A quick walk of the
+// markers before anything is decoded: libjpeg can still run out of data in a
+// file that passes (a cut hidden behind a misplaced marker), which only a
+// decode finds.
 bool JpegIsComplete(std::string_view bytes);
 
 }  // namespace veld

@@ -346,6 +346,9 @@ TEST(ReadImageFile, OpensADamagedJpegAndReportsTheDamage) {
       {"colour", testing::DamagedProgressiveJpeg(page)},
       {"grey", testing::DamagedProgressiveJpeg(Grey(page))},
       {"turned by Exif", testing::WithOrientation6(testing::DamagedProgressiveJpeg(page))},
+      // libjpeg skips them to the next marker, as every viewer does.
+      {"stray bytes between segments",
+       testing::WithStrayBytes(Encode(page, ".jpg"), std::string("\0\x17\0", 3))},
   };
   for (const auto& c : cases) {
     cv::Mat image;

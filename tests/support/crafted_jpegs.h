@@ -61,6 +61,27 @@ inline std::string CutWithHiddenEnd(const std::string& jpeg, size_t kept) {
          jpeg.substr(2, kept - 2);
 }
 
+// `jpeg`, a JPEG with restart markers, cut 40 bytes into its first scan's
+// data and ended there with a marker that is none (FF 05) and what looks like
+// its contents up to an end-of-image marker: a walk of the markers takes FF
+// 05 for a segment, whose length lands on the FF D9. libjpeg, looking for the
+// next restart, skips to the APP2 marker after it, leaves the scan there and
+// skips the FF D9 with the APP2 segment: it runs out of data, which only a
+// decode finds.
+inline std::string CutBehindStrayMarker(const std::string& jpeg) {
+  const size_t scan = jpeg.find("\xFF\xDA");
+  size_t kept = scan + 2 + ((size_t(uint8_t(jpeg[scan + 2])) << 8) | uint8_t(jpeg[scan + 3])) + 40;
+  while (jpeg[kept - 1] == '\xFF') ++kept;  // not between an FF and what follows it
+  return jpeg.substr(0, kept) + std::string("\xFF\x05\x00\x06\xFF\xE2\x00\x04\xFF\xD9", 10);
+}
+
+// `jpeg` with `stray` bytes put in before the segment after its first one.
+inline std::string WithStrayBytes(std::string jpeg, const std::string& stray) {
+  const size_t firstLength = (size_t(uint8_t(jpeg[4])) << 8) | uint8_t(jpeg[5]);
+  jpeg.insert(2 + 2 + firstLength, stray);
+  return jpeg;
+}
+
 // `jpeg` without its Huffman tables (DHT segments), as Motion-JPEG frames
 // come: decoders take the standard tables, which libjpeg's encoder used.
 inline std::string WithoutHuffmanTables(std::string jpeg) {
@@ -95,6 +116,9 @@ inline std::vector<CraftedFile> CraftedImageFiles() {
   }
   const std::string baseline = Encode(".jpg", colour);
   const std::string progressive = Encode(".jpg", colour, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+  const std::string restartsEach = Encode(".jpg", colour, {cv::IMWRITE_JPEG_RST_INTERVAL, 1});
+  const std::string progressiveRestarts =
+      Encode(".jpg", colour, {cv::IMWRITE_JPEG_PROGRESSIVE, 1, cv::IMWRITE_JPEG_RST_INTERVAL, 1});
   const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/\0", 29) +
                           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><tiff:Orientation>6"
                           "</tiff:Orientation></x:xmpmeta>";
@@ -158,12 +182,14 @@ inline std::vector<CraftedFile> CraftedImageFiles() {
       {"damaged-baseline.jpg", WithDamagedScan(baseline)},
       {"damaged-progressive.jpg", DamagedProgressiveJpeg(colour)},
       {"damaged-grey-progressive.jpg", DamagedProgressiveJpeg(grey)},
-      {"damaged-restart-markers.jpg",
-       WithDamagedScan(Encode(".jpg", colour, {cv::IMWRITE_JPEG_RST_INTERVAL, 1}))},
+      {"damaged-restart-markers.jpg", WithDamagedScan(restartsEach)},
       {"damaged-cmyk.jpg", WithDamagedScan(CmykJpeg(inks, false))},
       {"damaged-exif-6.jpg", WithOrientation6(DamagedProgressiveJpeg(colour))},
       {"end-marker-inside-scan.jpg",
        baseline.substr(0, baseline.size() / 2) + "\xFF\xD9" + baseline.substr(baseline.size() / 2)},
+      {"stray-bytes-between-segments.jpg", WithStrayBytes(baseline, std::string("\0\x17\0", 3))},
+      {"stuffed-zero-between-segments.jpg", WithStrayBytes(baseline, std::string("\xFF\0", 2))},
+      {"comment-of-length-1.jpg", WithStrayBytes(baseline, std::string("\xFF\xFE\0\x01", 4))},
       {"unknown-marker-after-scan.jpg",
        baseline.substr(0, baseline.size() - 2) + std::string("\xFF\x02\x00\x02\xFF\xD9", 6)},
       // Not JPEG to OpenCV, though libjpeg would skip to the next marker.
@@ -177,6 +203,11 @@ inline std::vector<CraftedFile> CraftedImageFiles() {
        Expected::kEndsEarly},
       {"cut-end-hidden-exif-6.jpg",
        CutWithHiddenEnd(WithOrientation6(baseline), baseline.size() * 7 / 10), Expected::kEndsEarly},
+      {"cut-behind-stray-marker.jpg", CutBehindStrayMarker(restartsEach), Expected::kEndsEarly},
+      {"cut-behind-stray-marker-progressive.jpg", CutBehindStrayMarker(progressiveRestarts),
+       Expected::kEndsEarly},
+      {"cut-behind-stray-marker-exif-6.jpg", CutBehindStrayMarker(WithOrientation6(progressiveRestarts)),
+       Expected::kEndsEarly},
       // Other formats, which OpenCV decodes whole and then shrinks.
       {"png.png", Encode(".png", colour)},
       {"grey.png", Encode(".png", grey)},
