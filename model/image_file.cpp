@@ -359,9 +359,12 @@ Status DecodeImage(std::string_view bytes, ImageScale scale, cv::Mat* image,
   if (decoded.empty() || decoded.type() != CV_8UC3) {
     return Status::Malformed("it is not an image that can be read, or it is damaged");
   }
-  // A format whose header was not read is held to the same limit.
-  Status status = CheckImagePixels({static_cast<std::uint64_t>(decoded.cols),
-                                    static_cast<std::uint64_t>(decoded.rows)});
+  // A format whose header was not read is held to the same limit, on the
+  // whole image: the decoded one times the scale (within a pixel or so of a
+  // side that OpenCV divided and rounded down).
+  const auto times = static_cast<std::uint64_t>(scale);
+  Status status = CheckImagePixels({static_cast<std::uint64_t>(decoded.cols) * times,
+                                    static_cast<std::uint64_t>(decoded.rows) * times});
   if (!status.ok()) return status;
   if (damage != nullptr) *damage = jpeg ? DescribeWarnings(check) : "";
   *image = decoded;

@@ -57,8 +57,9 @@ enum class ImageScale { kWhole = 1, kHalf = 2, kQuarter = 4, kEighth = 8 };
 // reads from the header (JPEG, PNG, BMP, TIFF, WebP). Files of the other
 // formats that the decoder knows (JPEG 2000, the PNM family, Sun raster,
 // Radiance HDR, OpenEXR and what else this build of OpenCV reads) are decoded
-// first and refused by their decoded size afterwards; a decoder that runs out
-// of memory on one of them is reported as such.
+// first and refused by their decoded size afterwards (at a reduced scale, that
+// size times the scale); a decoder that runs out of memory on one of them is
+// reported as such.
 // JPEGs of one, three or four components (grey, colour, CMYK) that OpenCV
 // leaves upright are decoded by libjpeg-turbo directly; every other file, and
 // a JPEG that OpenCV turns, by OpenCV's codecs, which are loaded the first time

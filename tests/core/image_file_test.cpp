@@ -315,13 +315,17 @@ TEST(ImagePixelLimit, IsCheckedOnTheHeaderOfEveryCommonFormat) {
       EXPECT_EQ(stated.height, size.height);
       EXPECT_EQ(CheckImagePixels(stated).ok(), size.opens);
       if (size.opens) continue;  // decoding it would take 600 MB
-      cv::Mat image(2, 2, CV_8UC3);
-      const Status status = ReadImageFile(dir.WriteBytes("claiming", bytes), &image);
-      ASSERT_FALSE(status.ok());
-      EXPECT_NE(status.reason().find("more than the 200 million pixels the tool opens"),
-                std::string::npos)
-          << status.reason();
-      EXPECT_EQ(image.size(), cv::Size(2, 2));
+      // The limit is on the whole image, at whatever scale it is decoded.
+      for (const ImageScale scale : {ImageScale::kWhole, ImageScale::kEighth}) {
+        cv::Mat image(2, 2, CV_8UC3);
+        const Status status =
+            ReadImageFile(dir.WriteBytes("claiming", bytes), &image, nullptr, scale);
+        ASSERT_FALSE(status.ok());
+        EXPECT_NE(status.reason().find("more than the 200 million pixels the tool opens"),
+                  std::string::npos)
+            << status.reason();
+        EXPECT_EQ(image.size(), cv::Size(2, 2));
+      }
     }
   }
 }
