@@ -1,5 +1,6 @@
 #include "model/image_file.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -19,38 +20,17 @@ namespace veld {
 
 namespace {
 
-// Whether the Exif data of an APP1 segment (after "Exif\0\0") leaves the
-// picture upright: no orientation tag in its first directory, or the value 1.
-// Anything that cannot be read counts as "turned", so that the caller takes
-// the general decoder, which applies the orientation.
-bool ExifKeepsUpright(const unsigned char* tiff, size_t size) {
-  if (size < 8) return false;
-  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return false;
-  auto u16 = [&](size_t at) {
-    return little ? unsigned(tiff[at]) | unsigned(tiff[at + 1]) << 8
-                  : unsigned(tiff[at]) << 8 | unsigned(tiff[at + 1]);
-  };
-  auto u32 = [&](size_t at) {
-    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
-  };
-  const size_t directory = u32(4);
-  if (directory + 2 > size) return false;
-  const unsigned entries = u16(directory);
-  for (unsigned i = 0; i < entries; ++i) {
-    const size_t entry = directory + 2 + 12 * size_t(i);
-    if (entry + 12 > size) return false;
-    if (u16(entry) == 0x0112) return u16(entry + 2) == 3 && u16(entry + 8) == 1;
-  }
-  return true;
-}
-
 // libjpeg's way out of a decode, and what it warned of on the way.
 struct JpegFailure {
   jpeg_error_mgr manager;
   std::jmp_buf back;
   int warnings = 0;
   char firstWarning[JMSG_LENGTH_MAX] = {};
+  // libjpeg ran out of data before the image was whole and went on as if the
+  // end-of-image marker stood there. OpenCV's cv::imdecode stops there instead
+  // (its source of bytes suspends), while cv::imread, reading the file, goes
+  // on as libjpeg here does: the two give different pixels.
+  bool endedEarly = false;
 };
 
 [[noreturn]] void LeaveDecoder(j_common_ptr info) {
@@ -64,6 +44,7 @@ struct JpegFailure {
 void CountWarning(j_common_ptr info, int level) {
   if (level >= 0 || info->err->msg_code == JWRN_JFIF_MAJOR) return;  // >= 0: traces
   auto* failure = reinterpret_cast<JpegFailure*>(info->err);
+  if (info->err->msg_code == JWRN_JPEG_EOF) failure->endedEarly = true;
   if (failure->warnings++ == 0) (*info->err->format_message)(info, failure->firstWarning);
 }
 
@@ -88,23 +69,45 @@ void CmykToBgr(const unsigned char* cmyk, unsigned char* bgr, unsigned width) {
   }
 }
 
+// True when OpenCV takes `bytes` for a JPEG: its decoder claims data that
+// starts with these three bytes, and no other decoder claims data that starts
+// with the first two. Data with anything else after the start-of-image marker
+// is no image to OpenCV, though libjpeg would skip to the next marker.
+bool OpenCvTakesForJpeg(std::string_view bytes) {
+  return bytes.size() >= 3 && bytes[0] == '\xFF' && bytes[1] == '\xD8' && bytes[2] == '\xFF';
+}
+
+// The data of the first APP1 segment that libjpeg saved, or none.
+std::string_view FirstApp1(const jpeg_decompress_struct& info) {
+  for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1) {
+      return std::string_view(reinterpret_cast<const char*>(m->data), m->data_length);
+    }
+  }
+  return {};
+}
+
 enum class Decoded { kDone, kNotPlain, kNoMemory };
 
 // Decodes a plain JPEG (three YCbCr components, one grey one, or four of
-// CMYK or YCCK; upright) straight into BGR with libjpeg-turbo. OpenCV 4.6
-// decodes the same data with the same library and settings to RGB and then
-// swaps the channels row by row in a loop of its own, which costs a third of
-// an open; asking libjpeg-turbo for BGR gives the very same pixels without
-// that loop, damaged data included, which both decode through. CMYK comes
-// from libjpeg as OpenCV has it and is turned into BGR by OpenCV's
-// arithmetic. kNotPlain for anything else (turned by Exif, another colour
-// space, or a libjpeg error), with *image then holding nothing of use: those
-// still take cv::imdecode, so every result stays as it was. kNoMemory when
-// the pixels or libjpeg's buffers cannot be allocated. *image and *failure
-// are the caller's, so that no local object of this frame changes between the
-// setjmp and a longjmp back to it.
-Decoded DecodePlainJpeg(std::string_view bytes, cv::Mat* image, JpegFailure* failure) {
-  if (bytes.size() < 3 || bytes[0] != '\xFF' || bytes[1] != '\xD8') return Decoded::kNotPlain;
+// CMYK or YCCK; one that OpenCV leaves upright) straight into BGR with
+// libjpeg-turbo at `scale`. OpenCV 4.6 decodes the same data with the same
+// library and settings (libjpeg's defaults: the slow integer DCT, fancy
+// upsampling; its scale_denom for a reduced mode) to RGB and then swaps the
+// channels row by row in a loop of its own, which costs a third of an open;
+// asking libjpeg-turbo for BGR gives the very same pixels without that loop,
+// damaged data included, which both decode through. CMYK comes from libjpeg
+// as OpenCV has it and is turned into BGR by OpenCV's arithmetic. kNotPlain
+// for anything else (data OpenCV does not take for a JPEG, turned by Exif,
+// another colour space, or a libjpeg error), with *image then holding nothing
+// of use: those take cv::imdecode. kNoMemory when the pixels or libjpeg's
+// buffers cannot be allocated. kDone with failure->endedEarly set is a decode
+// whose data ran out, which the caller refuses. *image and *failure are the
+// caller's, so that no local object of this frame changes between the setjmp
+// and a longjmp back to it.
+Decoded DecodePlainJpeg(std::string_view bytes, ImageScale scale, cv::Mat* image,
+                        JpegFailure* failure) {
+  if (!OpenCvTakesForJpeg(bytes)) return Decoded::kNotPlain;
   jpeg_decompress_struct info;
   PrepareDecoder(bytes, &info, failure);
   if (setjmp(failure->back) != 0) {
@@ -112,24 +115,22 @@ Decoded DecodePlainJpeg(std::string_view bytes, cv::Mat* image, JpegFailure* fai
     jpeg_destroy_decompress(&info);
     return noMemory ? Decoded::kNoMemory : Decoded::kNotPlain;
   }
+  // As OpenCV's decoder saves them: whole, for its Exif reader.
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   // libjpeg-turbo gives grey as B = G = R, as OpenCV's swap of R and B leaves it.
   const bool cmyk = info.num_components == 4 &&
                     (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK);
-  bool plain = (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr) ||
-               (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE) || cmyk;
-  for (jpeg_saved_marker_ptr m = info.marker_list; plain && m != nullptr; m = m->next) {
-    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
-        std::memcmp(m->data, "Exif\0\0", 6) == 0) {
-      plain = ExifKeepsUpright(m->data + 6, m->data_length - 6);
-    }
-  }
-  if (!plain) {
+  const bool plain = (info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr) ||
+                     (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE) ||
+                     cmyk;
+  if (!plain || !JpegStaysUpright(FirstApp1(info))) {
     jpeg_destroy_decompress(&info);
     return Decoded::kNotPlain;
   }
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  info.scale_num = 1;
+  info.scale_denom = static_cast<unsigned>(scale);
   jpeg_start_decompress(&info);
   try {
     image->create(static_cast<int>(info.output_height), static_cast<int>(info.output_width),
@@ -159,9 +160,10 @@ Decoded DecodePlainJpeg(std::string_view bytes, cv::Mat* image, JpegFailure* fai
 }
 
 // Runs libjpeg over all of a JPEG's scan data only for the warnings that it
-// gives, into *failure; the pixels come from elsewhere. At 1/8 scale, so that
-// little more than the entropy decoding is done. A libjpeg error ends the
-// run: the warnings before it stand.
+// gives, into *failure, and whether its data runs out; the pixels come from
+// elsewhere. At 1/8 scale, so that little more than the entropy decoding is
+// done: it reads as much of the data as a decode at any scale. A libjpeg error
+// ends the run: the warnings before it stand.
 void CollectJpegWarnings(std::string_view bytes, JpegFailure* failure) {
   jpeg_decompress_struct info;
   PrepareDecoder(bytes, &info, failure);
@@ -188,6 +190,25 @@ std::string DescribeWarnings(const JpegFailure& failure) {
   return text;
 }
 
+Status EndsEarly() {
+  return Status::Malformed("the JPEG data ends early: the file is truncated or damaged");
+}
+
+// OpenCV's reading mode for a colour decode at `scale`.
+int ImreadFlags(ImageScale scale) {
+  switch (scale) {
+    case ImageScale::kWhole:
+      break;
+    case ImageScale::kHalf:
+      return cv::IMREAD_REDUCED_COLOR_2;
+    case ImageScale::kQuarter:
+      return cv::IMREAD_REDUCED_COLOR_4;
+    case ImageScale::kEighth:
+      return cv::IMREAD_REDUCED_COLOR_8;
+  }
+  return cv::IMREAD_COLOR;
+}
+
 std::string DescribePixels(const StatedSize& size) {
   return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
 }
@@ -206,16 +227,33 @@ Status NoMemory(const StatedSize& size) {
 
 bool JpegIsComplete(std::string_view bytes) {
   auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  // The next 0xFF from `at` at once, or the end: a byte-by-byte walk over
+  // megabytes of scan data cost a few milliseconds of every open.
+  auto nextFF = [&](size_t at) {
+    const void* mark = std::memchr(bytes.data() + at, 0xFF, bytes.size() - at);
+    return mark == nullptr ? bytes.size()
+                           : static_cast<size_t>(static_cast<const char*>(mark) - bytes.data());
+  };
   const size_t size = bytes.size();
   if (size < 3 || byte(0) != 0xFF || byte(1) != 0xD8 || byte(2) != 0xFF) {
     return true;
   }
+  // The segments as libjpeg finds them: stray bytes before a marker, a
+  // stuffed zero among them, are skipped (libjpeg warns of them, and so the
+  // reader reports them as damage).
   size_t at = 2;
   while (at + 1 < size) {
-    if (byte(at) != 0xFF) return false;  // lost sync: damaged
+    if (byte(at) != 0xFF) {
+      at = nextFF(at);
+      continue;
+    }
     const unsigned char marker = byte(at + 1);
     if (marker == 0xFF) {  // fill byte before a marker
       ++at;
+      continue;
+    }
+    if (marker == 0x00) {  // a stuffed zero outside scan data: stray too
+      at += 2;
       continue;
     }
     if (marker == 0xD9) return true;  // end of image
@@ -224,8 +262,9 @@ bool JpegIsComplete(std::string_view bytes) {
       continue;
     }
     if (at + 3 >= size) return false;
-    const size_t length = (size_t(byte(at + 2)) << 8) | byte(at + 3);
-    if (length < 2) return false;
+    // libjpeg reads a length below 2 as no contents (or fails on the
+    // segment, which the decoder then reports).
+    const size_t length = std::max<size_t>((size_t(byte(at + 2)) << 8) | byte(at + 3), 2);
     at += 2 + length;
     if (at > size) return false;
     if (marker == 0xDA) {
@@ -240,10 +279,7 @@ bool JpegIsComplete(std::string_view bytes) {
           }
           break;
         }
-        // The next 0xFF at once: a byte-by-byte walk over megabytes of scan
-        // data cost a few milliseconds of every open.
-        const void* mark = std::memchr(bytes.data() + at, 0xFF, size - at);
-        at = mark == nullptr ? size : static_cast<size_t>(static_cast<const char*>(mark) - bytes.data());
+        at = nextFF(at);
       }
     }
   }
@@ -261,25 +297,22 @@ Status CheckImagePixels(const StatedSize& size) {
                        " million pixels the tool opens");
 }
 
-Status ReadImageFile(const std::string& path, cv::Mat* image, std::string* damage) {
-  std::string bytes;
-  Status status = ReadFileBytes(path, kMaxImageFileBytes, &bytes);
-  if (!status.ok()) return status;
+Status DecodeImage(std::string_view bytes, ImageScale scale, cv::Mat* image,
+                   std::string* damage) {
   if (bytes.empty()) return Status::Malformed("the file is empty");
-  if (!JpegIsComplete(bytes)) {
-    return Status::Malformed("the JPEG data ends early: the file is truncated or damaged");
-  }
-  // Decoding the bytes already read (rather than reading the file again) means
-  // the checks and the decoder see the same data.
+  // Cheap, and before anything is allocated; libjpeg's own end of data, which
+  // only a decode finds, is checked below.
+  if (!JpegIsComplete(bytes)) return EndsEarly();
   StatedSize stated;
   if (ReadStatedSize(bytes, &stated)) {
-    status = CheckImagePixels(stated);
+    Status status = CheckImagePixels(stated);
     if (!status.ok()) return status;
   }
   cv::Mat decoded;
   JpegFailure direct;
-  switch (DecodePlainJpeg(bytes, &decoded, &direct)) {
+  switch (DecodePlainJpeg(bytes, scale, &decoded, &direct)) {
     case Decoded::kDone:
+      if (direct.endedEarly) return EndsEarly();
       if (damage != nullptr) *damage = DescribeWarnings(direct);
       *image = decoded;
       return Status::Ok();
@@ -291,14 +324,25 @@ Status ReadImageFile(const std::string& path, cv::Mat* image, std::string* damag
   // A direct decode that gave up may hold a whole image's pixels: not while
   // the general decoder allocates its own.
   decoded.release();
+  // cv::imdecode reads a JPEG as cv::imread does, except where libjpeg runs
+  // out of data: known before the decode, so that a page is never shown
+  // other than cv::imread shows it.
+  const bool jpeg = OpenCvTakesForJpeg(bytes);
+  JpegFailure check;
+  if (jpeg) {
+    CollectJpegWarnings(bytes, &check);
+    if (check.endedEarly) return EndsEarly();
+  }
   std::string unloaded;
   const ImdecodeFunction imdecode = LoadImdecode(&unloaded);
   if (imdecode == nullptr) {
     return Status::Error("the decoder for images of this kind cannot be loaded: " + unloaded);
   }
   try {
-    decoded = imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8U, bytes.data()),
-                       cv::IMREAD_COLOR);
+    // OpenCV only reads the bytes.
+    decoded = imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8U,
+                               const_cast<char*>(bytes.data())),
+                       ImreadFlags(scale));
   } catch (const cv::Exception& e) {
     if (e.code == cv::Error::StsNoMem) return NoMemory(stated);  // "Failed to allocate"
     // OpenCV refuses, before it allocates anything, an image whose header
@@ -315,20 +359,26 @@ Status ReadImageFile(const std::string& path, cv::Mat* image, std::string* damag
   if (decoded.empty() || decoded.type() != CV_8UC3) {
     return Status::Malformed("it is not an image that can be read, or it is damaged");
   }
-  // A format whose header was not read is held to the same limit.
-  status = CheckImagePixels({static_cast<std::uint64_t>(decoded.cols),
-                             static_cast<std::uint64_t>(decoded.rows)});
+  // A format whose header was not read is held to the same limit, on the
+  // whole image: the decoded one times the scale (within a pixel or so of a
+  // side that OpenCV divided and rounded down).
+  const auto times = static_cast<std::uint64_t>(scale);
+  Status status = CheckImagePixels({static_cast<std::uint64_t>(decoded.cols) * times,
+                                    static_cast<std::uint64_t>(decoded.rows) * times});
   if (!status.ok()) return status;
-  if (damage != nullptr) {
-    damage->clear();
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xD8') {
-      JpegFailure check;
-      CollectJpegWarnings(bytes, &check);
-      *damage = DescribeWarnings(check);
-    }
-  }
+  if (damage != nullptr) *damage = jpeg ? DescribeWarnings(check) : "";
   *image = decoded;
   return Status::Ok();
+}
+
+Status ReadImageFile(const std::string& path, cv::Mat* image, std::string* damage,
+                     ImageScale scale) {
+  std::string bytes;
+  const Status status = ReadFileBytes(path, kMaxImageFileBytes, &bytes);
+  if (!status.ok()) return status;
+  // Decoding the bytes already read (rather than reading the file again) means
+  // the checks and the decoder see the same data.
+  return DecodeImage(bytes, scale, image, damage);
 }
 
 }  // namespace veld

@@ -133,7 +133,60 @@ bool ReadWebpSize(std::string_view bytes, StatedSize* size) {
   return false;
 }
 
+// The TIFF data of a JPEG's first APP1 segment as OpenCV's Exif reader reads
+// it: little-endian only when it starts with "II"; big-endian otherwise, "MM"
+// or anything else. A read past the end is what makes the reader stop.
+class OpenCvTiffReader {
+ public:
+  explicit OpenCvTiffReader(std::string_view tiff)
+      : tiff_(tiff), little_(tiff.size() >= 2 && tiff[0] == 'I' && tiff[1] == 'I') {}
+
+  // False when the 16-bit value at `at` lies past the end.
+  bool U16(std::uint64_t at, std::uint64_t* value) const {
+    if (at + 1 >= tiff_.size()) return false;
+    *value = little_ ? Little16(tiff_, at) : Big16(tiff_, at);
+    return true;
+  }
+  bool U32(std::uint64_t at, std::uint64_t* value) const {
+    if (at + 3 >= tiff_.size()) return false;
+    *value = little_ ? Little32(tiff_, at) : Big32(tiff_, at);
+    return true;
+  }
+
+ private:
+  std::string_view tiff_;
+  bool little_;
+};
+
+constexpr std::uint64_t kOrientationTag = 0x0112;
+constexpr std::size_t kExifHeaderBytes = 6;  // "Exif\0\0", or whatever stands there
+constexpr std::size_t kTiffEntryBytes = 12;
+
 }  // namespace
+
+bool JpegStaysUpright(std::string_view firstApp1) {
+  // OpenCV parses only a segment longer than the six bytes it skips.
+  if (firstApp1.size() <= kExifHeaderBytes) return true;
+  const OpenCvTiffReader tiff(firstApp1.substr(kExifHeaderBytes));
+  std::uint64_t mark = 0, directory = 0, entries = 0;
+  if (!tiff.U16(2, &mark) || mark != 0x2A) return true;  // not TIFF to OpenCV
+  if (!tiff.U32(4, &directory) || !tiff.U16(directory, &entries)) return true;
+  // Every entry in turn, as OpenCV walks them. Its reading of some other tags
+  // (strings, fractions) can fail and end the walk before an orientation
+  // further on; this walk goes on past them, so an orientation it finds may
+  // be one OpenCV never reaches: "may turn", the careful answer.
+  for (std::uint64_t i = 0; i < entries; ++i) {
+    const std::uint64_t entry = directory + 2 + kTiffEntryBytes * i;
+    std::uint64_t tag = 0, value = 0;
+    if (!tiff.U16(entry, &tag)) return true;  // the walk ends here, no orientation read
+    if (tag != kOrientationTag) continue;
+    // The first orientation entry is the one OpenCV keeps; one it cannot read
+    // ends its walk with none.
+    if (!tiff.U16(entry + 8, &value)) return true;
+    return value < 2 || value > 8;
+  }
+  return true;
+}
 
 bool ReadStatedSize(std::string_view bytes, StatedSize* size) {
   StatedSize read;

@@ -18,6 +18,7 @@
 #include "model/document.h"
 #include "support/child_process.h"
 #include "support/crafted_images.h"
+#include "support/crafted_jpegs.h"
 #include "support/temp_dir.h"
 
 namespace veld {
@@ -119,50 +120,165 @@ std::string CutScan(std::string jpeg) {
   return jpeg;
 }
 
-// Plain colour JPEGs take a direct path through libjpeg-turbo; every JPEG must
-// come out with exactly the pixels OpenCV's own decoder gives.
-TEST(ReadImageFile, GivesTheSamePixelsAsOpenCvsDecoder) {
+constexpr ImageScale kScales[] = {ImageScale::kWhole, ImageScale::kHalf, ImageScale::kQuarter,
+                                   ImageScale::kEighth};
+
+int ImreadFlags(ImageScale scale) {
+  switch (scale) {
+    case ImageScale::kWhole:
+      return cv::IMREAD_COLOR;
+    case ImageScale::kHalf:
+      return cv::IMREAD_REDUCED_COLOR_2;
+    case ImageScale::kQuarter:
+      return cv::IMREAD_REDUCED_COLOR_4;
+    case ImageScale::kEighth:
+      return cv::IMREAD_REDUCED_COLOR_8;
+  }
+  return -1;
+}
+
+// The file of `bytes`, read by the tool at every scale, beside cv::imread of
+// the same file in the same mode: the very same pixels, or a failure where
+// cv::imread gives none; or, for a JPEG that ends early, that reason.
+void ExpectImreadsPixels(const TempDir& dir, const std::string& name, const std::string& bytes,
+                         testing::Expected expected = testing::Expected::kImreadsPixels) {
+  const std::string path = dir.WriteBytes("image", bytes);
+  for (const ImageScale scale : kScales) {
+    SCOPED_TRACE(name + " at 1/" + std::to_string(static_cast<int>(scale)));
+    cv::Mat read(2, 2, CV_8UC3, cv::Scalar(1, 2, 3));
+    std::string damage;
+    const Status status = ReadImageFile(path, &read, &damage, scale);
+    if (expected == testing::Expected::kEndsEarly) {
+      ASSERT_FALSE(status.ok());
+      EXPECT_NE(status.reason().find("ends early"), std::string::npos) << status.reason();
+      EXPECT_EQ(read.size(), cv::Size(2, 2)) << "untouched on failure";
+      continue;
+    }
+    const cv::Mat shown = cv::imread(path, ImreadFlags(scale));
+    if (shown.empty()) {
+      EXPECT_FALSE(status.ok()) << "cv::imread reads no image, the tool one of " << read.size();
+      continue;
+    }
+    ASSERT_TRUE(status.ok()) << status.reason();
+    ASSERT_EQ(read.type(), CV_8UC3);
+    ASSERT_EQ(read.size(), shown.size());
+    EXPECT_EQ(cv::norm(read, shown, cv::NORM_INF), 0.0);
+  }
+}
+
+// JPEGs that OpenCV leaves upright take a direct path through libjpeg-turbo,
+// the others OpenCV's decoder; at every scale, every file must come out
+// exactly as cv::imread shows it.
+TEST(ReadImageFile, GivesImreadsPixelsAtEveryScale) {
   TempDir dir;
-  const cv::Mat page = MakePage(331, 217, cv::Scalar(30, 160, 250));
-  cv::Mat grey;
-  cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+  std::vector<testing::CraftedFile> files = testing::CraftedImageFiles();
+  // Four inks, with every value of K and the other inks in the range.
   cv::Mat inks(256, 256, CV_8UC4);
   for (int y = 0; y < inks.rows; ++y) {
     for (int x = 0; x < inks.cols; ++x) {
       inks.at<cv::Vec4b>(y, x) = cv::Vec4b(uchar(x), uchar(255 - y), uchar((x * y) & 0xFF), uchar(y));
     }
   }
-  std::vector<std::pair<std::string, std::string>> files = {
-      {"baseline", Encode(page, ".jpg")},
-      {"quality 40", Encode(page, ".jpg", {cv::IMWRITE_JPEG_QUALITY, 40})},
-      {"optimised", Encode(page, ".jpg", {cv::IMWRITE_JPEG_OPTIMIZE, 1})},
-      {"progressive", Encode(page, ".jpg", {cv::IMWRITE_JPEG_PROGRESSIVE, 1})},
-      {"restart markers", Encode(page, ".jpg", {cv::IMWRITE_JPEG_RST_INTERVAL, 3})},
-      {"grey", Encode(grey, ".jpg")},
-      // Both decoders go on through damaged scans, with the same result.
-      {"damaged progressive", testing::DamagedProgressiveJpeg(page)},
-      {"damaged grey progressive", testing::DamagedProgressiveJpeg(grey)},
-      // Four inks, with every value of K and the other inks in the range.
-      {"CMYK", testing::CmykJpeg(inks, false)},
-      {"YCCK", testing::CmykJpeg(inks, true)},
-      {"CMYK, restart markers cut into", CutScan(testing::CmykJpeg(inks, false))},
-      {"turned by Exif", testing::JpegWithOrientation6(page)},
-      {"turned by Exif, damaged", testing::WithOrientation6(testing::DamagedProgressiveJpeg(page))},
-  };
+  files.push_back({"CMYK, every ink", testing::CmykJpeg(inks, false)});
+  files.push_back({"YCCK, every ink", testing::CmykJpeg(inks, true)});
+  files.push_back({"CMYK, restart markers cut into", CutScan(testing::CmykJpeg(inks, false))});
+  for (const testing::CraftedFile& file : files) {
+    ExpectImreadsPixels(dir, file.name, file.bytes, file.expected);
+  }
+}
+
+TEST(ReadImageFile, GivesImreadsPixelsForTheRealPagesOfTheCorpus) {
   const std::string corpus = testing::CorpusDir();
-  if (!corpus.empty()) {
-    for (const auto& entry : std::filesystem::directory_iterator(corpus + "/pages")) {
-      files.emplace_back(entry.path().filename().string(), ReadBytes(entry.path().string()));
+  if (corpus.empty()) {
+    GTEST_SKIP() << "no shared corpus of real pages beside this checkout (" VELD_CORPUS_DIR
+                    "/pages): its pages are not compared with cv::imread";
+  }
+  TempDir dir;
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus + "/pages")) {
+    ExpectImreadsPixels(dir, entry.path().filename().string(), ReadBytes(entry.path().string()));
+    ++pages;
+  }
+  EXPECT_GT(pages, 0);
+}
+
+// The benchmark's A4 pages at 300 dpi, as a scanner writes them.
+TEST(ReadImageFile, GivesImreadsPixelsForTheBenchmarkPages) {
+  TempDir dir;
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(VELD_BENCH_DATA_DIR)) {
+    if (entry.path().extension() != ".jpg") continue;
+    ExpectImreadsPixels(dir, entry.path().filename().string(), ReadBytes(entry.path().string()));
+    ++pages;
+  }
+  EXPECT_GT(pages, 0) << "no pages in " VELD_BENCH_DATA_DIR;
+}
+
+// Whether a JPEG may be decoded directly hangs on JpegStaysUpright, held here
+// against OpenCV itself: a JPEG with each first APP1 segment, read by
+// cv::imread with its orientation and without.
+TEST(JpegStaysUpright, SaysWhatOpenCvDoesWithTheFirstApp1Segment) {
+  using testing::ExifOrientation;
+  using testing::TiffData;
+  const std::string exif("Exif\0\0", 6);
+  const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/\0", 29) + "<x:xmpmeta/>";
+  const struct {
+    std::string what;
+    std::string app1;
+    bool careful = false;  // "may turn" where OpenCV does not: the careful answer
+  } cases[] = {
+      {"XMP", xmp},
+      {"six bytes", exif},
+      {"five bytes", exif.substr(0, 5)},
+      {"orientation 0", ExifOrientation(0)},
+      {"orientation 1", ExifOrientation(1)},
+      {"orientation 2", ExifOrientation(2)},
+      {"orientation 3", ExifOrientation(3)},
+      {"orientation 6", ExifOrientation(6)},
+      {"orientation 8", ExifOrientation(8)},
+      {"orientation 9", ExifOrientation(9)},
+      {"orientation 6, big-endian", ExifOrientation(6, "MM")},
+      {"orientation 1, big-endian", ExifOrientation(1, "MM")},
+      // Byte orders OpenCV reads as big-endian.
+      {"orientation 6, order ZZ", ExifOrientation(6, "ZZ")},
+      {"orientation 6, order IM", ExifOrientation(6, "IM")},
+      {"orientation 6 after another header",
+       std::string("XMP\0\0\0", 6) + ExifOrientation(6).substr(6)},
+      // The value is read as a SHORT whatever the type says.
+      {"orientation 6 as a LONG", exif + TiffData("II", {{0x0112, 4, 1, 6}})},
+      {"orientation 6 as a LONG, big-endian", exif + TiffData("MM", {{0x0112, 4, 1, 6}})},
+      {"directory after padding", exif + TiffData("II", {{0x0112, 3, 1, 6}}, 10)},
+      {"first orientation 1, then 6",
+       exif + TiffData("II", {{0x0112, 3, 1, 1}, {0x0112, 3, 1, 6}})},
+      {"first orientation 6, then 1",
+       exif + TiffData("II", {{0x0112, 3, 1, 6}, {0x0112, 3, 1, 1}})},
+      {"orientation after other tags",
+       exif + TiffData("II", {{0x0128, 3, 1, 2}, {0x9999, 3, 1, 5}, {0x0112, 3, 1, 6}})},
+      {"orientation beyond the stated count",
+       exif + TiffData("II", {{0x0128, 3, 1, 2}, {0x0112, 3, 1, 6}}, 0, 1)},
+      {"stated count beyond the data", exif + TiffData("II", {{0x0112, 3, 1, 6}}, 0, 40)},
+      {"orientation value cut off", (exif + TiffData("II", {{0x0112, 3, 1, 6}})).substr(0, 6 + 18)},
+      {"directory beyond the data",
+       exif + std::string("II*\0\xF0\0\0\0", 8) + TiffData("II", {{0x0112, 3, 1, 6}}).substr(8)},
+      {"no TIFF mark", exif + std::string("II+\0", 4) + TiffData("II", {{0x0112, 3, 1, 6}}).substr(4)},
+      // OpenCV stops at a string it cannot read, before the orientation.
+      {"unreadable string before the orientation",
+       exif + TiffData("II", {{0x010F, 2, 5000, 9000}, {0x0112, 3, 1, 6}}), true},
+  };
+  TempDir dir;
+  const std::string plain = Encode(testing::AsymmetricPicture(40, 24), ".jpg");
+  for (const auto& c : cases) {
+    const std::string path = dir.WriteBytes("turned.jpg", testing::WithApp1(plain, c.app1));
+    const cv::Mat shown = cv::imread(path, cv::IMREAD_COLOR);
+    const cv::Mat asStored = cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+    ASSERT_FALSE(shown.empty()) << c.what;
+    const bool turned = shown.size() != asStored.size() || cv::norm(shown, asStored, cv::NORM_INF) > 0;
+    EXPECT_EQ(JpegStaysUpright(c.app1), !turned && !c.careful) << c.what;
+    if (c.careful) {
+      EXPECT_FALSE(turned) << c.what << ": no longer a careful answer";
     }
   }
-  for (const auto& [what, bytes] : files) {
-    cv::Mat read;
-    ASSERT_TRUE(ReadImageFile(dir.WriteBytes("page.jpg", bytes), &read).ok()) << what;
-    const cv::Mat expected =
-        cv::imdecode(std::vector<uchar>(bytes.begin(), bytes.end()), cv::IMREAD_COLOR);
-    ASSERT_EQ(read.size(), expected.size()) << what;
-    EXPECT_EQ(cv::norm(read, expected, cv::NORM_INF), 0.0) << what;
-  }
+  EXPECT_TRUE(JpegStaysUpright("")) << "no APP1 segment";
 }
 
 // The limit is checked on what the header states, before any pixel data is
@@ -199,13 +315,17 @@ TEST(ImagePixelLimit, IsCheckedOnTheHeaderOfEveryCommonFormat) {
       EXPECT_EQ(stated.height, size.height);
       EXPECT_EQ(CheckImagePixels(stated).ok(), size.opens);
       if (size.opens) continue;  // decoding it would take 600 MB
-      cv::Mat image(2, 2, CV_8UC3);
-      const Status status = ReadImageFile(dir.WriteBytes("claiming", bytes), &image);
-      ASSERT_FALSE(status.ok());
-      EXPECT_NE(status.reason().find("more than the 200 million pixels the tool opens"),
-                std::string::npos)
-          << status.reason();
-      EXPECT_EQ(image.size(), cv::Size(2, 2));
+      // The limit is on the whole image, at whatever scale it is decoded.
+      for (const ImageScale scale : {ImageScale::kWhole, ImageScale::kEighth}) {
+        cv::Mat image(2, 2, CV_8UC3);
+        const Status status =
+            ReadImageFile(dir.WriteBytes("claiming", bytes), &image, nullptr, scale);
+        ASSERT_FALSE(status.ok());
+        EXPECT_NE(status.reason().find("more than the 200 million pixels the tool opens"),
+                  std::string::npos)
+            << status.reason();
+        EXPECT_EQ(image.size(), cv::Size(2, 2));
+      }
     }
   }
 }
@@ -230,6 +350,9 @@ TEST(ReadImageFile, OpensADamagedJpegAndReportsTheDamage) {
       {"colour", testing::DamagedProgressiveJpeg(page)},
       {"grey", testing::DamagedProgressiveJpeg(Grey(page))},
       {"turned by Exif", testing::WithOrientation6(testing::DamagedProgressiveJpeg(page))},
+      // libjpeg skips them to the next marker, as every viewer does.
+      {"stray bytes between segments",
+       testing::WithStrayBytes(Encode(page, ".jpg"), std::string("\0\x17\0", 3))},
   };
   for (const auto& c : cases) {
     cv::Mat image;

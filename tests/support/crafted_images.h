@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -114,20 +115,71 @@ inline std::string WebpClaiming(unsigned width, unsigned height, bool lossless) 
   return webp;
 }
 
+// `jpeg` with an APP1 segment holding `payload` put in after its first
+// segment (the JFIF segment of the JPEGs that OpenCV and libjpeg write).
+inline std::string WithApp1(std::string jpeg, const std::string& payload) {
+  const size_t length = payload.size() + 2;
+  const std::string segment = std::string("\xFF\xE1", 2) + char(length >> 8) +
+                              char(length & 0xFF) + payload;
+  const size_t firstLength = (size_t(uint8_t(jpeg[4])) << 8) | uint8_t(jpeg[5]);
+  jpeg.insert(2 + 2 + firstLength, segment);
+  return jpeg;
+}
+
+// One entry of a TIFF directory: its tag, type (3 SHORT, 4 LONG, 2 ASCII),
+// count and value, a SHORT held in the first two bytes of the field.
+struct TiffEntry {
+  std::uint16_t tag;
+  std::uint16_t type;
+  std::uint32_t count;
+  std::uint32_t value;
+};
+
+// TIFF data as an Exif segment holds it: the byte order ("II" little-endian,
+// "MM" big-endian, or any other two bytes, which readers take as they will),
+// 42, the offset of the first directory, `padding` zero bytes before it, then
+// the directory of `entries` with their number stated as `statedCount`
+// (their real number when negative), and no next directory.
+inline std::string TiffData(const std::string& order, const std::vector<TiffEntry>& entries,
+                            size_t padding = 0, int statedCount = -1) {
+  const bool little = order == "II";
+  std::string tiff;
+  auto put = [&](std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+      tiff += char(little ? value >> (8 * i) : value >> (8 * (count - 1 - i)));
+    }
+  };
+  tiff += order;
+  put(42, 2);
+  put(static_cast<std::uint32_t>(8 + padding), 4);
+  tiff += std::string(padding, '\0');
+  put(statedCount < 0 ? static_cast<std::uint32_t>(entries.size()) : statedCount, 2);
+  for (const TiffEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(e.count, 4);
+    if (e.type == 3) {
+      put(e.value, 2);
+      put(0, 2);
+    } else {
+      put(e.value, 4);
+    }
+  }
+  put(0, 4);
+  return tiff;
+}
+
+// The payload of an Exif APP1 segment whose first directory holds only the
+// orientation `orientation` as a SHORT.
+inline std::string ExifOrientation(int orientation, const std::string& order = "II") {
+  return std::string("Exif\0\0", 6) +
+         TiffData(order, {{0x0112, 3, 1, static_cast<std::uint32_t>(orientation)}});
+}
+
 // `jpeg` with Exif data that says "turn 90 degrees clockwise to show"
 // (orientation 6), put in as an APP1 segment after the JFIF segment.
 inline std::string WithOrientation6(std::string jpeg) {
-  const std::string tiff = std::string("II*\0\x08\0\0\0", 8) +  // little-endian, IFD at 8
-                           std::string("\x01\0", 2) +               // one entry:
-                           std::string("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12) +  // 0x0112 = 6
-                           std::string("\0\0\0\0", 4);              // no next IFD
-  const std::string payload = std::string("Exif\0\0", 6) + tiff;
-  const size_t length = payload.size() + 2;
-  const std::string segment = std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) +
-                              payload;
-  const size_t app0Length = (size_t(uint8_t(jpeg[4])) << 8) | uint8_t(jpeg[5]);
-  jpeg.insert(2 + 2 + app0Length, segment);
-  return jpeg;
+  return WithApp1(std::move(jpeg), ExifOrientation(6));
 }
 
 inline std::string JpegWithOrientation6(const cv::Mat& image) {
@@ -153,11 +205,13 @@ inline std::string DamagedProgressiveJpeg(const cv::Mat& image) {
   return jpeg;
 }
 
-// A four-component JPEG of `image` (CV_8UC4, the four inks per pixel), as
-// print workflows write them: stored as CMYK, or as YCCK when `ycck`; libjpeg
-// adds the Adobe segment that tells which. OpenCV's encoder writes no such
-// files, so libjpeg's is used directly.
-inline std::string CmykJpeg(const cv::Mat& image, bool ycck) {
+// `image` encoded by libjpeg directly, from pixels in `colours` (JCS_EXT_BGR
+// for a CV_8UC3 image, JCS_GRAYSCALE, JCS_CMYK for a CV_8UC4 one), at quality
+// 85 after libjpeg's defaults, with `adjust` applied last to the compressor:
+// what OpenCV's encoder never writes (other colour spaces and sampling,
+// arithmetic coding).
+inline std::string LibjpegEncode(const cv::Mat& image, J_COLOR_SPACE colours,
+                                 const std::function<void(jpeg_compress_struct&)>& adjust) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -167,11 +221,11 @@ inline std::string CmykJpeg(const cv::Mat& image, bool ycck) {
   jpeg_mem_dest(&info, &out, &size);
   info.image_width = static_cast<JDIMENSION>(image.cols);
   info.image_height = static_cast<JDIMENSION>(image.rows);
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
+  info.input_components = image.channels();
+  info.in_color_space = colours;
   jpeg_set_defaults(&info);
-  jpeg_set_colorspace(&info, ycck ? JCS_YCCK : JCS_CMYK);
   jpeg_set_quality(&info, 85, TRUE);
+  adjust(info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<unsigned char*>(image.ptr(static_cast<int>(info.next_scanline)));
@@ -182,6 +236,16 @@ inline std::string CmykJpeg(const cv::Mat& image, bool ycck) {
   std::string bytes(reinterpret_cast<char*>(out), size);
   std::free(out);
   return bytes;
+}
+
+// A four-component JPEG of `image` (CV_8UC4, the four inks per pixel), as
+// print workflows write them: stored as CMYK, or as YCCK when `ycck`; libjpeg
+// adds the Adobe segment that tells which. OpenCV's encoder writes no such
+// files, so libjpeg's is used directly.
+inline std::string CmykJpeg(const cv::Mat& image, bool ycck) {
+  return LibjpegEncode(image, JCS_CMYK, [ycck](jpeg_compress_struct& info) {
+    jpeg_set_colorspace(&info, ycck ? JCS_YCCK : JCS_CMYK);
+  });
 }
 
 }  // namespace veld::testing
