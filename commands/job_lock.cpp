@@ -143,11 +143,14 @@ Status JobLock::Take(const std::string& folder) {
       return SystemFailure("cannot read the lock file of " + folder, errno);
     }
     // While this process holds the flock, no other one takes the stale
-    // lock over: it is still the file at the path when it is removed.
+    // lock over: it is still the file at the path when it is removed. (A
+    // file system without flock goes on without it.)
+    while (flock(old, LOCK_EX) != 0 && errno == EINTR) {
+    }
     Holder holder;
     struct stat opened, now;
-    const bool mine = flock(old, LOCK_EX) == 0 && fstat(old, &opened) == 0 &&
-                      lstat(path.c_str(), &now) == 0 && SameFile(opened, now);
+    const bool mine = fstat(old, &opened) == 0 && lstat(path.c_str(), &now) == 0 &&
+                      SameFile(opened, now);
     if (mine && !Stale(old, self, &holder)) {
       close(old);
       return HeldBy(folder, holder, self);

@@ -33,7 +33,8 @@ struct JobListing {
   std::vector<JobPage> pages;
 };
 
-// The page images of `folder` (a narrow path; not its subfolders): every
+// The page images of `folder` (an absolute narrow path, which the pages'
+// paths start with; not its subfolders): every
 // regular file, or link to one, whose name has one of PageImageExtensions
 // (in any case), except hidden ones (a name starting with "."; copies of a
 // folder from other systems leave "._p1.jpg" and the like), in natural

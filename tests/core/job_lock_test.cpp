@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,55 @@ TEST(JobLock, AStaleLockIsTakenOverAndALiveOneIsNot) {
       EXPECT_EQ(ReadBytes(dir.File(kJobLockName)), c.content) << c.what << ": left as it was";
     }
   }
+}
+
+// Processes that find one stale lock at the same moment: one takes it over,
+// every other one is told who has it.
+TEST(JobLock, OfManyTakingOverOneStaleLockAtOnceOneGetsIt) {
+  TempDir dir;
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  dir.WriteBytes(kJobLockName, "pid " + std::to_string(gone) + "\nhost " + HostName() + "\n");
+  int go[2], results[2], end[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(results), 0);
+  ASSERT_EQ(pipe(end), 0);
+  constexpr int kTakers = 8;
+  std::vector<pid_t> takers;
+  for (int i = 0; i < kTakers; ++i) {
+    const pid_t child = fork();
+    if (child == 0) {
+      close(go[1]);
+      close(results[0]);
+      close(end[1]);
+      char byte;
+      (void)read(go[0], &byte, 1);  // all start when the parent closes it
+      JobLock lock;
+      const char result = lock.Take(dir.path()).ok() ? 'y' : 'n';
+      (void)write(results[1], &result, 1);
+      (void)read(end[0], &byte, 1);  // held until every taker has tried
+      _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    takers.push_back(child);
+  }
+  close(go[0]);
+  close(results[1]);
+  close(end[0]);
+  close(go[1]);
+  std::string got;
+  char result;
+  while (read(results[0], &result, 1) == 1) {
+    got += result;
+    if (got.size() == kTakers) break;
+  }
+  close(end[1]);
+  for (const pid_t child : takers) waitpid(child, nullptr, 0);
+  close(results[0]);
+  EXPECT_EQ(got.size(), static_cast<std::size_t>(kTakers));
+  EXPECT_EQ(std::count(got.begin(), got.end(), 'y'), 1) << got;
 }
 
 TEST(JobLock, AFolderWithoutRoomForTheLockSaysWhy) {
