@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "formats/number_text.h"
 #include "formats/page_reader.h"
 #include "model/coordinate_range.h"
+#include "model/file_bytes.h"
 #include "model/file_name.h"
 #include "model/quoted_text.h"
 #include "views/grid_layout.h"
@@ -171,7 +173,7 @@ Status ScalePointsToCell(cv::Size cellSize, const std::vector<cv::Point>& points
   return ScaleAllByStatedSize(cellSize, points, size, scaled);
 }
 
-LoadResult LoadAnnotationFile(Document& document, const std::string& path) {
+LoadResult LoadAnnotationFile(Document& document, const std::string& path, int onto) {
   LoadResult result;
   // The name a loaded file is remembered by: its canonical path. Empty when
   // the file cannot be found; its reading then says why.
@@ -183,16 +185,33 @@ LoadResult LoadAnnotationFile(Document& document, const std::string& path) {
       return result;
     }
   }
+  // The bytes as they are before the reader reads them: should another
+  // program write the file in between, a save takes the file for changed,
+  // and asks, rather than the other way round.
+  std::string before;
+  std::optional<std::size_t> bytesHash;
+  if (ReadFileBytes(path, kMaxAnnotationFileBytes, &before).ok()) {
+    bytesHash = std::hash<std::string>{}(before);
+  }
+  before = std::string();
   ReadOutcome read = ReadAnnotationXml(path);
   if (read.result == ReadResult::kRefused) return Refused(read);
   ImageAnnotation& annotation = read.annotation;
+  const bool only = onto >= 0 && onto < document.pageCount();
   std::vector<std::string> names;
-  for (const Page& page : document.pages()) names.push_back(page.image.name);
+  if (only) {
+    names.push_back(document.page(onto).image.name);
+  } else {
+    for (const Page& page : document.pages()) names.push_back(page.image.name);
+  }
   // A page-content file may name its image without the extension.
-  const int k = read.dialect == AnnotationDialect::kPage
-                    ? FindPageImage(names, annotation.imageName)
-                    : document.FindPageNamed(annotation.imageName);
+  int k = read.dialect == AnnotationDialect::kPage
+              ? FindPageImage(names, annotation.imageName)
+              : static_cast<int>(std::find(names.begin(), names.end(), annotation.imageName) -
+                                 names.begin());
+  if (k >= static_cast<int>(names.size())) k = -1;
   if (k >= 0) annotation.imageName = names[k];
+  if (only && k >= 0) k = onto;
   result.imageName = annotation.imageName;
   if (k < 0) {
     // Nothing to put it on: the user learns so, and nothing changes.
@@ -214,7 +233,8 @@ LoadResult LoadAnnotationFile(Document& document, const std::string& path) {
                                       status.reason()));
     }
   }
-  document.LoadRegions(k, std::move(annotation.regions), AnnotationFile{path, read.format}, file);
+  document.LoadRegions(k, std::move(annotation.regions),
+                       AnnotationFile{path, read.format, bytesHash}, file);
 
   result.status = StatusOf(read);
   result.wasRead = true;

@@ -62,8 +62,12 @@ struct LoadResult {
 // file the reader refuses, a stated size that is not a size, a point that
 // lies too far off its page to be drawn - changes nothing, with the reason. A
 // file read in part is loaded as far as it was read, with the reason why not
-// whole. The page's file becomes `path` when it had none.
-LoadResult LoadAnnotationFile(Document& document, const std::string& path);
+// whole. The page's file becomes `path` when it had none, with the hash of
+// its bytes.
+// When `onto` is a page, the file goes onto that page only: a file that names
+// another image (the file beside a page's image, copied from another page)
+// is read, changes nothing and says which image it names (page -1).
+LoadResult LoadAnnotationFile(Document& document, const std::string& path, int onto = -1);
 
 }  // namespace veld
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "formats/annotation_writer.h"
 #include "formats/page_writer.h"
@@ -44,7 +46,15 @@ Status SavePage(Document& document, int page, const std::string& path, const For
   }
   Status status = CheckSaveTarget(path);
   if (status.ok()) status = format.write(AnnotationOfPage(document.page(page)), path, options);
-  if (status.ok()) document.MarkSaved(page, AnnotationFile{path, format.id});
+  if (!status.ok()) return status;
+  // What the save wrote, so that the next one can tell it from a change
+  // another program made (OverwritesChangedSource).
+  AnnotationFile file{path, format.id};
+  std::string bytes;
+  if (ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) {
+    file.bytesHash = std::hash<std::string>{}(bytes);
+  }
+  document.MarkSaved(page, std::move(file));
   return status;
 }
 
@@ -57,7 +67,8 @@ std::vector<SaveInPlace> PlanSaveInPlace(const Document& document) {
     step.page = i;
     step.path = SuggestedSaveFile(page);
     const Format* format = page.file.empty() ? nullptr : FormatById(page.file.format);
-    if (format != nullptr && format->write != nullptr) step.format = format;
+    // A file that could not be read is replaced only by the user's choice.
+    if (format != nullptr && format->write != nullptr && !page.fileNotRead) step.format = format;
     plan.push_back(step);
   }
   return plan;
@@ -67,6 +78,12 @@ bool OverwritesChangedSource(const Document& document, int page, const std::stri
   if (page < 0 || page >= document.pageCount()) return false;
   const std::string target = CanonicalFilePath(path);
   if (target.empty()) return false;
+  const AnnotationFile& own = document.page(page).file;
+  if (own.bytesHash && CanonicalFilePath(own.path) == target) {
+    std::string bytes;
+    if (!ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) return true;
+    return std::hash<std::string>{}(bytes) != *own.bytesHash;
+  }
   for (const Region& region : document.page(page).regions) {
     const PageSource* source = region.pageSource.get();
     if (source == nullptr || source->file != target) continue;
@@ -80,7 +97,9 @@ bool OverwritesChangedSource(const Document& document, int page, const std::stri
 SaveQuestion QuestionBeforeSaving(const Document& document, int page, const std::string& path,
                                   const Format& format) {
   if (!format.editsSource) {
-    return ReplacesForeignFile(path) ? SaveQuestion::kReplacesForeignFile : SaveQuestion::kNone;
+    if (ReplacesForeignFile(path)) return SaveQuestion::kReplacesForeignFile;
+    return OverwritesChangedSource(document, page, path) ? SaveQuestion::kOverwritesChangedSource
+                                                         : SaveQuestion::kNone;
   }
   if (OverwritesChangedSource(document, page, path)) return SaveQuestion::kOverwritesChangedSource;
   const std::string base =

@@ -25,7 +25,7 @@ ImageAnnotation AnnotationOfPage(const Page& page);
 std::string SuggestedSaveFile(const Page& page);
 
 // Writes page `page` of `document` as the file `path` in `format`, and marks
-// it saved there. Fails, with the reason, when the target is no file to
+// it saved there, with the hash of the bytes written. Fails, with the reason, when the target is no file to
 // replace (CheckSaveTarget), the format is not written one file per image,
 // or the write fails; the document is then unchanged.
 Status SavePage(Document& document, int page, const std::string& path, const Format& format,
@@ -43,13 +43,17 @@ struct SaveInPlace {
 };
 
 // The pages a save in place writes: every page that has changed since it
-// was last saved, in page order; none when nothing changed.
+// was last saved, in page order; none when nothing changed. A page whose
+// file could not be read (Page::fileNotRead) is asked for.
 std::vector<SaveInPlace> PlanSaveInPlace(const Document& document);
 
-// Whether saving page `page` as a page-content file onto `path` would write
-// over a change made to that file since the page's regions were read from
-// it (another program wrote it): `path` is the document they came from, and
-// its bytes on disk are no longer those read. False for any other target.
+// Whether saving page `page` onto `path` would write over a change another
+// program made to that file: `path` is the page's own file and its bytes on
+// disk are no longer those the page last read from it or wrote there
+// (AnnotationFile::bytesHash), or, when that is not known, `path` is the
+// page-content document the page's regions came from and its bytes are no
+// longer those read. A file that cannot be read counts as changed; false for
+// any other target and where nothing is.
 bool OverwritesChangedSource(const Document& document, int page, const std::string& path);
 
 // What a save of page `page` as `path` in `format` must ask before it writes.
@@ -61,8 +65,9 @@ enum class SaveQuestion {
   // The save edits the document the regions came from, and `path` is an
   // existing file other than that document (ReplacesOtherThanPageBase).
   kReplacesOtherFile,
-  // `path` is the document the regions came from, changed on disk since
-  // they were read (OverwritesChangedSource): saving drops that change.
+  // `path` is the page's own file or the document its regions came from,
+  // changed on disk since it was read or saved (OverwritesChangedSource):
+  // saving drops that change.
   kOverwritesChangedSource,
 };
 SaveQuestion QuestionBeforeSaving(const Document& document, int page, const std::string& path,

@@ -164,6 +164,13 @@ void Document::LoadRegions(int page, std::vector<Region> regions, AnnotationFile
   Record(std::move(step));
 }
 
+void Document::SetPageFile(int page, AnnotationFile file, bool notRead) {
+  if (page < 0 || page >= pageCount()) return;
+  pages_[page].file = std::move(file);
+  pages_[page].fileNotRead = notRead;
+  Changed();
+}
+
 bool Document::Undo() {
   if (!CanUndo()) return false;
   Apply(steps_[done_ - 1], false);
@@ -255,6 +262,7 @@ void Document::MarkSaved(int page, AnnotationFile file) {
   saved_[page] = WorkOutFingerprint(page);
   ++saves_[page];
   pages_[page].file = std::move(file);
+  pages_[page].fileNotRead = false;
   Changed();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct PageImage {
 struct AnnotationFile {
   std::string path;    // as the user chose it (absolute, narrow)
   std::string format;  // the id of its row in the formats table
+  // std::hash of the file's bytes as the page last read them from it or
+  // wrote them there; empty when not known. A save tells by it whether
+  // another program changed the file since (OverwritesChangedSource).
+  std::optional<std::size_t> bytesHash = std::nullopt;
 
   bool empty() const { return path.empty(); }
 };
@@ -43,6 +48,11 @@ struct Page {
   // The canonical paths of the annotation files whose regions were loaded
   // onto this page: a file is put on its page once.
   std::vector<std::string> loadedFiles;
+  // The page's file is there but could not be read when the page was opened
+  // (damaged, unreadable, of another kind or of another image): what it
+  // holds is not on the page, so no save may replace it without asking.
+  // Set by SetPageFile; a save (MarkSaved) clears it.
+  bool fileNotRead = false;
 };
 
 class Document {
@@ -96,6 +106,12 @@ class Document {
   void LoadRegions(int page, std::vector<Region> regions, AnnotationFile file,
                    const std::string& canonicalPath);
 
+  // Makes `file` the page's file, the one a save in place writes, without
+  // marking anything saved: a job names each page's file beside its image
+  // before anything is written there. `notRead` marks a file that is there
+  // but could not be read (Page::fileNotRead). Not an undo step.
+  void SetPageFile(int page, AnnotationFile file, bool notRead = false);
+
   // Takes back the last edit, or makes again the last one taken back. False,
   // changing nothing, when there is none.
   bool Undo();
@@ -109,7 +125,7 @@ class Document {
   // Whether any page has changed.
   bool anyChanged() const;
   // The page's regions as they are now are saved in `file`, which becomes
-  // its file.
+  // its file; it was read, whatever fileNotRead said.
   void MarkSaved(int page, AnnotationFile file);
 
  private:

@@ -222,5 +222,42 @@ TEST(QuestionBeforeSaving, AsksBeforeLosingAFileOrAChangeMadeToIt) {
   EXPECT_EQ(QuestionBeforeSaving(document, 0, dir.File("saved.xml"), page), SaveQuestion::kNone);
 }
 
+// A page's own file, read or saved by the page, is saved onto again without
+// a question as long as it holds what the page last read or wrote there, in
+// either format; once another program changes it, the save asks first.
+TEST(QuestionBeforeSaving, AsksOnlyAboutChangesAnotherProgramMadeToThePagesFile) {
+  const struct {
+    const char* format;
+    const char* file;
+  } cases[] = {{"veld", "own.xml"}, {"page", "page.xml"}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File(c.file);
+    ASSERT_TRUE(WriteAnnotationXml(kPage, dir.File("own.xml")).ok());
+    dir.WriteBytes("page.xml",
+                   "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/"
+                   "2019-07-15\"><Page imageFilename=\"a.jpg\" imageWidth=\"600\" "
+                   "imageHeight=\"800\"><TextRegion id=\"r1\"><Coords points=\"1,1 50,1 "
+                   "50,50 1,50\"/></TextRegion></Page></PcGts>\n");
+    Document document;
+    testing::AddPlainPage(document, "a.jpg", {600, 800});
+    ASSERT_TRUE(LoadAnnotationFile(document, path).status.ok()) << c.format;
+    const Format& format = *FormatById(c.format);
+    for (int save = 0; save < 3; ++save) {
+      document.AddRegion(0, Region{"paragraph", "", {{save, 1}, {9, 9}}});
+      EXPECT_EQ(QuestionBeforeSaving(document, 0, path, format), SaveQuestion::kNone)
+          << c.format << ", save " << save;
+      ASSERT_TRUE(SavePage(document, 0, path, format).ok()) << c.format;
+    }
+    dir.WriteBytes(c.file, ReadBytes(path) + "\n");
+    EXPECT_EQ(QuestionBeforeSaving(document, 0, path, format),
+              SaveQuestion::kOverwritesChangedSource)
+        << c.format;
+    // Gone from disk, it holds nothing to lose.
+    std::filesystem::remove(path);
+    EXPECT_EQ(QuestionBeforeSaving(document, 0, path, format), SaveQuestion::kNone) << c.format;
+  }
+}
+
 }  // namespace
 }  // namespace veld

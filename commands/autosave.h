@@ -1,0 +1,105 @@
+// Autosave: every change to the document's pages is written to the pages'
+// own files soon after it is made, the way a save in place writes them.
+// The clock is the caller's: the autosaver has no thread and no timer, and
+// the user interface calls Poll, so that a test can play any timing.
+#ifndef VELD_COMMANDS_AUTOSAVE_H_
+#define VELD_COMMANDS_AUTOSAVE_H_
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/save_command.h"
+#include "model/document.h"
+
+namespace veld {
+
+// When the autosaver writes. With Poll called at least every kPollEvery, a
+// change is on disk within two seconds of being made: seen by the next
+// poll, written by the first poll `longest` after the first change not yet
+// written, at the latest.
+struct AutosaveTiming {
+  // Changes come in bursts (a box drawn, retyped, moved): written once the
+  // document has been unchanged this long...
+  std::chrono::milliseconds quiet{500};
+  // ...but no later than this after the first change not yet written.
+  std::chrono::milliseconds longest{1250};
+  // A page whose write failed is tried again this long after.
+  std::chrono::milliseconds retry{5000};
+};
+
+// How often the user interface polls, at the least.
+inline constexpr std::chrono::milliseconds kPollEvery{250};
+
+// Something about a page the user must learn: told once, until it changes.
+struct AutosaveNotice {
+  enum class Kind {
+    // The write failed (`reason`: the system's reason, as SavePage gives
+    // it); the work stays in the document and is tried again.
+    kWriteFailed,
+    // The page is not written until the user saves it (Ctrl+S) and answers:
+    // `question` when the save must ask it (the file changed on disk since
+    // it was read, or is of another kind), kNone when a file must be chosen
+    // (the page has none, its format is not written, or its file could not
+    // be read when the job was opened).
+    kNeedsAnswer,
+  };
+  Kind kind = Kind::kWriteFailed;
+  int page = -1;
+  std::string path;    // the page's file
+  std::string reason;  // a sentence fragment for the user
+  SaveQuestion question = SaveQuestion::kNone;
+};
+
+// What one Poll did.
+struct AutosavePass {
+  std::vector<int> written;             // pages written, in page order
+  std::vector<AutosaveNotice> notices;  // news only: each told once
+};
+
+class Autosaver {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Watches `document`, which must outlive it. On from the start.
+  explicit Autosaver(Document& document, AutosaveTiming timing = AutosaveTiming());
+
+  // Off, Poll writes nothing; turned on again, what changed meanwhile is
+  // written as a new change would be.
+  void SetEnabled(bool on);
+  bool enabled() const { return enabled_; }
+
+  // Notes a change of the document (its revision) at `now`, and when a
+  // write is due, writes every page that changed since it was saved, each
+  // to its file in its format through SavePage (whole or not at all), in
+  // the order of PlanSaveInPlace. A page the save in place would ask for,
+  // or whose save would ask a question first (QuestionBeforeSaving), is not
+  // written but told of, as is a write that fails. A page's notice is told
+  // again only when it says something else; a page written, or no longer
+  // changed (its edits undone), is clear. Undoing back to what was saved
+  // writes nothing: the page has not changed. `now` must not go back.
+  AutosavePass Poll(Clock::time_point now);
+
+  // The notices in force: the pages that are not on disk, and why.
+  std::vector<AutosaveNotice> Pending() const;
+
+ private:
+  void Write(Clock::time_point now, AutosavePass* pass);
+  void Tell(AutosaveNotice notice, AutosavePass* pass);
+
+  Document& document_;
+  AutosaveTiming timing_;
+  bool enabled_ = true;
+  std::optional<std::uint64_t> seenRevision_;  // none: look at the document anew
+  std::optional<Clock::time_point> firstUnwritten_;  // the first change not written
+  Clock::time_point lastChange_;
+  std::optional<Clock::time_point> retryAt_;
+  std::map<int, AutosaveNotice> told_;  // by page
+};
+
+}  // namespace veld
+
+#endif  // VELD_COMMANDS_AUTOSAVE_H_
