@@ -26,11 +26,14 @@ bool IsOtherTextType(const std::string& text) {
 
 // A type text as a value of custom: the characters that end or separate
 // its parts, and blanks, as "\u" and four hex digits, as other writers of
-// custom values do ("Times\u0020New\u0020Roman").
+// custom values do ("Times\u0020New\u0020Roman"). A tab, line feed or
+// carriage return too, which the reader would trim from the value's ends and
+// an attribute would otherwise hold as a character reference only.
 std::string EscapeForCustom(const std::string& text) {
   std::string escaped;
   for (const char c : text) {
-    if (c == ' ' || c == ';' || c == '{' || c == '}' || c == ':' || c == '\\') {
+    if (c == ' ' || c == ';' || c == '{' || c == '}' || c == ':' || c == '\\' || c == '\t' ||
+        c == '\n' || c == '\r') {
       char code[8];
       std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
       escaped += code;
@@ -59,10 +62,13 @@ std::string UnescapeCustom(const std::string& text) {
   return plain;
 }
 
+// Not empty, and no control character but those EscapeForCustom escapes.
 bool CanStandInCustom(const std::string& text) {
   if (text.empty()) return false;
   for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20) return false;
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      return false;
+    }
   }
   return true;
 }

@@ -4,6 +4,7 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/annotation_reader.cpp
   formats/number_text.cpp
   formats/xml_text.cpp
+  formats/xml_chars.cpp
   formats/annotation_writer.cpp
   formats/save_records.cpp
   formats/page_types.cpp
