@@ -26,4 +26,6 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/xml_text_test.cpp
   tests/core/page_xml_test.cpp
   tests/core/format_table_test.cpp
+  tests/core/xml_writers_test.cpp
+  tests/core/coordinates_in_files_test.cpp
 )
