@@ -26,14 +26,14 @@ bool IsOtherTextType(const std::string& text) {
 
 // A type text as a value of custom: the characters that end or separate
 // its parts, and blanks, as "\u" and four hex digits, as other writers of
-// custom values do ("Times\u0020New\u0020Roman"). A tab, line feed or
-// carriage return too, which the reader would trim from the value's ends and
-// an attribute would otherwise hold as a character reference only.
+// custom values do ("Times\u0020New\u0020Roman"). Control characters too:
+// XML cannot hold most of them, and the reader would trim a tab or line end
+// from the value's ends; escaped, each reads back as itself.
 std::string EscapeForCustom(const std::string& text) {
   std::string escaped;
   for (const char c : text) {
-    if (c == ' ' || c == ';' || c == '{' || c == '}' || c == ':' || c == '\\' || c == '\t' ||
-        c == '\n' || c == '\r') {
+    if (c == ' ' || c == ';' || c == '{' || c == '}' || c == ':' || c == '\\' ||
+        static_cast<unsigned char>(c) < 0x20) {
       char code[8];
       std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
       escaped += code;
@@ -62,15 +62,10 @@ std::string UnescapeCustom(const std::string& text) {
   return plain;
 }
 
-// Not empty, and no control character but those EscapeForCustom escapes.
+// Not empty, and no zero byte, which no escape reads back as (the reader
+// takes "\u0000" as it stands).
 bool CanStandInCustom(const std::string& text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      return false;
-    }
-  }
-  return true;
+  return !text.empty() && text.find('\0') == std::string::npos;
 }
 
 std::string Trim(std::string_view text) {

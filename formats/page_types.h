@@ -35,9 +35,9 @@ std::string PageTypeName(std::string_view localName, std::string_view type,
 // table, the kinds files bring by their element; another text that is one of
 // the schema's types of text regions ("credit", "drop-capital", ...) as a
 // TextRegion of that type; any other text as an UnknownRegion whose structure
-// type is the text, when the text can stand there (not empty, and no control
-// character but a tab, line feed or carriage return, which are escaped like
-// blanks, ";", "{", "}", ":" and "\\" as "\u0009"), "unknown" plain.
+// type is the text, when the text can stand there (not empty, no zero byte;
+// blanks, ";", "{", "}", ":", "\\" and control characters are escaped, as
+// "\u0020", "\u0001"), "unknown" plain.
 struct PageKind {
   std::string element;
   std::string type;

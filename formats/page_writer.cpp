@@ -428,11 +428,26 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
   return Status::Ok();
 }
 
+// Where the first character of a type name stands that its written form
+// cannot hold: the types of the table are written as elements and types of
+// the schema, any other into custom, whose escapes carry the control
+// characters but the zero byte; the rest must be text XML can hold.
+std::size_t FirstUnwritableInType(std::string_view type) {
+  std::size_t at = 0;
+  while (at < type.size()) {
+    at += FirstNonXmlChar(type.substr(at));
+    if (at == type.size() || type[at] == '\0' || static_cast<unsigned char>(type[at]) >= 0x20) {
+      return at;
+    }
+    ++at;  // a control character, escaped
+  }
+  return at;
+}
+
 // Ok when XML can hold every text of the annotation and the options that
 // the document is written with: the image name of a new document, the
-// metadata, and each region's type (written into custom when it is none of
-// the table's). Region ids are not written: new regions get ids of their
-// own.
+// metadata, and each region's type. Region ids are not written: new regions
+// get ids of their own.
 Status CheckPageTexts(const ImageAnnotation& annotation, const PageWriteOptions& options,
                       bool newDocument) {
   Status status = CheckXmlValue(options.creator, "the creator");
@@ -440,10 +455,11 @@ Status CheckPageTexts(const ImageAnnotation& annotation, const PageWriteOptions&
   if (status.ok() && newDocument) status = CheckXmlValue(annotation.imageName, "the image name");
   if (!status.ok()) return status;
   for (std::size_t i = 0; i < annotation.regions.size(); ++i) {
-    const Region& region = annotation.regions[i];
-    if (!IsXmlText(region.regionType)) {
-      return CheckXmlValue(region.regionType,
-                           "the type of " + RegionForMessage(i, region.regionID));
+    const std::string& type = annotation.regions[i].regionType;
+    const std::size_t at = FirstUnwritableInType(type);
+    if (at < type.size()) {
+      return XmlValueError(type, at,
+                           "the type of " + RegionForMessage(i, annotation.regions[i].regionID));
     }
   }
   return Status::Ok();

@@ -99,6 +99,10 @@ std::size_t FirstNonXmlChar(std::string_view text) {
 Status CheckXmlValue(std::string_view value, const std::string& what) {
   const std::size_t at = FirstNonXmlChar(value);
   if (at == value.size()) return Status::Ok();
+  return XmlValueError(value, at, what);
+}
+
+Status XmlValueError(std::string_view value, std::size_t at, const std::string& what) {
   const std::string after =
       at == 0 ? "at its start" : "after " + QuoteForMessage(value.substr(0, at));
   return Status::Error(what + " holds " + DescribeCharacterAt(value, at) + " (" + after +

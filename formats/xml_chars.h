@@ -37,6 +37,10 @@ inline bool IsXmlText(std::string_view text) { return FirstNonXmlChar(text) == t
 // The value itself is never quoted past that point, so the message is text.
 Status CheckXmlValue(std::string_view value, const std::string& what);
 
+// The error of CheckXmlValue for the character at `at` of `value`, which the
+// caller found XML cannot hold (in a form of its own, such as an escape).
+Status XmlValueError(std::string_view value, std::size_t at, const std::string& what);
+
 // How a message names the region at `position` (from 0) of an image's list
 // whose id is `id`: by the id when XML can hold it and it is not empty
 // ("region \"2\""), otherwise by its place ("region number 3").

@@ -43,7 +43,8 @@ BOX = b"1,2,30,2,30,40,1,40"
 CASES = [
     ("latin1-name.xml", own(b"caf\xe9.jpg", b"title", BOX), {"veld", "page"},
      'the image name holds the byte 0xE9, which is not UTF-8 (after "caf")'),
-    ("control-type.xml", own(b"a.jpg", b"ti&#x01;tle", BOX), {"veld", "page"},
+    # A page-content file writes such a type escaped in custom ("\u0001").
+    ("control-type.xml", own(b"a.jpg", b"ti&#x01;tle", BOX), {"veld"},
      'the type of region "0" holds the control character U+0001 (after "ti")'),
     ("exponent.xml", own(b"a.jpg", b"title", b"1,2,1e9,2,30,40,1,40"), {"veld", "page"},
      'the region "textRegion" on line 2, its "regionCoordinate" on line 3: number 3 of the '
@@ -110,8 +111,12 @@ with tempfile.TemporaryDirectory() as work:
             except ET.ParseError as error:
                 check(False, f"{to}, {name}: not well-formed XML: {error}")
                 continue
-            if data.startswith(b"<annotation>"):
-                source = ET.fromstring(data)
+            # An input that holds what XML cannot hold is no XML for expat.
+            try:
+                source = ET.fromstring(data) if data.startswith(b"<annotation>") else None
+            except ET.ParseError:
+                source = None
+            if source is not None:
                 check(image == source.find("imageName").text, f"{to}, {name}: the image name")
                 if to == "veld":
                     check(found[0][0] == source.find("textRegion/regionType").text,

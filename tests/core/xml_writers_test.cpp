@@ -91,10 +91,6 @@ TEST(XmlWriters, RefuseATextXmlCannotHoldNamingItAndWriteNothing) {
        "XML cannot hold it"},
       {"an image name that starts with a byte of no UTF-8", TwoRegions("\xFF.jpg", "title"),
        "the image name holds the byte 0xFF, which is not UTF-8 (at its start)"},
-      {"a control character in a type", TwoRegions("a.jpg", "para\x01"),
-       "the type of region \"1\" holds the control character U+0001 (after \"para\")"},
-      {"a vertical tab in a type", TwoRegions("a.jpg", "x\x0B"),
-       "the type of region \"1\" holds a vertical tab (after \"x\")"},
       {"a zero byte in a type", TwoRegions("a.jpg", std::string("ti\0tle", 6)),
        "the type of region \"1\" holds a zero byte (after \"ti\")"},
       {"a noncharacter in a type", TwoRegions("a.jpg", "x\xEF\xBF\xBE"),
@@ -121,8 +117,9 @@ TEST(XmlWriters, RefuseATextXmlCannotHoldNamingItAndWriteNothing) {
   }
 }
 
-// The own dialect also writes the ids, the stated size as text and the class
-// as a tag name.
+// The own dialect writes every text as the text of an element, where XML
+// cannot hold a control character other than a tab or line end; it also
+// writes the ids, the stated size as text and the class as a tag name.
 TEST(XmlWriters, TheOwnDialectRefusesItsOtherTextsToo) {
   const XmlRegion good{"textRegion", "0", "title", kBox};
   const struct {
@@ -130,6 +127,12 @@ TEST(XmlWriters, TheOwnDialectRefusesItsOtherTextsToo) {
     XmlAnnotation annotation;
     std::string reason;
   } cases[] = {
+      {"a control character in a type",
+       XmlAnnotation{"a.jpg", "100", "80", {good, {"unknown", "1", "para\x01", kBox}}},
+       "the type of region \"1\" holds the control character U+0001 (after \"para\")"},
+      {"a vertical tab in a type",
+       XmlAnnotation{"a.jpg", "100", "80", {good, {"unknown", "1", "x\x0B", kBox}}},
+       "the type of region \"1\" holds a vertical tab (after \"x\")"},
       {"an id", XmlAnnotation{"a.jpg", "100", "80", {good, {"textRegion", "\x1F" "1", "title", kBox}}},
        "the id of region number 2 holds the control character U+001F (at its start)"},
       {"the width", XmlAnnotation{"a.jpg", "100\x0C", "80", {good}},
@@ -182,6 +185,38 @@ TEST(XmlWriters, TabsAndLineEndsReadBackAsThemselves) {
   }
 }
 
+// A page-content file writes a type of its own into custom, whose escapes
+// ("\u0001") carry control characters, as other writers of custom values
+// escape them; its image name is an attribute, which cannot.
+TEST(PageWriter, ControlCharactersOfATypeAreEscapedInCustom) {
+  const std::string types[] = {"para\x01", "x\x0B", "\x1F" "lead", "tab\tand\nline"};
+  ImageAnnotation annotation{"a.jpg", {}, "100", "80"};
+  for (const std::string& type : types) {
+    annotation.regions.push_back(
+        Region{type, std::to_string(annotation.regions.size()), kBox});
+  }
+  TempDir dir;
+  PageWriteOptions options;
+  options.now = "2030-01-01T00:00:00";
+  const std::string path = dir.File("out.xml");
+  const Status status = WritePageXml(annotation, path, options);
+  ASSERT_TRUE(status.ok()) << status.reason();
+  EXPECT_TRUE(WellFormedForXmllint(path)) << ReadBytes(path);
+  EXPECT_NE(ReadBytes(path).find("custom=\"structure {type:para\\u0001;}\""), std::string::npos)
+      << ReadBytes(path);
+  const ReadOutcome read = ReadAnnotationXml(path);
+  ASSERT_EQ(read.result, ReadResult::kRead) << read.reason;
+  ASSERT_EQ(read.annotation.regions.size(), annotation.regions.size());
+  for (std::size_t i = 0; i < annotation.regions.size(); ++i) {
+    EXPECT_EQ(read.annotation.regions[i].regionType, annotation.regions[i].regionType) << i;
+  }
+  annotation.imageName = "a\x01.jpg";
+  const Status name = WritePageXml(annotation, dir.File("name.xml"), options);
+  EXPECT_NE(name.reason().find("the image name holds the control character U+0001"),
+            std::string::npos)
+      << name.reason();
+}
+
 // A page-content file is read as pugixml reads it, which takes characters
 // that XML cannot hold (by character reference, or as bytes of no UTF-8);
 // a save into its document must not write them back.
@@ -218,13 +253,19 @@ TEST(PageWriter, AnEditedDocumentHoldingWhatXmlCannotHoldIsNotWritten) {
        file("", "<TextRegion id=\"r1\" comments=\"a&#9;b&#10;c&#13;\">" + coords +
                     "<TextEquiv><Unicode>a\tb\nc</Unicode></TextEquiv></TextRegion>"),
        ""},
+      // Its type holds the control character, which the escape carries.
+      {"a control character escaped in custom",
+       file("", "<TextRegion id=\"r0\" comments=\"a&#9;b&#10;c&#13;\">" + coords +
+                    "</TextRegion><UnknownRegion id=\"r1\" custom=\"structure "
+                    "{type:license\\u0019plate;}\">" + coords + "</UnknownRegion>"),
+       ""},
   };
   for (const auto& c : cases) {
     TempDir dir;
     const std::string source = dir.WriteBytes("page.xml", c.bytes);
     ReadOutcome read = ReadAnnotationXml(source);
     ASSERT_EQ(read.result, ReadResult::kRead) << c.what << ": " << read.reason;
-    ASSERT_EQ(read.annotation.regions.size(), 1u) << c.what;
+    ASSERT_FALSE(read.annotation.regions.empty()) << c.what;
     read.annotation.regions[0].regionType = "caption";
     PageWriteOptions options;
     options.now = "2030-01-01T00:00:00";
