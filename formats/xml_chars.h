@@ -47,10 +47,12 @@ Status XmlValueError(std::string_view value, std::size_t at, const std::string& 
 std::string RegionForMessage(std::size_t position, const std::string& id);
 
 // Ok when `text`, a whole XML document as a writer made it (in any encoding
-// its declaration or byte-order mark names), parses as XML (pugixml decides)
-// and every name, text, attribute, comment, processing instruction and
-// document type declaration in it, character references decoded, holds only
-// characters XML can hold. Otherwise an error saying what and where (the
+// its declaration or byte-order mark names), holds only characters XML can
+// hold: in every name, text, attribute, comment, processing instruction and
+// document type declaration, character references decoded. A text that is
+// UTF-8 of such characters, each of its character references naming one
+// too, is taken as it is; any other is parsed (pugixml), failing when it is
+// not well-formed, and walked. Otherwise an error saying what and where (the
 // element, and the nearest one above it with an id): the last check before
 // a file is written, for what came from a document the tool did not make.
 Status CheckWrittenXml(const std::string& text);

@@ -80,6 +80,42 @@ TEST(FirstNonXmlChar, FindsTheFirstCharacterXmlCannotHold) {
   }
 }
 
+TEST(CheckWrittenXml, FindsWhatXmlCannotHoldWhereverItStands) {
+  const std::string utf16(  // <a>&#12;</a> with its byte-order mark
+      "\xFF\xFE<\0a\0>\0&\0#\0" "1\0" "2\0;\0<\0/\0a\0>\0", 26);
+  const struct {
+    std::string text;
+    std::string reason;  // "" when Ok
+  } cases[] = {
+      {"<a b=\"x&#9;y&#x0A;\">t&#13;&amp;#1;</a>", ""},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Gr\xFC\xDF" "e</a>", ""},
+      {"<!-- &#1; is no reference here --><a/>", ""},
+      {"<a><![CDATA[&#x1;]]></a>", ""},
+      {"<a>x&#12;</a>", "the text in \"a\" holds a form feed (after \"x\")"},
+      {"<a><b id=\"r7\"><c d=\"&#x1;\"/></b></a>",
+       "the attribute \"d\" in \"c\" inside \"b\" \"r7\" holds the control character U+0001"},
+      {"<a>\x01</a>", "the text in \"a\" holds the control character U+0001 (at its start)"},
+      {"<a>&#xFFFE;</a>", "holds the noncharacter U+FFFE"},
+      {"<a>caf\xE9</a>", "holds the byte 0xE9, which is not UTF-8 (after \"caf\")"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\x02</a>",
+       "holds the control character U+0002"},
+      {"<!-- \x02 --><a/>", "a comment before the root element holds"},
+      {"<?pi \x02?><a/>", "a processing instruction before the root element holds"},
+      {utf16, "the text in \"a\" holds a form feed"},
+      // A text that is plainly of such characters is not parsed; any other
+      // must parse.
+      {"<a><b></a>", ""},
+      {"<a>&#1;<b></a>", "the file would not be well-formed XML ("},
+  };
+  for (const auto& c : cases) {
+    const Status status = CheckWrittenXml(c.text);
+    EXPECT_EQ(status.ok(), c.reason.empty()) << ::testing::PrintToString(c.text);
+    if (c.reason.empty()) continue;
+    EXPECT_NE(status.reason().find(c.reason), std::string::npos)
+        << ::testing::PrintToString(c.text) << ": " << status.reason();
+  }
+}
+
 TEST(XmlWriters, RefuseATextXmlCannotHoldNamingItAndWriteNothing) {
   const struct {
     const char* what;
