@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/xml_chars.h"
 #include "model/region_types.h"
 
 namespace veld {
@@ -188,6 +189,17 @@ std::string PageTypeName(std::string_view localName, std::string_view type,
     if (localName == kind.pageElement) return kind.typeName;
   }
   return "";
+}
+
+std::size_t FirstUnwritableInType(std::string_view typeName) {
+  std::size_t at = 0;
+  while (at < typeName.size()) {
+    at += FirstNonXmlChar(typeName.substr(at));
+    const auto c = static_cast<unsigned char>(at < typeName.size() ? typeName[at] : 0);
+    if (at == typeName.size() || c == 0 || c >= 0x20) return at;
+    ++at;  // a control character, which EscapeForCustom escapes
+  }
+  return at;
 }
 
 PageKind PageKindOf(const std::string& typeName) {

@@ -5,6 +5,7 @@
 #ifndef VELD_FORMATS_PAGE_TYPES_H_
 #define VELD_FORMATS_PAGE_TYPES_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,13 @@ struct PageKind {
   std::string structure;
 };
 PageKind PageKindOf(const std::string& typeName);
+
+// The offset of the first character of `typeName` that a page-content file
+// cannot hold as PageKindOf writes it; typeName.size() when there is none.
+// The types of the table and of the schema are written as elements and
+// types, any other into custom, whose escapes carry the control characters
+// but the zero byte; the rest must be text XML can hold (FirstNonXmlChar).
+std::size_t FirstUnwritableInType(std::string_view typeName);
 
 // The type of the "structure" entry of a custom attribute
 // ("readingOrder {index:0;} structure {type:heading;}" gives "heading");

@@ -428,22 +428,6 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
   return Status::Ok();
 }
 
-// Where the first character of a type name stands that its written form
-// cannot hold: the types of the table are written as elements and types of
-// the schema, any other into custom, whose escapes carry the control
-// characters but the zero byte; the rest must be text XML can hold.
-std::size_t FirstUnwritableInType(std::string_view type) {
-  std::size_t at = 0;
-  while (at < type.size()) {
-    at += FirstNonXmlChar(type.substr(at));
-    if (at == type.size() || type[at] == '\0' || static_cast<unsigned char>(type[at]) >= 0x20) {
-      return at;
-    }
-    ++at;  // a control character, escaped
-  }
-  return at;
-}
-
 // Ok when XML can hold every text of the annotation and the options that
 // the document is written with: the image name of a new document, the
 // metadata, and each region's type. Region ids are not written: new regions

@@ -25,8 +25,8 @@ std::string ElementForMessage(const pugi::xml_node& element) {
 std::string PlaceOf(pugi::xml_node node) {
   while (node && node.type() != pugi::node_element) node = node.parent();
   if (!node) return " before the root element";
-  std::string place;
-  place = IsXmlText(node.name()) ? " in " + ElementForMessage(node) : " in an element";
+  const std::string place =
+      IsXmlText(node.name()) ? " in " + ElementForMessage(node) : " in an element";
   for (pugi::xml_node up = node.parent(); up; up = up.parent()) {
     if (up.type() == pugi::node_element && *up.attribute("id").value() != '\0' &&
         IsXmlText(up.name()) && IsXmlText(up.attribute("id").value())) {
