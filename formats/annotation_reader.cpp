@@ -251,7 +251,10 @@ Status ReadRegionElement(const TiXmlElement& element, Region* region, int linesB
     } else if (HasTag(*child, "regionCoordinate")) {
       std::vector<cv::Point> points;
       const Status status = ParseCoordinateList(TextOf(*child), &points);
-      if (!status.ok()) return Status::Error(Where(*child, linesBefore) + ": " + status.reason());
+      if (!status.ok()) {
+        return Status::Error("the region " + Where(element, linesBefore) + ", its " +
+                             Where(*child, linesBefore) + ": " + status.reason());
+      }
       read.regionPoints = std::move(points);
     }
   }
@@ -281,7 +284,9 @@ Status ReadObjectElement(const TiXmlElement& object, Region* region, int linesBe
         if (!HasTag(*pt, "pt")) continue;  // such as "username"
         cv::Point point;
         const Status status = ReadPolygonPoint(*pt, &point, linesBefore);
-        if (!status.ok()) return status;
+        if (!status.ok()) {
+          return Status::Error("the " + Where(object, linesBefore) + ", its " + status.reason());
+        }
         read.regionPoints.push_back(point);
       }
     }
@@ -295,20 +300,21 @@ Status ReadObjectElement(const TiXmlElement& object, Region* region, int linesBe
 
 Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* points) {
   std::vector<cv::Point> read;
+  if (text.empty()) {
+    points->clear();
+    return Status::Ok();
+  }
+  // A comma that ends the text ends the last number; no empty one follows it.
+  const std::size_t end = text.back() == ',' ? text.size() - 1 : text.size();
   std::string token;
   // The first number of a pair waits here; a plain pair of ints, because a
   // vector for it cost two allocations per region.
   int pending[2] = {0, 0};
   std::size_t pendingCount = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool last = i + 1 == text.size();
-    if (text[i] != ',' && !last) {
-      token += text[i];
-      continue;
-    }
-    // The last character joins the last number even when it is a comma; the
-    // conversion stops at it, which is what makes a trailing comma harmless.
-    if (last) token += text[i];
+  for (std::size_t begin = 0; begin <= end;) {
+    std::size_t comma = text.find(',', begin);
+    if (comma == std::string::npos || comma > end) comma = end;
+    token.assign(text, begin, comma - begin);
     int value = 0;
     const Status status = ParseCoordinate(token, &value);
     if (!status.ok()) {
@@ -320,7 +326,7 @@ Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* poin
       read.emplace_back(pending[0], pending[1]);
       pendingCount = 0;
     }
-    token.clear();
+    begin = comma + 1;
   }
   *points = std::move(read);
   return Status::Ok();

@@ -40,7 +40,8 @@ ReadOutcome ReadXmlDialects(std::string bytes);
 // "regionType" and "regionCoordinate" in any order, the last of each winning,
 // other elements ignored. A missing element leaves the default value ("" type,
 // "n" id, no points). On failure (a coordinate that is no number) `*region` is
-// left as it was. Messages give lines in the file as `linesBefore` plus the
+// left as it was, and the reason names the region element, its line and the
+// number. Messages give lines in the file as `linesBefore` plus the
 // element's Row() (see RootElementStream); so do those of the two below.
 Status ReadRegionElement(const TiXmlElement& element, Region* region, int linesBefore = 0);
 
@@ -52,15 +53,18 @@ Status ReadRegionElement(const TiXmlElement& element, Region* region, int linesB
 // so 1671.75 is 1671), gets the box's four corners clockwise from
 // (xmin, ymin); a box lacking one of them, or with one that is no number, is
 // not used. On failure (a "pt" without two numbers) `*region` is left as it
-// was.
+// was, and the reason names the object, the "pt" and their lines.
 Status ReadObjectElement(const TiXmlElement& object, Region* region, int linesBefore = 0);
 
-// The points of a coordinate list "x1,y1,x2,y2,...". Each comma ends a number;
-// the last character always belongs to the last number, so a trailing comma is
+// The points of a coordinate list "x1,y1,x2,y2,...", the commas its only
+// separator. A comma that ends the text ends the last number, so it is
 // harmless ("10,20," is (10,20)), while an empty number fails ("5,,6", ",5").
-// A lone number left over at the end is dropped ("5,6,7" is (5,6), "7" is no
-// point), though it must still be a number. On failure `*points` is left as it
-// was.
+// Each number is a coordinate as ParseCoordinate reads it: blanks around it
+// are allowed, anything else in it fails the list rather than being cut off
+// ("1e9", "0x10", "12px", "2 3": two numbers without their comma). A lone
+// number left over at the end is dropped ("5,6,7" is (5,6), "7" is no
+// point), though it must still be a number. On failure `*points` is left as
+// it was; the reason says which number.
 Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* points);
 
 // The point of a "pt" element: the text of its first element is x, that of the

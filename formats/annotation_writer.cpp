@@ -19,8 +19,19 @@
 
 #include <tinyxml.h>
 
+#include "formats/xml_chars.h"
+#include "model/quoted_text.h"
+#include "model/region_types.h"
+
 namespace veld {
 namespace {
+
+bool IsRegionClass(const std::string& name) {
+  for (const char* regionClass : kRegionClasses) {
+    if (name == regionClass) return true;
+  }
+  return false;
+}
 
 // An element holding exactly one text node, also for an empty text: TinyXML
 // then prints a start tag and an end tag, never the self-closing form.
@@ -290,8 +301,37 @@ Status CheckSaveTarget(const std::string& path) {
   return Status::Ok();
 }
 
+Status CheckAnnotationTexts(const XmlAnnotation& annotation) {
+  Status status = CheckXmlValue(annotation.imageName, "the image name");
+  if (status.ok()) status = CheckXmlValue(annotation.imageWidth, "the image width");
+  if (status.ok()) status = CheckXmlValue(annotation.imageHeight, "the image height");
+  if (!status.ok()) return status;
+  for (std::size_t i = 0; i < annotation.regions.size(); ++i) {
+    const XmlRegion& region = annotation.regions[i];
+    // The message is made only for a value that fails: a file can hold a
+    // million regions.
+    if (!IsXmlText(region.regionID)) {
+      return CheckXmlValue(region.regionID, "the id of " + RegionForMessage(i, ""));
+    }
+    if (!IsXmlText(region.regionType)) {
+      return CheckXmlValue(region.regionType,
+                           "the type of " + RegionForMessage(i, region.regionID));
+    }
+    // Printed as a tag name, which a text of any other form could break.
+    if (!IsRegionClass(region.regionClass)) {
+      return Status::Error("the class of " + RegionForMessage(i, region.regionID) + ", " +
+                           (IsXmlText(region.regionClass) ? QuoteForMessage(region.regionClass)
+                                                          : std::string("a text XML cannot hold")) +
+                           ", is none of the region classes");
+    }
+  }
+  return Status::Ok();
+}
+
 Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& path,
                           const ReplaceOptions& options) {
+  const Status texts = CheckAnnotationTexts(annotation);
+  if (!texts.ok()) return texts;
   TiXmlDocument document;
   BuildDocument(annotation, &document);
   return WriteFileReplacing(

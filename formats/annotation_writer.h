@@ -46,7 +46,13 @@ struct ReplaceOptions {
 // Writes `annotation` to the file at `path` (a narrow path, created or
 // replaced). All texts are written as they stand, escaped by TinyXML ("&" is
 // always written "&amp;", also before "#x", so that a name such as
-// "a&#x41;.jpg" reads back as itself).
+// "a&#x41;.jpg" reads back as itself; a tab, line feed or carriage return as
+// a character reference, "&#x09;", which reads back as itself where a raw
+// one would be taken for white space).
+//
+// First the texts are checked (CheckAnnotationTexts): an annotation with a
+// text XML cannot hold is refused, with the reason naming it, before
+// anything is written.
 //
 // First the target is checked (CheckSaveTarget); a refused target is not
 // touched and nothing is created.
@@ -82,6 +88,14 @@ struct ReplaceOptions {
 // folder's stale temporary files left to the caller (ReplaceOptions).
 Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& path,
                           const ReplaceOptions& options = {});
+
+// Ok when XML can hold every text that WriteAnnotationXml writes of
+// `annotation` (CheckXmlValue): the image name, width and height, and each
+// region's id and type; and when each region's class is one of
+// kRegionClasses, as its tag name. Otherwise an error naming the text and
+// its region: "the type of region \"2\" holds the byte 0xFF, which is not
+// UTF-8 (after \"para\"): XML cannot hold it".
+Status CheckAnnotationTexts(const XmlAnnotation& annotation);
 
 // Replaces the file at `path` with what `print` writes to the stream it is
 // given (returning false on a failed write), the way WriteAnnotationXml

@@ -47,6 +47,18 @@ Status ParseCoordinate(const std::string& token, int* value) {
   for (; at < token.size() && IsDigit(token[at]); ++at) {
     if (magnitude <= kMaxCoordinate) magnitude = magnitude * 10 + (token[at] - '0');
   }
+  if (at < token.size() && token[at] == '.') {
+    for (++at; at < token.size() && IsDigit(token[at]);) ++at;
+  }
+  const std::size_t numberEnd = at;
+  while (at < token.size() && IsBlank(token[at])) ++at;
+  if (at < token.size()) {
+    std::string why = QuoteForMessage(token) + " is not a number: " +
+                      QuoteForMessage(std::string_view(token).substr(0, numberEnd)) +
+                      " is followed by " + DescribeCharacterAt(token, numberEnd);
+    if (numberEnd < at) why += " and then " + DescribeCharacterAt(token, at);
+    return Status::Error(why);
+  }
   if (magnitude > kMaxCoordinate) {
     return Status::Error(QuoteForMessage(token) + " is out of the range of coordinates (" +
                          std::to_string(-kMaxCoordinate) + " to " +

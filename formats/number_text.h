@@ -24,12 +24,21 @@ struct NumberStart {
 // give a start whose digits the caller does not find.
 bool FindNumberStart(std::string_view text, NumberStart* start);
 
-// A decimal number as the coordinates of annotation files hold it: leading
-// blanks and an optional "+" or "-" (FindNumberStart), then decimal digits;
-// whatever follows them is ignored ("12px" is 12, "12.75" is 12). Fails,
-// quoting the token, when there is no digit or the value lies farther than
-// kMaxCoordinate from 0. Independent of the locale. On failure `*value` is
-// left as it was.
+// A coordinate as all three formats hold it (the own dialect in its lists,
+// the polygon dialect in its elements, page-content files in their points):
+// leading blanks and an optional "+" or "-" (FindNumberStart), decimal
+// digits, an optional fraction ("." and any digits, which the pixel
+// truncates toward zero: "12.75" is 12, "-3.5" is -3, "7." is 7), and
+// trailing blanks - nothing else. Files that programs wrote hold integers;
+// hand-edited and converted ones hold fractions and blanks, and a box of the
+// polygon dialect's real files fractions of pixels ("1671.75"). Whatever
+// else the token holds would make its number a different one, so it is
+// refused rather than read up to it: an exponent ("1e9"), a hex prefix
+// ("0x10"), a unit ("12px"), a second number after a blank or another
+// character ("2 3", "2\t3", "2" and a no-break space and "3", "2,3"). Fails,
+// quoting the token and saying what follows its number, and also when there
+// is no digit or the value lies farther than kMaxCoordinate from 0.
+// Independent of the locale. On failure `*value` is left as it was.
 Status ParseCoordinate(const std::string& token, int* value);
 
 // A size text of an annotation as a number: leading blanks and an optional

@@ -34,6 +34,9 @@ std::size_t PastDocumentType(std::string_view bytes, std::size_t at) {
   return std::string_view::npos;
 }
 
+// XML's white space, which separates the pairs of a points attribute.
+bool IsXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 }  // namespace
 
 std::size_t RootElementOffset(std::string_view bytes) {
@@ -203,10 +206,10 @@ Status ReadPagePoints(const PageDocument& document, const pugi::xml_node& region
     const std::string_view text = value;
     std::size_t at = 0;
     while (at < text.size()) {
-      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+      while (at < text.size() && IsXmlWhiteSpace(text[at])) ++at;
       if (at >= text.size()) break;
       std::size_t end = at;
-      while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+      while (end < text.size() && !IsXmlWhiteSpace(text[end])) ++end;
       const std::string_view pair = text.substr(at, end - at);
       const std::size_t comma = pair.find(',');
       cv::Point point;

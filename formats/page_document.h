@@ -98,11 +98,18 @@ std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page);
 
 // The points of a region element of `document`: the "points" attribute of its "Coords"
 // ("x,y x,y ..."), or else the "Point" children of "Coords" (x and y
-// attributes, as the 2010 schema writes them). Numbers are read as the
-// coordinates of annotation files are (ParseCoordinate: "12.5" is 12). No
-// "Coords", or one without points, gives no points. Fails, saying which
-// number, on a number that is none or out of range; *points is then
-// unchanged.
+// attributes, as the 2010 schema writes them). The pairs are separated by
+// XML white space - spaces, and tabs, line feeds and carriage returns, which
+// an attribute holds only as character references (a parser turns them into
+// spaces where they stand as such), and which a writer that breaks long
+// lists into lines means as the same separation; nothing else separates them
+// (a no-break space is no XML white space). Each number is read as
+// ParseCoordinate reads it: a sign and a fraction are taken ("-3" from
+// files of regions past the page's edge, "12.5" is 12), although the
+// schema's pattern has neither; an exponent, a hex prefix or a third number
+// ("1,2,3") fail. No "Coords", or one without points, gives no points. Fails,
+// saying which point and number, on a number that is none or out of range;
+// *points is then unchanged.
 Status ReadPagePoints(const PageDocument& document, const pugi::xml_node& region,
                       std::vector<cv::Point>* points);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/xml_chars.h"
 #include "model/region_types.h"
 
 namespace veld {
@@ -26,11 +27,14 @@ bool IsOtherTextType(const std::string& text) {
 
 // A type text as a value of custom: the characters that end or separate
 // its parts, and blanks, as "\u" and four hex digits, as other writers of
-// custom values do ("Times\u0020New\u0020Roman").
+// custom values do ("Times\u0020New\u0020Roman"). Control characters too:
+// XML cannot hold most of them, and the reader would trim a tab or line end
+// from the value's ends; escaped, each reads back as itself.
 std::string EscapeForCustom(const std::string& text) {
   std::string escaped;
   for (const char c : text) {
-    if (c == ' ' || c == ';' || c == '{' || c == '}' || c == ':' || c == '\\') {
+    if (c == ' ' || c == ';' || c == '{' || c == '}' || c == ':' || c == '\\' ||
+        static_cast<unsigned char>(c) < 0x20) {
       char code[8];
       std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(c));
       escaped += code;
@@ -59,12 +63,10 @@ std::string UnescapeCustom(const std::string& text) {
   return plain;
 }
 
+// Not empty, and no zero byte, which no escape reads back as (the reader
+// takes "\u0000" as it stands).
 bool CanStandInCustom(const std::string& text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20) return false;
-  }
-  return true;
+  return !text.empty() && text.find('\0') == std::string::npos;
 }
 
 std::string Trim(std::string_view text) {
@@ -187,6 +189,17 @@ std::string PageTypeName(std::string_view localName, std::string_view type,
     if (localName == kind.pageElement) return kind.typeName;
   }
   return "";
+}
+
+std::size_t FirstUnwritableInType(std::string_view typeName) {
+  std::size_t at = 0;
+  while (at < typeName.size()) {
+    at += FirstNonXmlChar(typeName.substr(at));
+    const auto c = static_cast<unsigned char>(at < typeName.size() ? typeName[at] : 0);
+    if (at == typeName.size() || c == 0 || c >= 0x20) return at;
+    ++at;  // a control character, which EscapeForCustom escapes
+  }
+  return at;
 }
 
 PageKind PageKindOf(const std::string& typeName) {

@@ -5,6 +5,7 @@
 #ifndef VELD_FORMATS_PAGE_TYPES_H_
 #define VELD_FORMATS_PAGE_TYPES_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -35,14 +36,22 @@ std::string PageTypeName(std::string_view localName, std::string_view type,
 // table, the kinds files bring by their element; another text that is one of
 // the schema's types of text regions ("credit", "drop-capital", ...) as a
 // TextRegion of that type; any other text as an UnknownRegion whose structure
-// type is the text, when the text can stand there (letters, digits, "_",
-// "-", ".", "$", ":" of another form are not written), "unknown" plain.
+// type is the text, when the text can stand there (not empty, no zero byte;
+// blanks, ";", "{", "}", ":", "\\" and control characters are escaped, as
+// "\u0020", "\u0001"), "unknown" plain.
 struct PageKind {
   std::string element;
   std::string type;
   std::string structure;
 };
 PageKind PageKindOf(const std::string& typeName);
+
+// The offset of the first character of `typeName` that a page-content file
+// cannot hold as PageKindOf writes it; typeName.size() when there is none.
+// The types of the table and of the schema are written as elements and
+// types, any other into custom, whose escapes carry the control characters
+// but the zero byte; the rest must be text XML can hold (FirstNonXmlChar).
+std::size_t FirstUnwritableInType(std::string_view typeName);
 
 // The type of the "structure" entry of a custom attribute
 // ("readingOrder {index:0;} structure {type:heading;}" gives "heading");

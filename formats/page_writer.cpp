@@ -13,6 +13,7 @@
 #include "formats/kept_layout.h"
 #include "formats/page_document.h"
 #include "formats/page_types.h"
+#include "formats/xml_chars.h"
 #include "formats/xml_references.h"
 #include "model/file_bytes.h"
 #include "model/quoted_text.h"
@@ -505,6 +506,27 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
   return Status::Ok();
 }
 
+// Ok when XML can hold every text of the annotation and the options that
+// the document is written with: the image name of a new document, the
+// metadata, and each region's type. Region ids are not written: new regions
+// get ids of their own.
+Status CheckPageTexts(const ImageAnnotation& annotation, const PageWriteOptions& options,
+                      bool newDocument) {
+  Status status = CheckXmlValue(options.creator, "the creator");
+  if (status.ok()) status = CheckXmlValue(options.now, "the time of the change");
+  if (status.ok() && newDocument) status = CheckXmlValue(annotation.imageName, "the image name");
+  if (!status.ok()) return status;
+  for (std::size_t i = 0; i < annotation.regions.size(); ++i) {
+    const std::string& type = annotation.regions[i].regionType;
+    const std::size_t at = FirstUnwritableInType(type);
+    if (at < type.size()) {
+      return XmlValueError(type, at,
+                           "the type of " + RegionForMessage(i, annotation.regions[i].regionID));
+    }
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 std::string PageBaseFile(const ImageAnnotation& annotation) {
@@ -543,8 +565,16 @@ Status BuildPageXml(const ImageAnnotation& annotation, const PageWriteOptions& o
                     std::string* text) {
   const std::string now = options.now.empty() ? UtcNow() : options.now;
   const std::string base = PageBaseFile(annotation);
+  const Status texts = CheckPageTexts(annotation, options, base.empty());
+  if (!texts.ok()) return texts;
   if (base.empty()) return BuildNew(annotation, options, now, text);
-  return EditBase(annotation, base, options, now, text);
+  Status status = EditBase(annotation, base, options, now, text);
+  // The base document holds what its file held, which the reader took as
+  // pugixml does, also characters XML cannot hold: they must not be
+  // written back.
+  if (status.ok()) status = CheckWrittenXml(*text);
+  if (!status.ok()) text->clear();
+  return status;
 }
 
 Status WritePageXml(const ImageAnnotation& annotation, const std::string& path,

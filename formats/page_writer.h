@@ -49,7 +49,11 @@ std::string PageBaseFile(const ImageAnnotation& annotation);
 // New Coords give negative coordinates as 0 and a single point twice, as
 // the schema wants non-negative polygons of two points at least. The base
 // document is the one the regions were read from, as it was read (its file
-// may have changed since). Fails when the image size is no whole number.
+// may have changed since). Fails when the image size is no whole number;
+// when a text it would write holds what XML cannot hold (CheckXmlValue: the
+// image name of a new document, a region's type, the creator), naming it;
+// and when the edited document would hold such a character anywhere
+// (CheckWrittenXml), as a file read leniently can.
 Status BuildPageXml(const ImageAnnotation& annotation, const PageWriteOptions& options,
                     std::string* text);
 

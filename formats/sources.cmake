@@ -4,6 +4,7 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/annotation_reader.cpp
   formats/number_text.cpp
   formats/xml_text.cpp
+  formats/xml_chars.cpp
   formats/annotation_writer.cpp
   formats/save_records.cpp
   formats/page_types.cpp
@@ -29,4 +30,6 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/page_xml_test.cpp
   tests/core/page_kept_text_test.cpp
   tests/core/format_table_test.cpp
+  tests/core/xml_writers_test.cpp
+  tests/core/coordinates_in_files_test.cpp
 )

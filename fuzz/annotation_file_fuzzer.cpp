@@ -2,8 +2,10 @@
 // meets them: from a file on disk. What it reads goes the way a load and the
 // edits after it take it: loaded onto its page, scaled into the page's cell
 // and drawn on a canvas, hit by a click, re-marked and taken back, and made
-// the annotation a save writes. Besides, the parse of one element at a time
-// is held against TinyXML's tree of the whole file, and the check that
+// the annotation a save writes, and saved in every format that writes XML:
+// each file written is well-formed and reads back as what was saved, and a
+// save is refused only for a text XML cannot hold. Besides, the parse of one
+// element at a time is held against TinyXML's tree of the whole file, and the check that
 // guards TinyXML's recursion against TinyXML itself, with a nesting limit
 // small enough for any input to cross: a text the check passes must not nest
 // deeper in the tree TinyXML builds from it.
@@ -20,10 +22,13 @@
 #include "commands/save_command.h"
 #include "formats/annotation_reader.h"
 #include "formats/format_table.h"
+#include "formats/number_text.h"
+#include "formats/xml_chars.h"
 #include "formats/xml_text.h"
 #include "fuzz/fuzz_input_file.h"
 #include "marking/region_marker.h"
 #include "model/document.h"
+#include "model/file_bytes.h"
 #include "tests/support/xml_tree_checks.h"
 #include "views/canvas_view.h"
 #include "views/draw_regions.h"
@@ -55,6 +60,75 @@ veld::ImageGrid SmallCanvas() {
   veld::ImageGrid grid;
   grid.canvas = cv::Mat(80, 60, CV_8UC3, cv::Scalar(255, 255, 255));
   return grid;
+}
+
+// A text as the own dialect's reader gives it back: TinyXML condenses the
+// blanks it finds in a text (the writer writes tabs and line ends as
+// character references, which it keeps).
+std::string Condensed(const std::string& text) {
+  std::string condensed;
+  for (const char c : text) {
+    if (c == ' ' && (condensed.empty() || condensed.back() == ' ')) continue;
+    condensed += c;
+  }
+  if (!condensed.empty() && condensed.back() == ' ') condensed.pop_back();
+  return condensed;
+}
+
+// Whether a writer of XML may refuse `saved`: a text it writes is none XML
+// can hold, or, for a page-content file, a size is no whole number.
+bool MayBeRefused(const veld::ImageAnnotation& saved, const std::string& format) {
+  bool texts = veld::IsXmlText(saved.imageName) && veld::IsXmlText(saved.imageWidth) &&
+               veld::IsXmlText(saved.imageHeight);
+  for (const veld::Region& region : saved.regions) {
+    texts = texts && veld::IsXmlText(region.regionID) && veld::IsXmlText(region.regionType);
+  }
+  long long size = 0;
+  const bool whole = veld::ParseWholeImageSize(saved.imageWidth, &size).ok() &&
+                     veld::ParseWholeImageSize(saved.imageHeight, &size).ok();
+  return !texts || (format == "page" && !whole);
+}
+
+// Saves `saved` in every format that writes XML: refused only where it may
+// be, otherwise a well-formed file that reads back as what was saved - in
+// the own dialect every text and point, in a page-content file the name and
+// every region (its type is written as the schema has it; its points as the
+// schema wants them, none negative).
+void SaveInEveryXmlFormat(const veld::ImageAnnotation& saved) {
+  for (const veld::Format& format : veld::Formats()) {
+    if (format.write == nullptr) continue;
+    const std::string path = veld::fuzzing::OutputPath(std::string(format.id) + ".xml");
+    veld::FormatOptions options;
+    options.now = "2030-01-01T00:00:00";
+    if (!format.write(saved, path, options).ok()) {
+      if (!MayBeRefused(saved, format.id)) std::abort();
+      continue;
+    }
+    std::string bytes;
+    if (!veld::ReadFileBytes(path, veld::kMaxAnnotationFileBytes, &bytes).ok()) std::abort();
+    if (!veld::CheckWrittenXml(bytes).ok()) std::abort();
+    const veld::ReadOutcome back = veld::ReadAnnotationXml(path);
+    if (back.result != veld::ReadResult::kRead || back.format != format.id) std::abort();
+    const std::vector<veld::Region>& regions = back.annotation.regions;
+    if (regions.size() != saved.regions.size()) std::abort();
+    if (std::string(format.id) != "veld") {
+      const bool plainName = saved.imageName.find_first_of("/\\") == std::string::npos;
+      if (plainName && back.annotation.imageName != saved.imageName) std::abort();
+      continue;
+    }
+    if (back.annotation.imageName != Condensed(saved.imageName) ||
+        back.annotation.imageWidth != Condensed(saved.imageWidth) ||
+        back.annotation.imageHeight != Condensed(saved.imageHeight)) {
+      std::abort();
+    }
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+      if (regions[i].regionID != Condensed(saved.regions[i].regionID) ||
+          regions[i].regionType != Condensed(saved.regions[i].regionType) ||
+          regions[i].regionPoints != saved.regions[i].regionPoints) {
+        std::abort();
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -112,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (canvas.annotation.regions.size() != onPage.size()) std::abort();
   veld::DrawRegions(SmallCanvas(), canvas.annotation);
   const int hit = veld::FindRegionIndexAt(30, 440, canvas.annotation);
-  veld::AnnotationOfPage(document.page(loaded.page));
+  SaveInEveryXmlFormat(veld::AnnotationOfPage(document.page(loaded.page)));
 
   // Re-marked by a box from the click on the second page, as the marker does
   // it: the canvas shows the box where it was marked, and undo gives back

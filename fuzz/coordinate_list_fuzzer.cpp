@@ -1,4 +1,6 @@
 // Feeds arbitrary texts to the coordinate-list parser. A list it accepts must
+// hold a point for each pair of its numbers, each number read whole (held
+// against strtod's reading of it: never cut short), must
 // come back as the same points after the writer has formatted it, and must
 // go on through what a load and the canvas do with it: checked to scale into
 // a cell, taken as a page's points onto that page's tile, boxed and drawn.
@@ -10,6 +12,7 @@
 #include "commands/load_annotations.h"
 #include "formats/annotation_reader.h"
 #include "formats/annotation_writer.h"
+#include "fuzz/coordinate_oracle.h"
 #include "views/canvas_view.h"
 #include "views/draw_regions.h"
 
@@ -17,6 +20,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<cv::Point> points;
   if (!veld::ParseCoordinateList(text, &points).ok()) return 0;
+  // The numbers between the commas, a comma at the end ending the last one.
+  std::vector<std::string> numbers;
+  if (!text.empty()) {
+    const std::string list = text.back() == ',' ? text.substr(0, text.size() - 1) : text;
+    for (std::size_t begin = 0;;) {
+      const std::size_t comma = list.find(',', begin);
+      numbers.push_back(list.substr(begin, comma - begin));
+      if (comma == std::string::npos) break;
+      begin = comma + 1;
+    }
+  }
+  if (points.size() != numbers.size() / 2) std::abort();  // a point dropped
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    veld::fuzzing::ExpectReadWhole(numbers[2 * i], points[i].x);
+    veld::fuzzing::ExpectReadWhole(numbers[2 * i + 1], points[i].y);
+  }
   std::vector<cv::Point> again;
   if (!veld::ParseCoordinateList(veld::FormatCoordinateList(points), &again).ok() ||
       again != points) {

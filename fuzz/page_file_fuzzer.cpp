@@ -1,20 +1,28 @@
 // Feeds whole page-content (PAGE) files to the reader the way the OpenXML
 // command meets them, from a file on disk, and saves what it read back into
 // that file's document as it was read, as the save does, unedited and
-// edited, after the file on disk has changed. Whatever the file holds, a
-// file that was read is saved, and the saved document reads back as exactly
-// the regions saved: unedited, the regions read; edited, the same with one
-// re-marked, one retyped, one deleted and one added.
+// edited, after the file on disk has changed. Every region's points are the
+// numbers of its Coords, each read whole (held against strtod: never cut
+// short), one point per pair. Whatever else the file holds, a file that was
+// read is saved - unless it holds characters XML cannot hold, which a save
+// must not write back - and the saved document is well-formed and reads back
+// as exactly the regions saved: unedited, the regions read; edited, the same
+// with one re-marked, one retyped, one deleted and one added.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <pugixml.hpp>
+
 #include "formats/format_table.h"
 #include "formats/page_document.h"
 #include "formats/page_reader.h"
 #include "formats/page_writer.h"
+#include "formats/xml_chars.h"
+#include "fuzz/coordinate_oracle.h"
 #include "fuzz/fuzz_input_file.h"
 
 namespace {
@@ -38,6 +46,63 @@ void ExpectSame(const std::vector<veld::Region>& expected,
   }
 }
 
+// The pairs of a points attribute: what XML white space separates.
+std::vector<std::string> PairsOf(const std::string& points) {
+  std::vector<std::string> pairs;
+  std::size_t at = 0;
+  while ((at = points.find_first_not_of(" \t\n\r", at)) != std::string::npos) {
+    const std::size_t end = std::min(points.find_first_of(" \t\n\r", at), points.size());
+    pairs.push_back(points.substr(at, end - at));
+    at = end;
+  }
+  return pairs;
+}
+
+// Aborts unless each region read from `bytes` has one point per pair of its
+// Coords' points attribute (or per Point element), each number read whole.
+void ExpectPointsReadWhole(const std::string& bytes, const std::vector<veld::Region>& regions) {
+  pugi::xml_document document;
+  if (!veld::ParsePageDocument(bytes, &document).ok()) std::abort();
+  const std::vector<pugi::xml_node> elements =
+      veld::PageRegionElements(veld::PageElement(document));
+  if (elements.size() != regions.size()) std::abort();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const std::vector<cv::Point>& points = regions[i].regionPoints;
+    const pugi::xml_node coords = veld::ChildByLocalName(elements[i], "Coords");
+    if (const pugi::xml_attribute attribute = coords.attribute("points")) {
+      const std::vector<std::string> pairs = PairsOf(attribute.value());
+      if (pairs.size() != points.size()) std::abort();  // a point dropped
+      for (std::size_t k = 0; k < pairs.size(); ++k) {
+        const std::size_t comma = pairs[k].find(',');
+        if (comma == std::string::npos) std::abort();
+        veld::fuzzing::ExpectReadWhole(pairs[k].substr(0, comma), points[k].x);
+        veld::fuzzing::ExpectReadWhole(pairs[k].substr(comma + 1), points[k].y);
+      }
+      continue;
+    }
+    std::size_t k = 0;
+    for (pugi::xml_node child = coords.first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element || veld::LocalName(child) != "Point") continue;
+      if (k >= points.size()) std::abort();
+      veld::fuzzing::ExpectReadWhole(child.attribute("x").value(), points[k].x);
+      veld::fuzzing::ExpectReadWhole(child.attribute("y").value(), points[k].y);
+      ++k;
+    }
+    if (k != points.size()) std::abort();
+  }
+}
+
+// Aborts unless the save succeeded with a well-formed document, or failed
+// for a file that holds what XML cannot hold (`clean` is false).
+bool SavedWellFormed(const veld::Status& status, const std::string& text, bool clean) {
+  if (!status.ok()) {
+    if (clean) std::abort();
+    return false;
+  }
+  if (!veld::CheckWrittenXml(text).ok()) std::abort();
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (read.result != veld::ReadResult::kRead) return 0;
   if (read.dialect != veld::AnnotationDialect::kPage || read.format != "page") std::abort();
   const veld::ImageAnnotation& annotation = read.annotation;
+  ExpectPointsReadWhole(bytes, annotation.regions);
   // Without a region read there is no document to save into: a save makes a
   // new one, which the own tests cover.
   if (annotation.regions.empty()) return 0;
@@ -61,8 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   veld::PageWriteOptions options;
   options.now = "2030-01-01T00:00:00";
 
+  // Whether XML can hold all the file holds, as a writer's last check
+  // finds it.
+  const bool clean = veld::CheckWrittenXml(bytes).ok();
   std::string text;
-  if (!veld::BuildPageXml(annotation, options, &text).ok()) std::abort();
+  if (!SavedWellFormed(veld::BuildPageXml(annotation, options, &text), text, clean)) return 0;
   ExpectSame(annotation.regions, ReadBack(text));
 
   std::vector<std::size_t> drawn;  // the regions a save can edit: those with points
@@ -75,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (drawn.size() >= 2) edited.regions[drawn.back()].regionType = "caption";
   if (drawn.size() >= 3) edited.regions.erase(edited.regions.begin() + drawn[1]);
   edited.regions.push_back(veld::Region("table", "new", {{5, 6}, {50, 6}, {50, 60}, {5, 60}}));
-  if (!veld::BuildPageXml(edited, options, &text).ok()) std::abort();
+  if (!SavedWellFormed(veld::BuildPageXml(edited, options, &text), text, clean)) return 0;
   ExpectSame(edited.regions, ReadBack(text));
   return 0;
 }

@@ -18,6 +18,16 @@ inline constexpr std::size_t kMaxQuotedCharacters = 60;
 // are counted as UTF-8, and a cut never splits one; other bytes count one each.
 std::string QuoteForMessage(std::string_view text);
 
+// The character of `text` that starts at `at` (before its end), in words for
+// a message: a printable ASCII character quoted ("e" in quotes), a blank or
+// the zero byte by its name ("a tab", "a line feed", "a no-break space
+// (U+00A0)"), another control character or a noncharacter by its code point
+// ("the control character U+0001", "the noncharacter U+FFFE"), any other
+// character quoted with its code point, and a
+// byte that starts no well-formed UTF-8 sequence as that byte ("the byte
+// 0xFF, which is not UTF-8").
+std::string DescribeCharacterAt(std::string_view text, std::size_t at);
+
 }  // namespace veld
 
 #endif  // VELD_MODEL_QUOTED_TEXT_H_

@@ -33,6 +33,17 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return 0;
 }
 
+char32_t Utf8CodePoint(std::string_view text, std::size_t length) {
+  // The lead byte's bits below its length marker, then six bits of each
+  // continuation byte.
+  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code = static_cast<unsigned char>(text[0]) & kLeadBits[length];
+  for (std::size_t i = 1; i < length; ++i) {
+    code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+  }
+  return code;
+}
+
 std::size_t FirstInvalidUtf8(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {

@@ -19,6 +19,10 @@ std::size_t Utf8SequenceLength(std::string_view text);
 // UTF-8 sequence; text.size() when all of it is well-formed.
 std::size_t FirstInvalidUtf8(std::string_view text);
 
+// The code point of the well-formed UTF-8 sequence of `length` bytes (as
+// Utf8SequenceLength gave it, 1 to 4) at the start of `text`.
+char32_t Utf8CodePoint(std::string_view text, std::size_t length);
+
 // Whether all of `text` is well-formed UTF-8.
 inline bool IsUtf8(std::string_view text) { return FirstInvalidUtf8(text) == text.size(); }
 

@@ -69,8 +69,9 @@ TEST(ParseCoordinateList, FollowsTheTokenRule) {
       {" 5, 6", Points{{5, 6}}},
       {"\t\n5,\r6", Points{{5, 6}}},
       {"+5,-6", Points{{5, -6}}},
-      {"12px,7 ", Points{{12, 7}}},
+      {"12 ,7 ", Points{{12, 7}}},
       {"12.75,3", Points{{12, 3}}},
+      {"-12.75,3.,0.5,7", Points{{-12, 3}, {0, 7}}},
       {"-100000000,100000000", Points{{-kMaxCoordinate, kMaxCoordinate}}},
       {"\v5,\f-6", Points{{5, -6}}},
       {"007,-0", Points{{7, 0}}},
@@ -92,6 +93,22 @@ TEST(ParseCoordinateList, FollowsTheTokenRule) {
       {"-2147483648,2147483647", std::nullopt},
       {"--5,6", std::nullopt},
       {"-+5,6", std::nullopt},
+      // Nothing but blanks may follow a number: what does would make it a
+      // different number, and cutting it off would misread it.
+      {"12px,7", std::nullopt},
+      {"1e9,5", std::nullopt},
+      {"1E2,5", std::nullopt},
+      {"0x10,5", std::nullopt},
+      {"5,6,1.5.2,7", std::nullopt},
+      {".5,6", std::nullopt},
+      {"5,6,7,8x", std::nullopt},
+      {"1,2 3,4", std::nullopt},  // a blank is no separator here: two numbers
+      {"1,2\t3,4", std::nullopt},
+      {"1,2\n3,4", std::nullopt},
+      {"1,2\xC2\xA0" "3,4", std::nullopt},  // a no-break space
+      {"1,2\xC2\xA0", std::nullopt},
+      {"1,2,3\xFF", std::nullopt},
+      {"99999999999.5,1", std::nullopt},
   };
   for (const auto& c : cases) {
     Points points = {{-9, -9}};
@@ -294,7 +311,7 @@ TEST(ReadAnnotationXml, AFileWithoutARootElementIsRefusedAndSaidSo) {
 
 TEST(ReadAnnotationXml, ReadsBackWhatTheWriterWrote) {
   const XmlAnnotation written{
-      "Stra\xdf" "e & <b> \"x\" a&#x41;.jpg",
+      "Stra\xC3\x9F" "e & <b> \"x\" a&#x41;.jpg",
       "1240",
       "1754",
       {XmlRegion{"imageRegion", "0", "graphic", {{130, 702}, {1100, 702}, {1100, 1398}}},

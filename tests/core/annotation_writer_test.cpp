@@ -89,10 +89,10 @@ TEST(WriteAnnotationXml, WritesTheDialectByteForByte) {
        "    <imageWidth></imageWidth>\n"
        "    <imageHeight></imageHeight>\n"
        "</annotation>\n"},
-      {"markup characters, a control byte and a high byte",
-       ImageOnly("a&b<c>\"d'e\x01" "f\x1f\t\xe9.jpg", "1", "2"),
+      {"markup characters, a tab, a line end and a character of two bytes",
+       ImageOnly("a&b<c>\"d'e\tf\n\xc3\xa9.jpg", "1", "2"),
        "<annotation>\n"
-       "    <imageName>a&amp;b&lt;c&gt;&quot;d&apos;e&#x01;f&#x1F;&#x09;\xe9.jpg</imageName>\n"
+       "    <imageName>a&amp;b&lt;c&gt;&quot;d&apos;e&#x09;f&#x0A;\xc3\xa9.jpg</imageName>\n"
        "    <imageWidth>1</imageWidth>\n"
        "    <imageHeight>2</imageHeight>\n"
        "</annotation>\n"},
