@@ -247,4 +247,15 @@ std::string FormatPagePoints(const std::vector<cv::Point>& points) {
   return text;
 }
 
+bool IsGroupOrList(std::string_view local) {
+  return local == "OrderedGroup" || local == "UnorderedGroup" || local == "OrderedGroupIndexed" ||
+         local == "UnorderedGroupIndexed" || local == "ReadingOrder" || local == "Layer" ||
+         local == "Layers" || local == "Relations";
+}
+
+bool IsGroupMember(std::string_view local) {
+  return local == "RegionRef" || local == "RegionRefIndexed" || local == "Relation" ||
+         IsGroupOrList(local);
+}
+
 }  // namespace veld

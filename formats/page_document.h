@@ -116,6 +116,16 @@ Status ReadPagePoints(const PageDocument& document, const pugi::xml_node& region
 // The "points" text of a polygon: "x1,y1 x2,y2 ...".
 std::string FormatPagePoints(const std::vector<cv::Point>& points);
 
+// Whether an element of local name `local` groups the references to regions:
+// a group of the reading order, the reading order itself, a layer, the
+// layers, the relations. A group left with no member goes with a region's
+// deletion.
+bool IsGroupOrList(std::string_view local);
+
+// Whether an element of local name `local` counts as a member of a group: a
+// reference to a region, a relation, or a group within it.
+bool IsGroupMember(std::string_view local);
+
 }  // namespace veld
 
 #endif  // VELD_FORMATS_PAGE_DOCUMENT_H_

@@ -222,20 +222,9 @@ pugi::xml_node AddRegion(const Editing& edit, pugi::xml_node page, const Region&
   return element;
 }
 
-bool IsGroupOrList(std::string_view local) {
-  return local == "OrderedGroup" || local == "UnorderedGroup" || local == "OrderedGroupIndexed" ||
-         local == "UnorderedGroupIndexed" || local == "ReadingOrder" || local == "Layer" ||
-         local == "Layers" || local == "Relations";
-}
-
-bool IsMember(std::string_view local) {
-  return local == "RegionRef" || local == "RegionRefIndexed" || local == "Relation" ||
-         IsGroupOrList(local);
-}
-
 bool HoldsMember(const pugi::xml_node& node) {
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && IsMember(LocalName(child))) return true;
+    if (child.type() == pugi::node_element && IsGroupMember(LocalName(child))) return true;
   }
   return false;
 }

@@ -43,17 +43,6 @@ std::uint64_t Fnv1a(const uint8_t* data, size_t size) {
   return hash;
 }
 
-bool IsGroupOrList(std::string_view local) {
-  return local == "OrderedGroup" || local == "UnorderedGroup" || local == "OrderedGroupIndexed" ||
-         local == "UnorderedGroupIndexed" || local == "ReadingOrder" || local == "Layer" ||
-         local == "Layers" || local == "Relations";
-}
-
-bool IsMember(std::string_view local) {
-  return local == "RegionRef" || local == "RegionRefIndexed" || local == "Relation" ||
-         IsGroupOrList(local);
-}
-
 // Document order below `root`, without recursion.
 pugi::xml_node Next(pugi::xml_node node, const pugi::xml_node& root) {
   if (node.first_child()) return node.first_child();
@@ -212,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool member = false;
     for (pugi::xml_node child = node.first_child(); child && !member;
          child = child.next_sibling()) {
-      member = child.type() == pugi::node_element && IsMember(LocalName(child));
+      member = child.type() == pugi::node_element && IsGroupMember(LocalName(child));
     }
     Check(member, "no group is left without members");
   }

@@ -194,7 +194,8 @@ Status EndsEarly() {
   return Status::Malformed("the JPEG data ends early: the file is truncated or damaged");
 }
 
-// OpenCV's reading mode for a colour decode at `scale`.
+}  // namespace
+
 int ImreadFlags(ImageScale scale) {
   switch (scale) {
     case ImageScale::kWhole:
@@ -208,6 +209,8 @@ int ImreadFlags(ImageScale scale) {
   }
   return cv::IMREAD_COLOR;
 }
+
+namespace {
 
 std::string DescribePixels(const StatedSize& size) {
   return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";

@@ -36,6 +36,10 @@ Status CheckImagePixels(const StatedSize& size);
 // decode at the same scales, and the pixels of a reduced decode are theirs.
 enum class ImageScale { kWhole = 1, kHalf = 2, kQuarter = 4, kEighth = 8 };
 
+// OpenCV's reading mode for a colour decode at `scale`: IMREAD_COLOR, or
+// IMREAD_REDUCED_COLOR_2/4/8. The pixels of a decode at `scale` are those.
+int ImreadFlags(ImageScale scale);
+
 // Decodes `bytes`, the whole of an image file, in colour as 8-bit BGR at
 // `scale`, with exactly the pixels that cv::imread gives for a file of these
 // bytes: with cv::IMREAD_COLOR at kWhole, cv::IMREAD_REDUCED_COLOR_2, _4 or _8

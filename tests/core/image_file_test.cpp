@@ -123,20 +123,6 @@ std::string CutScan(std::string jpeg) {
 constexpr ImageScale kScales[] = {ImageScale::kWhole, ImageScale::kHalf, ImageScale::kQuarter,
                                    ImageScale::kEighth};
 
-int ImreadFlags(ImageScale scale) {
-  switch (scale) {
-    case ImageScale::kWhole:
-      return cv::IMREAD_COLOR;
-    case ImageScale::kHalf:
-      return cv::IMREAD_REDUCED_COLOR_2;
-    case ImageScale::kQuarter:
-      return cv::IMREAD_REDUCED_COLOR_4;
-    case ImageScale::kEighth:
-      return cv::IMREAD_REDUCED_COLOR_8;
-  }
-  return -1;
-}
-
 // The file of `bytes`, read by the tool at every scale, beside cv::imread of
 // the same file in the same mode: the very same pixels, or a failure where
 // cv::imread gives none; or, for a JPEG that ends early, that reason.
