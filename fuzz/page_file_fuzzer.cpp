@@ -61,16 +61,15 @@ std::vector<std::string> PairsOf(const std::string& points) {
 // Aborts unless each region read from `bytes` has one point per pair of its
 // Coords' points attribute (or per Point element), each number read whole.
 void ExpectPointsReadWhole(const std::string& bytes, const std::vector<veld::Region>& regions) {
-  pugi::xml_document document;
-  if (!veld::ParsePageDocument(bytes, &document).ok()) std::abort();
-  const std::vector<pugi::xml_node> elements =
-      veld::PageRegionElements(veld::PageElement(document));
+  veld::PageDocument document;
+  if (!document.Parse(bytes).ok()) std::abort();
+  const std::vector<pugi::xml_node> elements = veld::PageRegionElements(document.page());
   if (elements.size() != regions.size()) std::abort();
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const std::vector<cv::Point>& points = regions[i].regionPoints;
     const pugi::xml_node coords = veld::ChildByLocalName(elements[i], "Coords");
     if (const pugi::xml_attribute attribute = coords.attribute("points")) {
-      const std::vector<std::string> pairs = PairsOf(attribute.value());
+      const std::vector<std::string> pairs = PairsOf(document.Value(attribute));
       if (pairs.size() != points.size()) std::abort();  // a point dropped
       for (std::size_t k = 0; k < pairs.size(); ++k) {
         const std::size_t comma = pairs[k].find(',');
@@ -84,8 +83,8 @@ void ExpectPointsReadWhole(const std::string& bytes, const std::vector<veld::Reg
     for (pugi::xml_node child = coords.first_child(); child; child = child.next_sibling()) {
       if (child.type() != pugi::node_element || veld::LocalName(child) != "Point") continue;
       if (k >= points.size()) std::abort();
-      veld::fuzzing::ExpectReadWhole(child.attribute("x").value(), points[k].x);
-      veld::fuzzing::ExpectReadWhole(child.attribute("y").value(), points[k].y);
+      veld::fuzzing::ExpectReadWhole(document.Value(child, "x"), points[k].x);
+      veld::fuzzing::ExpectReadWhole(document.Value(child, "y"), points[k].y);
       ++k;
     }
     if (k != points.size()) std::abort();

@@ -197,11 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (node.type() != pugi::node_element) continue;
     const pugi::xml_attribute ref = node.attribute("regionRef");
     Check(!ref || gone.count(output.Value(ref)) == 0, "no reference names a region deleted");
-    if (gone.empty() || !IsGroupOrList(LocalName(node))) continue;
+    if (gone.empty() || !veld::IsGroupOrList(veld::LocalName(node))) continue;
     bool member = false;
     for (pugi::xml_node child = node.first_child(); child && !member;
          child = child.next_sibling()) {
-      member = child.type() == pugi::node_element && IsGroupMember(LocalName(child));
+      member = child.type() == pugi::node_element && veld::IsGroupMember(veld::LocalName(child));
     }
     Check(member, "no group is left without members");
   }
