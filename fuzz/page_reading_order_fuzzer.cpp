@@ -24,6 +24,7 @@
 #include "formats/page_reader.h"
 #include "formats/page_types.h"
 #include "formats/page_writer.h"
+#include "formats/xml_chars.h"
 #include "fuzz/fuzz_input_file.h"
 
 namespace {
@@ -117,7 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.now = "2030-01-01T00:00:00";
 
   std::string text;
-  Check(veld::BuildPageXml(annotation, options, &text).ok(), "an unedited save is made");
+  const bool wellFormed = veld::CheckWrittenXml(bytes).ok();
+  const veld::Status unedited = veld::BuildPageXml(annotation, options, &text);
+  // A file read leniently may hold what XML cannot hold (bytes that are not
+  // UTF-8, control characters); no save writes it back, edited or not.
+  if (!wellFormed) {
+    Check(!unedited.ok(), "a file XML cannot hold is not saved again");
+    return 0;
+  }
+  Check(unedited.ok(), "an unedited save is made");
   Check(text == bytes, "an unedited save is the file, to the byte");
 
   veld::PageDocument input;
