@@ -27,11 +27,17 @@ wait_for() {
   visible "$1"
 }
 
-# Waits until the window `id` has the keyboard focus; 1 at the deadline.
+# Gives the window `id` the keyboard focus and waits until it has it; 1 at
+# the deadline. Asked again while it has not: a window manager may hand the
+# focus to a window that maps meanwhile. (--sync alone would wait for ever
+# should the focus go elsewhere first.)
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 focus() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
-  wait_until has_focus "$1"
+  local end=$((SECONDS + x_deadline))
+  until has_focus "$1"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || sleep 0.1
+  done
 }
 
 # Marks a box in window `image` with two right clicks at window pixels
