@@ -23,9 +23,7 @@ focus "$main" || fail "the main dialog does not take the focus"
 xdotool key space
 dialog=$(wait_for '^Open$')
 [ -n "$dialog" ] || fail "no file dialog"
-focus "$dialog" || fail "the file dialog does not take the focus"
-xdotool type --delay 5 "$work/page one.jpg"
-xdotool key Return
+choose_in_file_dialog "$dialog" '^Open$' "$work/page one.jpg"
 
 image=$(wait_for '^image: ')
 [ -n "$image" ] || fail "no image window after opening a page"

@@ -145,8 +145,8 @@ focus "$image" || fail "the image window does not take the focus"
 xdotool key ctrl+s
 save=$(wait_for '^Save the annotations of page\.jpg$')
 [ -n "$save" ] || fail "no save dialog"
-focus "$save" || fail "the save dialog does not take the focus"
-xdotool key Return
+press_until_gone "$save" '^Save the annotations of page\.jpg$' Return ||
+  fail "the save dialog stays after Return"
 wait_until test -f "$work/page.xml" || fail "Enter in the save dialog did not write page.xml"
 wait_until is_visible '^image: .* 1 region - ' || fail "the image window did not stay open, saved"
 wmctrl -i -c "$image"
@@ -156,9 +156,7 @@ focus "$main" || fail "the main dialog does not take the focus"
 xdotool key ctrl+o
 open=$(wait_for '^Open$')
 [ -n "$open" ] || fail "no open dialog"
-focus "$open" || fail "the open dialog does not take the focus"
-xdotool type --delay 5 "$work/page.jpg"
-xdotool key Return
+choose_in_file_dialog "$open" '^Open$' "$work/page.jpg"
 image=$(wait_for '^image: ')
 [ -n "$image" ] || fail "no image window after the second open"
 settle "$image" "the image window, opened again"

@@ -30,14 +30,11 @@ open_image() {
   local open
   open=$(wait_for '^Open$')
   [ -n "$open" ] || fail "no open dialog"
-  focus "$open" || fail "the open dialog does not take the focus"
   if [ -n "${1:-}" ]; then
-    xdotool type --delay 5 "$1"
-    xdotool key Return
+    choose_in_file_dialog "$open" '^Open$' "$1"
   else
-    xdotool key Escape
+    press_until_gone "$open" '^Open$' Escape || fail "the open dialog stays after Escape"
   fi
-  wait_until is_gone "$open" '^Open$' || fail "the open dialog stays"
 }
 
 cp "$(dirname "$0")/../data/page.jpg" "$work/a.jpg"

@@ -40,6 +40,36 @@ focus() {
   done
 }
 
+# Presses `key` in the window `id` (whose name matches `pattern`) until that
+# window is gone: a file dialog's name completer may be open over it when
+# the key comes, and takes the first Return or Escape for itself. 1 at the
+# deadline.
+gone_within() {  # id pattern seconds
+  local end=$((SECONDS + $3))
+  until is_gone "$1" "$2"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+press_until_gone() {
+  local id=$1 pattern=$2 key=$3 end=$((SECONDS + x_deadline))
+  until is_gone "$id" "$pattern"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    focus "$id" || return 1
+    xdotool key "$key"
+    gone_within "$id" "$pattern" 5 && return 0
+  done
+}
+
+# Types `text` as the name in the file dialog `id` (titled to match
+# `pattern`) and takes it with Return; waits until the dialog is gone.
+choose_in_file_dialog() {
+  local id=$1 pattern=$2 text=$3
+  focus "$id" || fail "the file dialog does not take the focus"
+  xdotool type --delay 5 "$text"
+  press_until_gone "$id" "$pattern" Return || fail "the file dialog stays after Return"
+}
+
 # Marks a box in window `image` with two right clicks at window pixels
 # (x1, y1) and (x2, y2), and types it with the letter `key` and Return.
 mark_box() {
