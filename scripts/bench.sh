@@ -37,6 +37,8 @@ tests/gui/with_xvfb.sh "$bin/veld_end_to_end" build/bench/veld "$bin/veld_startu
   "$bin/veld_bare_decode" "${VELD_E2E_ROUNDS:-7}" >"$out/end_to_end.json"
 echo "peak memory (core only, no Qt)..." >&2
 "$bin/veld_peak_memory" >"$out/memory.json"
+echo "pages through the decoded-page cache (about a minute)..." >&2
+"$bin/veld_cache_memory" >"$out/cache.json"
 echo "a million regions (about a minute)..." >&2
 { "$bin/veld_region_memory" --read-only; "$bin/veld_region_memory"; } >"$out/regions.json"
 echo "veld convert over 100 and 10,000 files (a few minutes)..." >&2

@@ -1,0 +1,20 @@
+#include "model/decode_scale.h"
+
+#include <algorithm>
+
+namespace veld {
+
+ImageScale ScaleForSize(cv::Size imageSize, cv::Size neededSize) {
+  const int neededWidth = std::max(neededSize.width, 1);
+  const int neededHeight = std::max(neededSize.height, 1);
+  // From the smallest decode up: the first that is large enough.
+  for (const ImageScale scale : {ImageScale::kEighth, ImageScale::kQuarter, ImageScale::kHalf}) {
+    const int divisor = static_cast<int>(scale);
+    if (imageSize.width / divisor >= neededWidth && imageSize.height / divisor >= neededHeight) {
+      return scale;
+    }
+  }
+  return ImageScale::kWhole;
+}
+
+}  // namespace veld
