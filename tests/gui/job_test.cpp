@@ -1,0 +1,136 @@
+// `veld DIR`: the pages of a folder open as a job, with the files beside
+// them, every problem in one message over the pages that opened, the
+// folder locked, and each change autosaved into the page's own file.
+#include <filesystem>
+#include <fstream>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "commands/job_lock.h"
+#include "gui/main_dialog_fixture.h"
+
+namespace veld {
+namespace {
+
+using testing::MakePage;
+
+// A folder of four page images: p1.jpg with its file of two regions beside
+// it, p2.jpg with a file beside it that is no annotation file, p3.jpg with
+// none, and p4.jpg, which is no image at all.
+class JobTest : public MainDialogTest {
+ protected:
+  JobTest() {
+    for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) {
+      dir_.WriteImage(name, MakePage(300, 400, cv::Scalar(40, 40, 200)));
+    }
+    std::filesystem::copy_file(VELD_TEST_DATA_DIR "/two-regions-a.xml", dir_.File("p1.xml"));
+    // two-regions-a.xml names a.jpg; the page it belongs to is p1.jpg.
+    Replace(dir_.File("p1.xml"), "a.jpg", "p1.jpg");
+    dir_.WriteBytes("p2.xml", "these are no regions\n");
+    dir_.WriteBytes("p4.jpg", "no image either\n");
+  }
+
+  static void Replace(const std::string& path, const std::string& from, const std::string& to) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+      text.replace(at, from.size(), to);
+      at += to.size();
+    }
+    std::ofstream(path, std::ios::trunc) << text;
+  }
+
+  // What the boxes said, answered with OK, and whether the pages were shown
+  // under the first one.
+  struct Shown {
+    int boxes = 0;
+    QString text;
+    QString details;
+    int pagesUnderIt = -1;
+    bool windowUnderIt = false;
+  };
+
+  Shown OpenFolder(const std::string& folder) {
+    Shown shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      if (shown.boxes == 0) {
+        shown.text = box->text();
+        shown.details = box->detailedText();
+        shown.pagesUnderIt = document_.pageCount();
+        shown.windowUnderIt = gui::ImageWindow() != nullptr;
+      }
+      ++shown.boxes;
+      gui::Click(box->button(QMessageBox::Ok));
+    });
+    poll.start(20);
+    dialog_->OpenJobFolder(folder);
+    gui::Pump(100);
+    return shown;
+  }
+
+  std::string Title() const {
+    QWidget* window = gui::ImageWindow();
+    return window != nullptr ? window->windowTitle().toStdString() : std::string();
+  }
+};
+
+TEST_F(JobTest, TheFolderOpensWithItsProblemsInOneMessageOverThePages) {
+  const Shown shown = OpenFolder(dir_.path());
+  EXPECT_EQ(shown.boxes, 1);
+  EXPECT_TRUE(shown.text.startsWith("1 of the 4 pages could not be opened")) << shown.text.toStdString();
+  EXPECT_TRUE(shown.details.contains("p4.jpg")) << shown.details.toStdString();
+  EXPECT_TRUE(shown.details.contains("p2.xml")) << shown.details.toStdString();
+  EXPECT_EQ(shown.pagesUnderIt, 3) << "the message waits for no page";
+  EXPECT_TRUE(shown.windowUnderIt);
+  ASSERT_EQ(document_.pageCount(), 3);
+  EXPECT_EQ(document_.page(0).regions.size(), 2u);
+  EXPECT_TRUE(document_.page(1).fileNotRead) << "p2.xml is not replaced unasked";
+  EXPECT_EQ(Title().find("image: 3 pages - 2 regions - "), 0u) << Title();
+  EXPECT_TRUE(dialog_->autosaving());
+  EXPECT_TRUE(std::filesystem::exists(dir_.File(kJobLockName)));
+}
+
+TEST_F(JobTest, AChangeIsWrittenToThePagesFileBySelf) {
+  OpenFolder(dir_.path());
+  ASSERT_EQ(document_.pageCount(), 3);
+  Region box{"table", "", {{10, 10}, {100, 10}, {100, 80}, {10, 80}}};
+  document_.AddRegion(2, box);
+  // The timer polls; the file appears a moment after the change.
+  const std::string file = dir_.File("p3.xml");
+  for (int waited = 0; !std::filesystem::exists(file) && waited < 20000; waited += 50) {
+    gui::Pump(50);
+  }
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(document_.anyChanged());
+  gui::Pump(50);
+  EXPECT_NE(Title().find(" - autosaved p3.jpg at "), std::string::npos) << Title();
+  EXPECT_EQ(Title().find("image: 3 pages - 3 regions - "), 0u) << Title();
+}
+
+TEST_F(JobTest, AFolderHeldByAnotherOpensWithAutosaveOff) {
+  JobLock other;
+  ASSERT_TRUE(other.Take(dir_.path()).ok());
+  const Shown shown = OpenFolder(dir_.path());
+  EXPECT_EQ(shown.boxes, 1);
+  EXPECT_TRUE(shown.details.contains("Autosave is off")) << shown.details.toStdString();
+  EXPECT_EQ(document_.pageCount(), 3);
+  EXPECT_FALSE(dialog_->autosaving());
+  EXPECT_NE(Title().find(" - autosave is off - "), std::string::npos) << Title();
+}
+
+TEST_F(JobTest, AFolderWithoutPageImagesSaysSoAndOpensNothing) {
+  std::filesystem::create_directory(dir_.File("empty"));
+  const Shown shown = OpenFolder(dir_.File("empty"));
+  EXPECT_EQ(shown.boxes, 1);
+  EXPECT_TRUE(shown.text.contains("no page images")) << shown.text.toStdString();
+  EXPECT_TRUE(document_.empty());
+  EXPECT_FALSE(dialog_->autosaving());
+}
+
+}  // namespace
+}  // namespace veld
