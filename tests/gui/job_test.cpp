@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 
 #include "commands/job_lock.h"
@@ -112,15 +113,27 @@ TEST_F(JobTest, AChangeIsWrittenToThePagesFileBySelf) {
   EXPECT_EQ(Title().find("image: 3 pages - 3 regions - "), 0u) << Title();
 }
 
-TEST_F(JobTest, AFolderHeldByAnotherOpensWithAutosaveOff) {
-  JobLock other;
-  ASSERT_TRUE(other.Take(dir_.path()).ok());
-  const Shown shown = OpenFolder(dir_.path());
-  EXPECT_EQ(shown.boxes, 1);
-  EXPECT_TRUE(shown.details.contains("Autosave is off")) << shown.details.toStdString();
-  EXPECT_EQ(document_.pageCount(), 3);
-  EXPECT_FALSE(dialog_->autosaving());
-  EXPECT_NE(Title().find(" - autosave is off - "), std::string::npos) << Title();
+TEST_F(JobTest, HeldByAnotherVeldOrTurnedOffTheJobOpensWithoutAutosave) {
+  // Each way autosave is off: the folder's lock held elsewhere (said in the
+  // message), or `autosave=false` in the settings (said in the title only).
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "lock held" : "autosave=false");
+    JobLock other;
+    if (held) {
+      ASSERT_TRUE(other.Take(dir_.path()).ok());
+    } else {
+      QSettings().setValue(QStringLiteral("autosave"), false);
+    }
+    const Shown shown = OpenFolder(dir_.path());
+    QSettings().remove(QStringLiteral("autosave"));
+    EXPECT_EQ(shown.boxes, 1);
+    EXPECT_EQ(shown.details.contains("Autosave is off"), held) << shown.details.toStdString();
+    EXPECT_EQ(document_.pageCount(), 3);
+    EXPECT_FALSE(dialog_->autosaving());
+    EXPECT_NE(Title().find(" - autosave is off - "), std::string::npos) << Title();
+    dialog_->OnImageWindowClose();  // nothing changed: closed unasked
+    ASSERT_TRUE(document_.empty());
+  }
 }
 
 TEST_F(JobTest, AFolderWithoutPageImagesSaysSoAndOpensNothing) {
