@@ -1,7 +1,8 @@
 // What the arguments of the program ask for: `veld [IMAGE...] [ANNOTATION...]`
-// to start with files open, `veld DIR` or `veld IMAGE IMAGE...` to open a job, or one of the options that print and end. Plain
-// C++: the arguments are read before any window system is reached, so that
-// --help and --version work without a display.
+// to start with files open, `veld DIR` or `veld IMAGE IMAGE...` to open a
+// job, or one of the options that print and end. Plain C++: the arguments
+// are read before any window system is reached, so that --help and
+// --version work without a display.
 #ifndef VELD_APP_COMMAND_LINE_H_
 #define VELD_APP_COMMAND_LINE_H_
 

@@ -51,7 +51,8 @@ bool CVELDApp::InitInstance(const CommandLine& command) {
   } else if (command.jobOfImages) {
     QTimer::singleShot(0, &dialog, [&] { dialog.OpenJobImages(command.images); });
   } else if (!command.images.empty() || !command.annotations.empty()) {
-    QTimer::singleShot(0, &dialog, [&] { dialog.OpenStartFiles(command.images, command.annotations); });
+    QTimer::singleShot(0, &dialog,
+                       [&] { dialog.OpenStartFiles(command.images, command.annotations); });
   }
   dialog.DoModal();
   return false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <set>
 #include <exception>
 #include <new>
 #include <utility>
@@ -142,7 +141,8 @@ CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
         return OnImageWheel(turn, modifiers, at);
       }));
   autosaveTimer_.setInterval(static_cast<int>(kPollEvery.count()));
-  connect(&autosaveTimer_, &QTimer::timeout, this, [this] { RunCommand([this] { PollAutosave(); }); });
+  connect(&autosaveTimer_, &QTimer::timeout, this,
+          [this] { RunCommand([this] { PollAutosave(); }); });
   OnInitDialog();
 }
 
@@ -336,8 +336,12 @@ void CVELDDlg::OpenJobFolder(const std::string& folder) {
     return listing.status;
   });
   if (!listed.ok()) {
-    // Nothing opens: a folder without page images is no job.
+    // Nothing opens: a folder without page images is no job. Said as the
+    // command line's other failures are, also on standard error.
+    openingStartFiles_ = true;
     ShowFileError(QFile::decodeName(absolute.c_str()), listed.reason());
+    openingStartFiles_ = false;
+    ShowGatheredMessages(QString(), QString());
     return;
   }
   OpenJobPages(listing.pages, {absolute});
@@ -407,7 +411,9 @@ void CVELDDlg::OpenJobPages(const std::vector<JobPage>& pages,
     }
     marker_.SetTitleOptions(TitleOptions{true, autosave ? "" : "autosave is off"});
     const Status shown = Busy([this] { return marker_.ShowRegions(); });
-    if (!shown.ok()) Warn(tr("Cannot show the pages:\n%1.").arg(QString::fromStdString(shown.reason())));
+    if (!shown.ok()) {
+      Warn(tr("Cannot show the pages:\n%1.").arg(QString::fromStdString(shown.reason())));
+    }
   } else {
     jobLocks_.clear();
   }
@@ -446,13 +452,17 @@ void CVELDDlg::PollAutosave() {
   }
   // Each notice comes once; the last one stands in the title until news
   // replaces it, and every one is a line on standard error.
-  for (const AutosaveNotice& notice : pass.notices) {
-    const QString file = QDir::toNativeSeparators(QFile::decodeName(notice.path.c_str()));
+  // The title names the file, standard error gives its whole path.
+  const auto say = [](const AutosaveNotice& notice, const QString& file) {
     const QString reason = QString::fromStdString(notice.reason);
-    news = notice.kind == AutosaveNotice::Kind::kWriteFailed
+    return notice.kind == AutosaveNotice::Kind::kWriteFailed
                ? tr("autosave cannot write %1: %2; the work is kept").arg(file, reason)
                : tr("%1 is not autosaved: %2; press Ctrl+S to save it").arg(file, reason);
-    std::fprintf(stderr, "veld: %s\n", news.toLocal8Bit().constData());
+  };
+  for (const AutosaveNotice& notice : pass.notices) {
+    const QString path = QDir::toNativeSeparators(QFile::decodeName(notice.path.c_str()));
+    news = say(notice, QFileInfo(path).fileName());
+    std::fprintf(stderr, "veld: %s\n", say(notice, path).toLocal8Bit().constData());
   }
   std::fflush(stderr);
   TellInTitle(news);
@@ -717,18 +727,26 @@ void CVELDDlg::OnSaveXml() {
 void CVELDDlg::OnSaveInPlace() {
   RunCommand([this] {
     // Nothing changed, nothing asked and nothing written.
+    int written = 0;
     for (const SaveInPlace& step : PlanSaveInPlace(document_)) {
       if (step.page >= document_.pageCount()) break;
       if (!step.ask()) {
         bool chooseAnother = false;
         if (WritePage(step.page, QFile::decodeName(step.path.c_str()), *step.format,
-                      &chooseAnother) ||
-            !chooseAnother) {
+                      &chooseAnother)) {
+          ++written;
           continue;
         }
+        if (!chooseAnother) continue;
         // A write that failed or was refused is offered another file.
       }
-      SavePageAsked(step.page, false);
+      if (SavePageAsked(step.page, false)) ++written;
+    }
+    // A job's title says it; elsewhere the title's count says it as ever.
+    if (job_ && written > 0) {
+      TellInTitle(tr("saved %1 at %2")
+                      .arg(written == 1 ? tr("1 page") : tr("%1 pages").arg(written),
+                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     }
     marker_.ShowRegions();
   });

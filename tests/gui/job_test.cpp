@@ -83,7 +83,8 @@ class JobTest : public MainDialogTest {
 TEST_F(JobTest, TheFolderOpensWithItsProblemsInOneMessageOverThePages) {
   const Shown shown = OpenFolder(dir_.path());
   EXPECT_EQ(shown.boxes, 1);
-  EXPECT_TRUE(shown.text.startsWith("1 of the 4 pages could not be opened")) << shown.text.toStdString();
+  EXPECT_TRUE(shown.text.startsWith("1 of the 4 pages could not be opened"))
+      << shown.text.toStdString();
   EXPECT_TRUE(shown.details.contains("p4.jpg")) << shown.details.toStdString();
   EXPECT_TRUE(shown.details.contains("p2.xml")) << shown.details.toStdString();
   EXPECT_EQ(shown.pagesUnderIt, 3) << "the message waits for no page";
@@ -113,9 +114,26 @@ TEST_F(JobTest, AChangeIsWrittenToThePagesFileBySelf) {
   EXPECT_EQ(Title().find("image: 3 pages - 3 regions - "), 0u) << Title();
 }
 
+TEST_F(JobTest, AFileChangedOnDiskIsNotWrittenOverButToldOfInTheTitle) {
+  OpenFolder(dir_.path());
+  ASSERT_EQ(document_.pageCount(), 3);
+  // Another program writes p1.xml; then the user changes p1.jpg's regions.
+  const std::string theirs = dir_.WriteBytes("p1.xml", "written by another program\n");
+  document_.AddRegion(0, Region{"table", "", {{10, 10}, {100, 10}, {100, 80}, {10, 80}}});
+  const auto told = [&] { return Title().find("; press Ctrl+S to save it") != std::string::npos; };
+  for (int waited = 0; !told() && waited < 20000; waited += 50) gui::Pump(50);
+  EXPECT_TRUE(told()) << Title();
+  EXPECT_NE(Title().find("p1.xml is not autosaved: "), std::string::npos) << Title();
+  EXPECT_TRUE(document_.changed(0)) << "the work stays";
+  std::ifstream in(theirs);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            "written by another program\n");
+}
+
 TEST_F(JobTest, HeldByAnotherVeldOrTurnedOffTheJobOpensWithoutAutosave) {
   // Each way autosave is off: the folder's lock held elsewhere (said in the
   // message), or `autosave=false` in the settings (said in the title only).
+  // Ctrl+S saves either way.
   for (const bool held : {true, false}) {
     SCOPED_TRACE(held ? "lock held" : "autosave=false");
     JobLock other;
@@ -131,7 +149,13 @@ TEST_F(JobTest, HeldByAnotherVeldOrTurnedOffTheJobOpensWithoutAutosave) {
     EXPECT_EQ(document_.pageCount(), 3);
     EXPECT_FALSE(dialog_->autosaving());
     EXPECT_NE(Title().find(" - autosave is off - "), std::string::npos) << Title();
-    dialog_->OnImageWindowClose();  // nothing changed: closed unasked
+    // Ctrl+S saves in place, and the title says so.
+    document_.AddRegion(2, Region{"table", "", {{10, 10}, {100, 10}, {100, 80}, {10, 80}}});
+    dialog_->OnSaveInPlace();
+    EXPECT_TRUE(std::filesystem::exists(dir_.File("p3.xml")));
+    EXPECT_EQ(Title().find("image: 3 pages - 3 regions - saved 1 page at "), 0u) << Title();
+    std::filesystem::remove(dir_.File("p3.xml"));
+    dialog_->OnImageWindowClose();  // nothing unsaved: closed unasked
     ASSERT_TRUE(document_.empty());
   }
 }
