@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "app/command_line.h"
 #include "commands/job_lock.h"
 #include "gui/main_dialog_fixture.h"
 
@@ -167,6 +168,45 @@ TEST_F(JobTest, AFolderWithoutPageImagesSaysSoAndOpensNothing) {
   EXPECT_TRUE(shown.text.contains("no page images")) << shown.text.toStdString();
   EXPECT_TRUE(document_.empty());
   EXPECT_FALSE(dialog_->autosaving());
+}
+
+TEST_F(JobTest, SeveralImagesGivenAreAJobOfThoseImages) {
+  dialog_->OpenJobImages({dir_.File("p3.jpg"), dir_.File("p1.jpg")});
+  gui::Pump(100);
+  ASSERT_EQ(document_.pageCount(), 2);
+  EXPECT_EQ(document_.page(0).image.name, "p3.jpg") << "in the order given";
+  EXPECT_EQ(document_.page(1).regions.size(), 2u) << "p1.xml beside p1.jpg is read";
+  EXPECT_TRUE(dialog_->autosaving());
+  EXPECT_TRUE(std::filesystem::exists(dir_.File(kJobLockName)));
+  EXPECT_EQ(Title().find("image: 2 pages - 2 regions - "), 0u) << Title();
+}
+
+// Which arguments make a job: a folder alone, or several images and no
+// annotation file.
+TEST(ParseCommandLine, AFolderAloneOrSeveralImagesAreAJob) {
+  testing::TempDir dir;
+  const std::string folder = dir.path();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string jobFolder;
+    bool jobOfImages;
+    CommandLine::Action action;
+  } cases[] = {
+      {{folder}, folder, false, CommandLine::Action::kOpen},
+      {{"a.jpg", "b.jpg"}, "", true, CommandLine::Action::kOpen},
+      {{"a.jpg"}, "", false, CommandLine::Action::kOpen},
+      {{"a.jpg", "b.jpg", "a.xml"}, "", false, CommandLine::Action::kOpen},
+      {{folder, "a.jpg"}, "", false, CommandLine::Action::kError},
+      {{folder, folder}, "", false, CommandLine::Action::kError},
+      {{"--", folder}, folder, false, CommandLine::Action::kOpen},
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = ParseCommandLine(c.arguments);
+    SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[0] + " " + c.arguments[1] : c.arguments[0]);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(command.jobFolder, c.jobFolder);
+    EXPECT_EQ(command.jobOfImages, c.jobOfImages);
+  }
 }
 
 }  // namespace
