@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
+#include <filesystem>
 
 namespace veld {
 
@@ -17,6 +19,7 @@ bool IsAnnotationFileName(const std::string& path) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine command;
+  std::vector<std::string> folders;
   bool options = true;
   for (const std::string& argument : arguments) {
     if (options && argument == "--") {
@@ -34,17 +37,31 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         command.action = CommandLine::Action::kError;
         command.error = "unknown option " + argument;
       }
+    } else if (std::error_code ignored; std::filesystem::is_directory(argument, ignored)) {
+      folders.push_back(argument);
     } else if (IsAnnotationFileName(argument)) {
       command.annotations.push_back(argument);
     } else {
       command.images.push_back(argument);
     }
   }
+  if (command.action != CommandLine::Action::kOpen) return command;
+  if (!folders.empty()) {
+    if (folders.size() > 1 || !command.images.empty() || !command.annotations.empty()) {
+      // Which pages would be meant is not clear: none is guessed.
+      command.action = CommandLine::Action::kError;
+      command.error = "a job folder is given alone: " + folders.front();
+      return command;
+    }
+    command.jobFolder = folders.front();
+  }
+  command.jobOfImages = command.images.size() > 1 && command.annotations.empty();
   return command;
 }
 
 std::string UsageText() {
   return std::string("Usage: veld [IMAGE...] [ANNOTATION...]\n")+
+         "   or: veld DIR\n"
          "   or: veld convert --to veld|page|coco --output OUT FILE...\n"
          "Mark the layout regions of scanned page images as typed boxes and save\n"
          "them as one XML annotation file per image.\n"
@@ -54,6 +71,14 @@ std::string UsageText() {
          "files (names ending in .xml) load onto the images they name, as OpenXML\n"
          "loads them. A file that cannot be opened is reported and the others\n"
          "still open.\n"
+         "\n"
+         "veld DIR opens the page images of the folder DIR (JPEG, PNG, TIFF, BMP,\n"
+         "WebP) as a job, and several images given without annotation files are a\n"
+         "job too: each page's regions are read from NAME.xml beside its image and\n"
+         "saved there by themselves a moment after each change (autosave=false in\n"
+         "the settings file turns that off; Ctrl+S saves). In the page view (Z),\n"
+         "PageDown or Space shows the next page, PageUp or Backspace the one\n"
+         "before, Home and End the first and the last.\n"
          "\n"
          "veld convert turns annotation files of any dialect the tool reads into\n"
          "the tool's own dialect or page-content files (OUT a folder: one file per\n"
@@ -67,7 +92,7 @@ std::string UsageText() {
          "                 with '-'\n"
          "\n"
          "Remembered between runs: the folder each kind of file dialog used last\n"
-         "(~/.config/veld/veld.conf).\n" +
+         "(~/.config/veld/veld.conf, which also holds autosave=false when set).\n" +
          AboutLines();
 }
 

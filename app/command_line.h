@@ -1,7 +1,8 @@
 // What the arguments of the program ask for: `veld [IMAGE...] [ANNOTATION...]`
-// to start with files open, or one of the options that print and end. Plain
-// C++: the arguments are read before any window system is reached, so that
-// --help and --version work without a display.
+// to start with files open, `veld DIR` or `veld IMAGE IMAGE...` to open a
+// job, or one of the options that print and end. Plain C++: the arguments
+// are read before any window system is reached, so that --help and
+// --version work without a display.
 #ifndef VELD_APP_COMMAND_LINE_H_
 #define VELD_APP_COMMAND_LINE_H_
 
@@ -22,6 +23,11 @@ struct CommandLine {
   // the images open first, then the annotation files load.
   std::vector<std::string> images;
   std::vector<std::string> annotations;
+  // A job (kOpen): the folder given (`veld DIR`, then no file is given), or
+  // the images given when they are several and no annotation file is:
+  // each page with the annotation file beside it, autosaved.
+  std::string jobFolder;
+  bool jobOfImages = false;
   // For kError: what is wrong, one line without the program's name.
   std::string error;
 };
@@ -31,7 +37,9 @@ struct CommandLine {
 // files exist is for the commands that open them to say. "--" ends the
 // options: every later argument is a file, also one starting with "-". An
 // argument that starts with "-" before that and is no option is an error.
-// Options win over files: `veld a.jpg --help` prints the help.
+// Options win over files: `veld a.jpg --help` prints the help. An argument
+// that is a folder (as the file system says now) is a job folder; it must be
+// the only file given, else it is an error.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Whether the tool takes `path` for an annotation file rather than an image.

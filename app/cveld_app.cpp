@@ -27,6 +27,13 @@ CVELDApp::CVELDApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 bool CVELDApp::InitInstance(const std::vector<std::string>& images,
                             const std::vector<std::string>& annotations) {
+  CommandLine command;
+  command.images = images;
+  command.annotations = annotations;
+  return InitInstance(command);
+}
+
+bool CVELDApp::InitInstance(const CommandLine& command) {
   CVELDDlg dialog(document_);
   // A parentless dialog run with exec() alone is application-modal and would
   // cut the image window off from the mouse; window-modal keeps it reachable.
@@ -38,9 +45,14 @@ bool CVELDApp::InitInstance(const std::vector<std::string>& images,
   dialog.move(PlaceAnchorForPair(dialog.size() + frame,
                                  QSize(kCanvasWidth, kCanvasHeight) + frame,
                                  FreeAreaOf(&dialog)));
-  if (!images.empty() || !annotations.empty()) {
-    // From inside the dialog's loop, so that messages stand over the dialog.
-    QTimer::singleShot(0, &dialog, [&] { dialog.OpenStartFiles(images, annotations); });
+  // From inside the dialog's loop, so that messages stand over the dialog.
+  if (!command.jobFolder.empty()) {
+    QTimer::singleShot(0, &dialog, [&] { dialog.OpenJobFolder(command.jobFolder); });
+  } else if (command.jobOfImages) {
+    QTimer::singleShot(0, &dialog, [&] { dialog.OpenJobImages(command.images); });
+  } else if (!command.images.empty() || !command.annotations.empty()) {
+    QTimer::singleShot(0, &dialog,
+                       [&] { dialog.OpenStartFiles(command.images, command.annotations); });
   }
   dialog.DoModal();
   return false;

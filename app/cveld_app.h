@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include "app/command_line.h"
 #include "model/document.h"
 
 namespace veld {
@@ -26,6 +27,9 @@ class CVELDApp : public QApplication {
   // one, with the same messages.
   bool InitInstance(const std::vector<std::string>& images = {},
                     const std::vector<std::string>& annotations = {});
+  // The same for what the command line asks (kOpen): its files as above, or
+  // its job (CVELDDlg::OpenJobFolder, OpenJobImages).
+  bool InitInstance(const CommandLine& command);
 
   Document& document() { return document_; }
 

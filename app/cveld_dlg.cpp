@@ -1,6 +1,7 @@
 #include "app/cveld_dlg.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -9,17 +10,21 @@
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTime>
 #include <QWindow>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QApplication>
 
 #include "app/app_icon.h"
+#include "app/autosave_setting.h"
 #include "app/cabout_dlg.h"
 #include "app/select_type.h"
 #include "commands/load_annotations.h"
+#include "commands/open_job.h"
 #include "commands/open_image.h"
 #include "commands/save_command.h"
 #include "formats/format_table.h"
@@ -135,6 +140,9 @@ CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
       [this](QPoint turn, Qt::KeyboardModifiers modifiers, QPoint at) {
         return OnImageWheel(turn, modifiers, at);
       }));
+  autosaveTimer_.setInterval(static_cast<int>(kPollEvery.count()));
+  connect(&autosaveTimer_, &QTimer::timeout, this,
+          [this] { RunCommand([this] { PollAutosave(); }); });
   OnInitDialog();
 }
 
@@ -238,8 +246,7 @@ void CVELDDlg::OpenImage(const QString& path) {
   }
 }
 
-void CVELDDlg::OpenStartFiles(const std::vector<std::string>& images,
-                              const std::vector<std::string>& annotations) {
+void CVELDDlg::WaitUntilShown() {
   // The image window opens beside this dialog: wait until the window system
   // has put the dialog in its place. On a loaded machine that can take some
   // seconds; the limit is for a dialog that is never shown (started
@@ -252,6 +259,11 @@ void CVELDDlg::OpenStartFiles(const std::vector<std::string>& images,
     }
     QCoreApplication::processEvents();
   }
+}
+
+void CVELDDlg::OpenStartFiles(const std::vector<std::string>& images,
+                              const std::vector<std::string>& annotations) {
+  WaitUntilShown();
   openingStartFiles_ = true;
   // Relative names are the shell's: taken against the working folder, and
   // shown whole, as a file dialog gives them.
@@ -271,6 +283,13 @@ void CVELDDlg::OpenStartFiles(const std::vector<std::string>& images,
 }
 
 void CVELDDlg::ShowStartMessages(std::size_t files) {
+  ShowGatheredMessages(
+      tr("%1 of the %2 files given could not be opened; the others are open.")
+          .arg(QStringLiteral("%1"), QString::number(files)),
+      tr("The files given are open, with these notes."));
+}
+
+void CVELDDlg::ShowGatheredMessages(const QString& failed, const QString& notes) {
   std::vector<StartMessage> messages;
   messages.swap(startMessages_);
   if (messages.empty()) return;
@@ -283,11 +302,7 @@ void CVELDDlg::ShowStartMessages(std::size_t files) {
   constexpr int kNamedInText = 8;
   const auto failures = static_cast<int>(std::count_if(
       messages.begin(), messages.end(), [](const StartMessage& m) { return m.failure; }));
-  QString text = failures > 0 ? tr("%1 of the %2 files given could not be opened; the others "
-                                   "are open.")
-                                    .arg(failures)
-                                    .arg(files)
-                              : tr("The files given are open, with these notes.");
+  QString text = failures > 0 ? failed.arg(failures) : notes;
   text += "\n";
   QString details;
   int named = 0;
@@ -309,6 +324,148 @@ void CVELDDlg::ShowStartMessages(std::size_t files) {
                   QMessageBox::Ok, this);
   box.setDetailedText(details.trimmed());
   box.exec();
+}
+
+void CVELDDlg::OpenJobFolder(const std::string& folder) {
+  WaitUntilShown();
+  const std::string absolute =
+      NarrowPath(QFileInfo(QFile::decodeName(folder.c_str())).absoluteFilePath());
+  JobListing listing;
+  const Status listed = Busy([&] {
+    listing = ListJobPages(absolute);
+    return listing.status;
+  });
+  if (!listed.ok()) {
+    // Nothing opens: a folder without page images is no job. Said as the
+    // command line's other failures are, also on standard error.
+    openingStartFiles_ = true;
+    ShowFileError(QFile::decodeName(absolute.c_str()), listed.reason());
+    openingStartFiles_ = false;
+    ShowGatheredMessages(QString(), QString());
+    return;
+  }
+  OpenJobPages(listing.pages, {absolute});
+}
+
+void CVELDDlg::OpenJobImages(const std::vector<std::string>& images) {
+  WaitUntilShown();
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  for (const std::string& image : images) {
+    const QFileInfo file(QFile::decodeName(image.c_str()));
+    files.push_back(NarrowPath(file.absoluteFilePath()));
+    const std::string folder = NarrowPath(file.absolutePath());
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  OpenJobPages(JobPagesOfFiles(files), folders);
+}
+
+void CVELDDlg::OpenJobPages(const std::vector<JobPage>& pages,
+                            const std::vector<std::string>& folders) {
+  openingStartFiles_ = true;
+  // Autosave only where this instance holds the lock: two instances never
+  // write into the same files.
+  bool locked = true;
+  for (const std::string& folder : folders) {
+    JobLock lock;
+    const Status taken = lock.Take(folder);
+    if (!taken.ok()) {
+      locked = false;
+      Warn(tr("Autosave is off: %1.\nThe pages open; Ctrl+S saves them.")
+               .arg(QString::fromStdString(taken.reason())));
+      continue;
+    }
+    jobLocks_.push_back(std::move(lock));
+  }
+  // Page by page, so that the problems of a page that did not open count as
+  // a file that could not be opened, those of one that did as notes.
+  int opened = 0;
+  {
+    BusyCursor busy;
+    for (const JobPage& page : pages) {
+      std::vector<JobProblem> problems;
+      bool open = false;
+      RunCommand([&] { open = OpenJobPage(document_, page, &problems); });
+      if (open) ++opened;
+      for (const JobProblem& problem : problems) {
+        const QString file = QFile::decodeName(problem.file.c_str());
+        if (open) {
+          Warn(tr("%1: %2.").arg(QDir::toNativeSeparators(file),
+                                 QString::fromStdString(problem.reason)));
+        } else {
+          ShowFileError(file, problem.reason);
+        }
+      }
+    }
+  }
+  openingStartFiles_ = false;
+  if (opened > 0) {
+    job_ = true;
+    ui_.openXmlButton->setEnabled(true);
+    const bool autosave = locked && AutosaveSettingOn();
+    if (autosave) {
+      autosaver_.emplace(document_);
+      autosaveTimer_.start();
+    }
+    marker_.SetTitleOptions(TitleOptions{true, autosave ? "" : "autosave is off"});
+    const Status shown = Busy([this] { return marker_.ShowRegions(); });
+    if (!shown.ok()) {
+      Warn(tr("Cannot show the pages:\n%1.").arg(QString::fromStdString(shown.reason())));
+    }
+  } else {
+    jobLocks_.clear();
+  }
+  // After the pages are shown: the message holds none of them back.
+  ShowGatheredMessages(tr("%1 of the %2 pages could not be opened; the others are open.")
+                           .arg(QStringLiteral("%1"), QString::number(pages.size())),
+                       tr("The pages are open, with these notes."));
+}
+
+void CVELDDlg::EndJob() {
+  autosaveTimer_.stop();
+  autosaver_.reset();
+  jobLocks_.clear();
+  job_ = false;
+  marker_.SetTitleOptions(TitleOptions());
+}
+
+void CVELDDlg::TellInTitle(const QString& news) {
+  marker_.SetTitleOptions(TitleOptions{job_, news.simplified().toStdString()});
+}
+
+void CVELDDlg::PollAutosave() {
+  // While a save dialog, a question or the type dialog is open the user is
+  // deciding what becomes of the pages: nothing is written under it.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!autosaver_ || (modal != nullptr && modal != this)) return;
+  const AutosavePass pass = autosaver_->Poll(std::chrono::steady_clock::now());
+  if (pass.written.empty() && pass.notices.empty()) return;
+  const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+  QString news;
+  if (pass.written.size() == 1) {
+    news = tr("autosaved %1 at %2")
+               .arg(QString::fromStdString(document_.page(pass.written.front()).image.name), at);
+  } else if (!pass.written.empty()) {
+    news = tr("autosaved %1 pages at %2").arg(pass.written.size()).arg(at);
+  }
+  // Each notice comes once; the last one stands in the title until news
+  // replaces it, and every one is a line on standard error.
+  // The title names the file, standard error gives its whole path.
+  const auto say = [](const AutosaveNotice& notice, const QString& file) {
+    const QString reason = QString::fromStdString(notice.reason);
+    return notice.kind == AutosaveNotice::Kind::kWriteFailed
+               ? tr("autosave cannot write %1: %2; the work is kept").arg(file, reason)
+               : tr("%1 is not autosaved: %2; press Ctrl+S to save it").arg(file, reason);
+  };
+  for (const AutosaveNotice& notice : pass.notices) {
+    const QString path = QDir::toNativeSeparators(QFile::decodeName(notice.path.c_str()));
+    news = say(notice, QFileInfo(path).fileName());
+    std::fprintf(stderr, "veld: %s\n", say(notice, path).toLocal8Bit().constData());
+  }
+  std::fflush(stderr);
+  TellInTitle(news);
 }
 
 void CVELDDlg::OnImageMouse(int event, int x, int y) {
@@ -369,6 +526,21 @@ bool CVELDDlg::OnViewKey(int key) {
   }
   const PageView* view = marker_.pageView();
   if (view == nullptr) return false;
+  using Turn = RegionMarker::PageTurn;
+  std::optional<Turn> turn;
+  switch (key) {
+    case Qt::Key_PageDown:
+    case Qt::Key_Space: turn = Turn::kNext; break;
+    case Qt::Key_PageUp:
+    case Qt::Key_Backspace: turn = Turn::kPrevious; break;
+    case Qt::Key_Home: turn = Turn::kFirst; break;
+    case Qt::Key_End: turn = Turn::kLast; break;
+    default: break;
+  }
+  if (turn) {
+    RunCommand([&] { marker_.TurnPage(*turn); });
+    return true;
+  }
   // An arrow moves an eighth of the window.
   const cv::Size size = view->viewSize();
   const int across = std::max(1, size.width / 8), down = std::max(1, size.height / 8);
@@ -463,6 +635,7 @@ void CVELDDlg::OnImageWindowClose() {
 }
 
 void CVELDDlg::CloseImagesUnsaved() {
+  EndJob();
   document_.Clear();
   ui_.openXmlButton->setEnabled(false);
   imageWindow_.Close(kImageWindowName);
@@ -529,6 +702,11 @@ void CVELDDlg::LoadAnnotations(const QString& path) {
     ShowFileError(path, loaded.status.reason(), notes.join('\n'));
     return;
   }
+  if (job_ && !openingStartFiles_) {
+    // A job's loads come often: the title says it, no box to answer.
+    TellInTitle(notes.join(QStringLiteral("; ")));
+    return;
+  }
   Tell(QMessageBox::Information, notes.join('\n'));
 }
 
@@ -549,18 +727,26 @@ void CVELDDlg::OnSaveXml() {
 void CVELDDlg::OnSaveInPlace() {
   RunCommand([this] {
     // Nothing changed, nothing asked and nothing written.
+    int written = 0;
     for (const SaveInPlace& step : PlanSaveInPlace(document_)) {
       if (step.page >= document_.pageCount()) break;
       if (!step.ask()) {
         bool chooseAnother = false;
         if (WritePage(step.page, QFile::decodeName(step.path.c_str()), *step.format,
-                      &chooseAnother) ||
-            !chooseAnother) {
+                      &chooseAnother)) {
+          ++written;
           continue;
         }
+        if (!chooseAnother) continue;
         // A write that failed or was refused is offered another file.
       }
-      SavePageAsked(step.page, false);
+      if (SavePageAsked(step.page, false)) ++written;
+    }
+    // A job's title says it; elsewhere the title's count says it as ever.
+    if (job_ && written > 0) {
+      TellInTitle(tr("saved %1 at %2")
+                      .arg(written == 1 ? tr("1 page") : tr("%1 pages").arg(written),
+                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     }
     marker_.ShowRegions();
   });

@@ -5,6 +5,7 @@
 #define VELD_APP_CVELD_DLG_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,10 +13,14 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app/dialog_folders.h"
 #include "app/on_image_mouse.h"
 #include "app/type_dialog_chooser.h"
+#include "commands/autosave.h"
+#include "commands/job_lock.h"
+#include "commands/job_pages.h"
 #include "formats/format_table.h"
 #include "formats/page_retype_question.h"
 #include "marking/region_marker.h"
@@ -55,6 +60,22 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   // the one who typed the command, and the rest still opens.
   void OpenStartFiles(const std::vector<std::string>& images,
                       const std::vector<std::string>& annotations);
+
+  // Opens the job of the folder `folder` (`veld DIR`, a narrow path): its
+  // page images, each with the regions of the file beside it, and takes the
+  // folder's lock. Every problem is in one message that waits until the
+  // pages that open are shown; a folder that holds no page image says so
+  // and opens nothing. A lock another veld holds, or one that cannot be
+  // made, opens the pages all the same, with autosave off, and says so in
+  // that message; Ctrl+S still saves.
+  void OpenJobFolder(const std::string& folder);
+  // The same for the images `images` (narrow paths) given as a job
+  // (`veld IMAGE IMAGE...`), with the lock of each folder they lie in.
+  void OpenJobImages(const std::vector<std::string>& images);
+  // Whether a job is open and autosaves (its locks held, the setting on).
+  bool autosaving() const { return autosaver_.has_value() && autosaver_->enabled(); }
+  // One poll of the autosaver, as the timer makes it every kPollEvery.
+  void PollAutosave();
 
   // One mouse event of the image window, in canvas pixels.
   void OnImageMouse(int event, int x, int y) override;
@@ -108,6 +129,19 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   // the files that could not be opened, names the first ones and holds them
   // all in its details.
   void ShowStartMessages(std::size_t files);
+  // The gathered messages in one box (or the one message as it is), the
+  // failures first, under `failed` with %1 the count of failures when there
+  // are any, else under `notes`.
+  void ShowGatheredMessages(const QString& failed, const QString& notes);
+  // Waits until the window system has shown this dialog, so that the image
+  // window opens beside it.
+  void WaitUntilShown();
+  // Opens `pages` as a job, with the lock of each of `folders`.
+  void OpenJobPages(const std::vector<JobPage>& pages, const std::vector<std::string>& folders);
+  // Ends the job: no more autosave, its locks released, plain titles.
+  void EndJob();
+  // Puts `news` in the title of a job's image window.
+  void TellInTitle(const QString& news);
   // The steps of "OpenImageFile" after its file dialog: opens `path` as a
   // page (or finds it open) and shows the canvas.
   void OpenImage(const QString& path);
@@ -156,6 +190,12 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   DialogFolders folders_;
   RegionMarker marker_;
   QPoint wheelTurned_;  // the part of a notch turned so far, for fine wheels
+  // The job open, if any: its locks, and its autosaver while it autosaves,
+  // polled by the timer.
+  bool job_ = false;
+  std::vector<JobLock> jobLocks_;
+  std::optional<Autosaver> autosaver_;
+  QTimer autosaveTimer_;
 };
 
 }  // namespace veld

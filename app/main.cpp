@@ -37,6 +37,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   veld::CVELDApp app(argc, argv);
-  app.InitInstance(command.images, command.annotations);
+  app.InitInstance(command);
   return 0;
 }

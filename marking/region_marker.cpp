@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <opencv2/imgproc.hpp>
 
@@ -265,7 +266,7 @@ Status RegionMarker::ShowRegions() {
   FollowPages();
   const Status shown = window_.Show(kImageWindowName, Picture());
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr));
+                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
   return shown;
 }
 
@@ -285,7 +286,7 @@ void RegionMarker::Redraw(Marker marker, cv::Point at, cv::Rect box) {
 void RegionMarker::ShowPicture(const cv::Mat& picture) {
   window_.Show(kImageWindowName, picture);
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr));
+                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
 }
 
 cv::Mat RegionMarker::Picture() {
@@ -424,6 +425,7 @@ bool RegionMarker::EnterPageView(int page, cv::Size screenArea) {
     return false;
   }
   view_.emplace(page, document_.page(page).image.size(), screenArea);
+  screenArea_ = screenArea;
   pointer_ = cv::Point(-1, -1);
   EndAnyMark();
   ShowRegions();
@@ -439,6 +441,38 @@ bool RegionMarker::LeavePageView() {
   EndAnyMark();
   ShowRegions();
   return true;
+}
+
+bool RegionMarker::TurnPage(PageTurn turn) {
+  FollowPages();
+  if (choosing_ || !view_) return false;
+  const int last = document_.pageCount() - 1;
+  int page = view_->page();
+  switch (turn) {
+    case PageTurn::kNext: page = std::min(page + 1, last); break;
+    case PageTurn::kPrevious: page = std::max(page - 1, 0); break;
+    case PageTurn::kFirst: page = 0; break;
+    case PageTurn::kLast: page = last; break;
+  }
+  if (page == view_->page()) return false;
+  view_.emplace(page, document_.page(page).image.size(), screenArea_);
+  picture_.Clear();
+  pointer_ = cv::Point(-1, -1);
+  EndAnyMark();
+  ShowRegions();
+  return true;
+}
+
+void RegionMarker::SetTitleOptions(TitleOptions options) {
+  titleOptions_ = std::move(options);
+  Retitle();
+}
+
+void RegionMarker::Retitle() {
+  if (document_.empty()) return;
+  FollowPages();
+  window_.SetTitle(kImageWindowName,
+                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
 }
 
 const PageView* RegionMarker::pageView() {

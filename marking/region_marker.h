@@ -13,6 +13,7 @@
 #include "marking/click_state.h"
 #include "marking/retype_question.h"
 #include "marking/type_chooser.h"
+#include "marking/window_title.h"
 #include "model/document.h"
 #include "views/canvas_view.h"
 #include "views/drawn_canvas_cache.h"
@@ -129,6 +130,15 @@ class RegionMarker {
   // Back to the tiled canvas, ending a pending corner or a selection. False
   // when the page view was not shown, or a type choice is open.
   bool LeavePageView();
+  // Which page a page turn shows: the next or the previous one, the first
+  // or the last.
+  enum class PageTurn { kNext, kPrevious, kFirst, kLast };
+  // Shows another page in the page view, fitted into the screen area the
+  // view was entered with (EnterPageView), ending a pending corner or a
+  // selection. False, changing nothing, on the tiled canvas, while a type
+  // choice is open, or when the turn leads to the page shown already (the
+  // next one of the last page, the first one of the first).
+  bool TurnPage(PageTurn turn);
   // The page view shown, or null on the tiled canvas. The page view ends by
   // itself when pages were opened or closed since it was entered, and so do
   // a pending corner and a selection.
@@ -140,6 +150,13 @@ class RegionMarker {
   bool ZoomAt(int steps, cv::Point around);
   bool Zoom(int steps);
   bool Pan(cv::Point delta);
+
+  // How the window's title tells of the session (ImageWindowTitle): a
+  // job's counts, and the news of the last save. Retitles the window at
+  // once when an image is open.
+  void SetTitleOptions(TitleOptions options);
+  // Puts the title of the state as it is on the window, without drawing.
+  void Retitle();
 
   // Shrinks the selected region to the box of the ink inside it on its page
   // at full resolution (SnapToInk), as one step that undo takes back: the
@@ -208,6 +225,8 @@ class RegionMarker {
   DrawnCanvasCache drawn_;
   bool choosing_ = false;
   std::optional<PageView> view_;
+  cv::Size screenArea_;  // where the page view was entered, for page turns
+  TitleOptions titleOptions_;
   PageViewPicture picture_;
   // The pages the marks and the page view were made on.
   std::uint64_t pagesRevision_ = 0;

@@ -19,7 +19,37 @@ std::string NextClickHint(int clickState) {
   }
 }
 
-std::string ImageWindowTitle(const Document& document, int clickState, const PageView* view) {
+namespace {
+
+std::string Regions(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " region" : " regions");
+}
+
+std::string JobTitle(const Document& document, const PageView* view) {
+  const int pages = document.pageCount();
+  std::string title = std::string(kImageWindowName) + ": ";
+  if (view != nullptr && view->page() < pages) {
+    const int page = view->page();
+    title += document.page(page).image.name + " - " + std::to_string(page + 1) + " of " +
+             std::to_string(pages) + " - " + Regions(document.page(page).regions.size());
+    if (document.changed(page)) title += ", not saved";
+    return title;
+  }
+  title += std::to_string(pages) + (pages == 1 ? " page" : " pages") + " - " +
+           Regions(document.regionCount());
+  if (document.anyChanged()) title += ", not saved";
+  return title;
+}
+
+}  // namespace
+
+std::string ImageWindowTitle(const Document& document, int clickState, const PageView* view,
+                             const TitleOptions& options) {
+  if (options.job) {
+    std::string title = JobTitle(document, view);
+    if (!options.news.empty()) title += " - " + options.news;
+    return title + " - " + NextClickHint(clickState);
+  }
   const std::size_t pages = document.pages().size();
   constexpr std::size_t kNamed = 3;
   std::string title = std::string(kImageWindowName) + ": ";
@@ -27,13 +57,13 @@ std::string ImageWindowTitle(const Document& document, int clickState, const Pag
     title += (i == 0 ? "" : ", ") + document.page(static_cast<int>(i)).image.name;
   }
   if (pages > kNamed) title += " and " + std::to_string(pages - kNamed) + " more";
-  const std::size_t count = document.regionCount();
-  title += " - " + std::to_string(count) + (count == 1 ? " region" : " regions");
+  title += " - " + Regions(document.regionCount());
   if (document.anyChanged()) title += ", not saved";
   if (view != nullptr && view->page() < document.pageCount()) {
     title += " - page " + document.page(view->page()).image.name + " at " +
              std::to_string(std::lround(view->scale() * 100)) + "%";
   }
+  if (!options.news.empty()) title += " - " + options.news;
   return title + " - " + NextClickHint(clickState);
 }
 

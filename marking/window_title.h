@@ -15,8 +15,19 @@ namespace veld {
 // by it; names at most three pages ("a.jpg, b.jpg, c.jpg and 14 more"). With
 // a page view, says which page it shows and at what zoom ("page b.jpg at
 // 400%").
+//
+// In a job (`options.job`) the pages are counted rather than named: on the
+// tiled canvas "image: 40 pages - 37 regions", in the page view "image:
+// p003.jpg - 3 of 40 - 12 regions" (that page's regions, and ", not saved"
+// when that page has changes no save wrote). `options.news`, when given,
+// follows as a part of its own ("saved", "autosave failed: ...").
+struct TitleOptions {
+  bool job = false;
+  std::string news;
+};
 std::string ImageWindowTitle(const Document& document, int clickState,
-                             const PageView* view = nullptr);
+                             const PageView* view = nullptr,
+                             const TitleOptions& options = TitleOptions());
 
 // What the next click does in click state `clickState`, e.g. "right
 // click: second corner".

@@ -200,5 +200,61 @@ TEST_F(ExactRegionsTest, ThePageViewEndsWhenTheImagesChange) {
   EXPECT_FALSE(marker_.LeavePageView());
 }
 
+TEST_F(ExactRegionsTest, PageTurnsShowTheOtherPagesFittedAsTheFirstWas) {
+  using Turn = RegionMarker::PageTurn;
+  EXPECT_FALSE(marker_.TurnPage(Turn::kNext)) << "no page turns on the tiled canvas";
+  testing::AddPlainPage(document_, "d.jpg", cv::Size(1000, 500));  // another shape
+  ASSERT_TRUE(marker_.EnterPageView(1, cv::Size(1240, 1754)));
+  marker_.Zoom(2);
+  // From page 1: each turn and the page it shows, or none (-1: no change).
+  const struct {
+    Turn turn;
+    int page;
+  } kTurns[] = {{Turn::kNext, 2},  {Turn::kNext, 3},      {Turn::kNext, -1},
+                {Turn::kFirst, 0}, {Turn::kPrevious, -1}, {Turn::kFirst, -1},
+                {Turn::kLast, 3},  {Turn::kLast, -1},     {Turn::kPrevious, 2}};
+  int shown = 1;
+  for (const auto& row : kTurns) {
+    const int shows = window_.shows;
+    EXPECT_EQ(marker_.TurnPage(row.turn), row.page >= 0) << "to page " << row.page;
+    if (row.page >= 0) shown = row.page;
+    const PageView* view = marker_.pageView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->page(), shown);
+    EXPECT_EQ(window_.shows, shows + (row.page >= 0 ? 1 : 0)) << "drawn once a turn";
+    // Every page turned to is fitted into the same screen area, whole.
+    const PageView fitted(shown, document_.page(shown).image.size(), cv::Size(1240, 1754));
+    EXPECT_EQ(view->zoomStep(), row.page >= 0 ? 0 : view->zoomStep());
+    if (row.page >= 0) {
+      EXPECT_EQ(view->viewSize(), fitted.viewSize());
+      EXPECT_EQ(window_.image.size(), fitted.viewSize());
+    }
+  }
+}
+
+TEST_F(ExactRegionsTest, APageTurnEndsAPendingCorner) {
+  ASSERT_TRUE(marker_.EnterPageView(0, cv::Size(1240, 1754)));
+  marker_.OnMouse(kRightButtonDown, 100, 100);
+  ASSERT_EQ(marker_.state(), kNewRegionPending);
+  ASSERT_TRUE(marker_.TurnPage(RegionMarker::PageTurn::kNext));
+  EXPECT_EQ(marker_.state(), kIdle) << "a corner of one page means nothing on the next";
+}
+
+TEST_F(ExactRegionsTest, AJobTitleCountsThePagesOrNamesThePageShown) {
+  Mark(1, "table", Corners(0, 300, 200, 400));
+  marker_.SetTitleOptions(TitleOptions{true, ""});
+  EXPECT_EQ(window_.title.find("image: 3 pages - 1 region, not saved - right click"), 0u)
+      << window_.title;
+  ASSERT_TRUE(marker_.EnterPageView(0, cv::Size(1240, 1754)));
+  EXPECT_EQ(window_.title.find("image: a.jpg - 1 of 3 - 0 regions - right click"), 0u)
+      << window_.title;
+  ASSERT_TRUE(marker_.TurnPage(RegionMarker::PageTurn::kNext));
+  marker_.SetTitleOptions(TitleOptions{true, "autosave failed: disk full"});
+  EXPECT_EQ(window_.title.find(
+                "image: b.jpg - 2 of 3 - 1 region, not saved - autosave failed: disk full - "),
+            0u)
+      << window_.title;
+}
+
 }  // namespace
 }  // namespace veld

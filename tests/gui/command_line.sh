@@ -29,6 +29,13 @@ set -e
 [ "$status" -eq 2 ] || fail "an unknown option ended with $status, not 2"
 grep -q 'unknown option --frobnicate' <<<"$err" || fail "unknown option: $err"
 grep -q "veld --help" <<<"$err" || fail "no hint to --help: $err"
+# A job folder is given alone: which pages were meant is not guessed.
+set +e
+err=$(env -u DISPLAY "$program" "$work" page.jpg 2>&1 >/dev/null)
+status=$?
+set -e
+[ "$status" -eq 2 ] || fail "a folder with an image ended with $status, not 2"
+grep -q "a job folder is given alone: $work" <<<"$err" || fail "a folder with an image: $err"
 out=$(env -u DISPLAY "$program" convert --help) || fail "convert --help ended with $?"
 grep -q '^usage: veld convert ' <<<"$out" || fail "convert --help: $out"
 grep -q '^  --output OUT' <<<"$out" || fail "convert --help lists no options: $out"

@@ -59,6 +59,8 @@ class RecordingWindow : public ImageWindow {
     return Status::Ok();
   }
   void Close(const std::string&) override {}
+  void SetTitle(const std::string&, const std::string& shown) override { title = shown; }
+  std::string title;  // the last title set
 };
 
 }  // namespace veld::testing
