@@ -21,11 +21,9 @@ trap 'for p in $pid $wm; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"'
 fail() { echo "FAIL ($wm_command): $*" >&2; exit 1; }
 source "$(dirname "$0")/x_session.sh"
 
-$wm_command >/dev/null 2>&1 &
-wm=$!
-wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# shellcheck disable=SC2086  # the command's words
+start_window_manager $wm_command
 has_work_area() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= '; }
-wait_until wm_runs || fail "the window manager did not start"
 wait_until has_work_area || fail "the window manager states no work area"
 
 # x y width height of a window's frame, from its client area and the extents

@@ -12,10 +12,7 @@ trap 'for p in $pid $wm; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"'
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "$0")/x_session.sh"
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until wm_runs || fail "openbox did not start"
+start_window_manager openbox --sm-disable
 
 title() { xdotool getwindowname "$(visible '^image: ')"; }
 # Waits until the image window's title matches `pattern`.

@@ -16,6 +16,15 @@ wait_until() {
   done
 }
 
+# Starts the window manager COMMAND... in the background, its pid in `wm`,
+# and waits until it runs (it names its check window on the root window).
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+start_window_manager() {
+  "$@" >/dev/null 2>&1 &
+  wm=$!
+  wait_until wm_runs || fail "the window manager ($*) did not start"
+}
+
 # The first visible window whose name matches `pattern`; "" when none.
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 is_visible() { [ -n "$(visible "$1")" ]; }
