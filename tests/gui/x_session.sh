@@ -70,13 +70,38 @@ press_until_gone() {
   done
 }
 
+# The names of the visible windows, for a failure's message.
+visible_names() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    printf "'%s' " "$(xdotool getwindowname "$w" 2>/dev/null)"
+  done
+}
+
 # Types `text` as the name in the file dialog `id` (titled to match
-# `pattern`) and takes it with Return; waits until the dialog is gone.
+# `pattern`) and takes it with Return; waits until the dialog is gone. On a
+# loaded machine a key typed may come out as another (xdotool maps the
+# characters it types onto spare keys of the keyboard for a moment), and the
+# dialog then stays, or says that no such file exists: the name is typed
+# again, whole, until the dialog takes it.
 choose_in_file_dialog() {
-  local id=$1 pattern=$2 text=$3
-  focus "$id" || fail "the file dialog does not take the focus"
-  xdotool type --delay 5 "$text"
-  press_until_gone "$id" "$pattern" Return || fail "the file dialog stays after Return"
+  local id=$1 pattern=$2 text=$3 end=$((SECONDS + x_deadline)) focused
+  until is_gone "$id" "$pattern"; do
+    [ "$SECONDS" -lt "$end" ] || fail "the file dialog stays after Return: $(visible_names)"
+    focused=$(xdotool getwindowfocus 2>/dev/null || true)
+    if [ -n "$focused" ] && [ "$focused" != "$id" ] &&
+      xdotool getwindowname "$focused" 2>/dev/null | grep -Eq "$pattern"; then
+      # A message over the dialog (no such file): taken, and typed again.
+      xdotool key Return
+      sleep 0.2
+      continue
+    fi
+    focus "$id" || continue
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$text"
+    xdotool key Return
+    gone_within "$id" "$pattern" 10 && return 0
+  done
 }
 
 # Marks a box in window `image` with two right clicks at window pixels
