@@ -440,7 +440,10 @@ void CVELDDlg::PollAutosave() {
   // deciding what becomes of the pages: nothing is written under it.
   QWidget* modal = QApplication::activeModalWidget();
   if (!autosaver_ || (modal != nullptr && modal != this)) return;
-  const AutosavePass pass = autosaver_->Poll(std::chrono::steady_clock::now());
+  ReportAutosave(autosaver_->Poll(std::chrono::steady_clock::now()));
+}
+
+void CVELDDlg::ReportAutosave(const AutosavePass& pass) {
   if (pass.written.empty() && pass.notices.empty()) return;
   const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
   QString news;
@@ -814,6 +817,9 @@ bool CVELDDlg::SavePageAsked(int page, bool mayDrop) {
 }
 
 void CVELDDlg::OnExit() {
+  // What a job changed in the moment before is written now rather than
+  // asked about; a page that cannot be written is still asked about.
+  if (autosaving()) ReportAutosave(autosaver_->Flush(std::chrono::steady_clock::now()));
   if (!MayDropUnsavedRegions(tr("Some regions are not saved.\nLeave without saving them?"))) {
     return;
   }

@@ -76,6 +76,9 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   bool autosaving() const { return autosaver_.has_value() && autosaver_->enabled(); }
   // One poll of the autosaver, as the timer makes it every kPollEvery.
   void PollAutosave();
+  // Shows what an autosave pass did: its news in the title, each notice
+  // also a line on standard error.
+  void ReportAutosave(const AutosavePass& pass);
 
   // One mouse event of the image window, in canvas pixels.
   void OnImageMouse(int event, int x, int y) override;

@@ -61,6 +61,15 @@ AutosavePass Autosaver::Poll(Clock::time_point now) {
   return pass;
 }
 
+AutosavePass Autosaver::Flush(Clock::time_point now) {
+  AutosavePass pass;
+  if (!enabled_) return pass;
+  seenRevision_ = document_.revision();
+  lastChange_ = now;
+  Write(now, &pass);
+  return pass;
+}
+
 void Autosaver::Write(Clock::time_point now, AutosavePass* pass) {
   bool failed = false;
   std::set<int> unwritten;

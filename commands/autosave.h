@@ -82,6 +82,11 @@ class Autosaver {
   // changed (its edits undone), is clear. Undoing back to what was saved
   // writes nothing: the page has not changed. `now` must not go back.
   AutosavePass Poll(Clock::time_point now);
+  // Writes at once, as a due Poll writes, what has changed and is not yet
+  // written, without waiting for the document to be quiet: for the end of
+  // the work, so that leaving in the moment after a change loses nothing.
+  // Nothing when off.
+  AutosavePass Flush(Clock::time_point now);
 
   // The notices in force: the pages that are not on disk, and why.
   std::vector<AutosaveNotice> Pending() const;

@@ -275,6 +275,25 @@ TEST(Autosaver, TurnedOffWritesNothingAndTurnedOnWritesWhatChanged) {
   EXPECT_EQ(PollUntil(saver, &clock, clock + 2000).written, std::vector<int>{0});
 }
 
+// The end of the work: a change of a moment ago is written at once, however
+// recent, and the next poll has nothing left to write; off, nothing is.
+TEST(Autosaver, AFlushWritesAtOnceWhatAPollWouldWriteLater) {
+  for (const bool on : {true, false}) {
+    TempDir dir;
+    testing::WriteSmallPage(dir, "p1.jpg");
+    Document document;
+    OpenFolder(document, dir.path());
+    Autosaver saver(document);
+    saver.SetEnabled(on);
+    Mark(document, 0);
+    EXPECT_TRUE(saver.Poll(At(0)).written.empty()) << "a poll waits for quiet";
+    EXPECT_EQ(saver.Flush(At(10)).written, on ? std::vector<int>{0} : std::vector<int>{}) << on;
+    EXPECT_EQ(std::filesystem::exists(dir.File("p1.xml")), on);
+    EXPECT_EQ(document.changed(0), !on);
+    EXPECT_TRUE(saver.Poll(At(5000)).written.empty()) << on;
+  }
+}
+
 // An autosave of a large page killed with SIGKILL at moments spread over
 // one write: the file holds the old bytes or the new ones, never a part.
 TEST(Autosaver, AWriteKilledHalfWayLeavesTheOldFileOrTheNew) {

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "commands/job_lock.h"
+#include "formats/format_table.h"
 #include "gui/main_dialog_fixture.h"
 
 namespace veld {
@@ -113,6 +114,28 @@ TEST_F(JobTest, AChangeIsWrittenToThePagesFileBySelf) {
   gui::Pump(50);
   EXPECT_NE(Title().find(" - autosaved p3.jpg at "), std::string::npos) << Title();
   EXPECT_EQ(Title().find("image: 3 pages - 3 regions - "), 0u) << Title();
+}
+
+// Leaving the moment after a change: it is written, not asked about.
+TEST_F(JobTest, ExitRightAfterAChangeWritesItWithoutAQuestion) {
+  OpenFolder(dir_.path());
+  ASSERT_EQ(document_.pageCount(), 3);
+  document_.AddRegion(2, Region{"table", "", {{10, 10}, {100, 10}, {100, 80}, {10, 80}}});
+  bool asked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    asked = true;
+    gui::Click(box->button(QMessageBox::No));
+  });
+  poll.start(20);
+  gui::Click(Button(*dialog_, kIdExit));
+  gui::Pump(50);
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(dialog_->isVisible());
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("p3.xml")));
+  EXPECT_EQ(ReadAnnotationXml(dir_.File("p3.xml")).annotation.regions.size(), 1u);
 }
 
 TEST_F(JobTest, AFileChangedOnDiskIsNotWrittenOverButToldOfInTheTitle) {
