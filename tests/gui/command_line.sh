@@ -69,7 +69,8 @@ cd "$work"
 "$program" "$work/a.jpg" missing.jpg b.jpg a.xml 2>"$work/stderr" &
 pid=$!
 
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^VELD$' | head -n1) || fail "no main dialog"
+main=$(wait_for_main_dialog)
+[ -n "$main" ] || fail "no main dialog"
 
 # One message for the missing file and the loaded a.xml together, each also
 # on standard error.

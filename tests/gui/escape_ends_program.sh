@@ -16,7 +16,7 @@ cp "$(dirname "$0")/../data/page.jpg" "$work/page one.jpg"
 "$program" &
 pid=$!
 
-main=$(wait_for '^VELD$')
+main=$(wait_for_main_dialog)
 [ -n "$main" ] || fail "no main dialog"
 focus "$main" || fail "the main dialog does not take the focus"
 # The first button has the focus: Space presses it and opens the file dialog.

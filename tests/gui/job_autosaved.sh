@@ -29,7 +29,7 @@ for page in p1 p2 p3; do cp "$(dirname "$0")/../data/page.jpg" "$work/$page.jpg"
 
 "$program" "$work" 2>"$work/stderr" &
 pid=$!
-main=$(wait_for '^VELD$')
+main=$(wait_for_main_dialog)
 [ -n "$main" ] || fail "no main dialog"
 wait_title '^image: 3 pages - 0 regions - '
 
@@ -62,7 +62,7 @@ done
 # Its lock was left behind by the killed one; the new one takes it over.
 "$program" "$work" 2>"$work/stderr" &
 pid=$!
-main=$(wait_for '^VELD$')
+main=$(wait_for_main_dialog)
 [ -n "$main" ] || fail "no main dialog the second time"
 wait_title '^image: 3 pages - 3 regions - right click'
 end_with_escape

@@ -64,7 +64,7 @@ read -r ax ay aw ah < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | cut
 cp "$(dirname "$0")/../data/page.jpg" "$work/page.jpg"
 "$program" "$work/page.jpg" &
 pid=$!
-main=$(wait_for '^VELD$')
+main=$(wait_for_main_dialog)
 [ -n "$main" ] || fail "no main dialog"
 image=$(wait_for '^image: ')
 [ -n "$image" ] || fail "no image window"

@@ -42,7 +42,7 @@ original=$(cat "$work/a.xml")
 
 "$program" "$work/a.jpg" "$work/a.xml" &
 pid=$!
-main=$(wait_for '^VELD$')
+main=$(wait_for_main_dialog)
 [ -n "$main" ] || fail "no main dialog"
 # The load's message, "2 regions drawn.", taken with Enter.
 answer_message "no message after the load"

@@ -36,6 +36,27 @@ wait_for() {
   visible "$1"
 }
 
+# The main dialog: of the windows titled "VELD", the one not transient for
+# another of them (a message box over it has its title too, and may be
+# mapped as soon; Qt makes even the main dialog transient, for the root).
+main_dialog() {
+  local windows w over
+  windows=$(xdotool search --onlyvisible --name '^VELD$' 2>/dev/null) || return 0
+  for w in $windows; do
+    over=$(xprop -id "$w" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
+    if [ -z "$over" ] || ! grep -qx "$((over))" <<<"$windows"; then
+      echo "$w"
+      return 0
+    fi
+  done
+}
+has_main_dialog() { [ -n "$(main_dialog)" ]; }
+# Waits for the main dialog; its id, or "" at the deadline.
+wait_for_main_dialog() {
+  wait_until has_main_dialog || true
+  main_dialog
+}
+
 # Gives the window `id` the keyboard focus and waits until it has it; 1 at
 # the deadline. Asked again while it has not: a window manager may hand the
 # focus to a window that maps meanwhile. (--sync alone would wait for ever
