@@ -11,6 +11,13 @@ chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The scripts as another user can read them: a clone may sit in a folder
+# that only its owner enters.
+mkdir -p "$work/scripts"
+cp "$source_dir/scripts/as_root.sh" "$source_dir/scripts/install-deps.sh" "$work/scripts/"
+chmod 755 "$work/scripts" && chmod 644 "$work/scripts/"*
+cd "$work"
+
 # A PATH of the few programs the functions call, with or without a sudo that
 # notes it was asked and runs the command.
 mkdir -p "$work/plain" "$work/with-sudo"
@@ -29,7 +36,7 @@ chmod 755 "$work/with-sudo/sudo"
 # one), with PATH `path`.
 run_as() {
   local user=$1 path=$2
-  local script="source '$source_dir/scripts/as_root.sh'; as_root_how; as_root true; echo ran"
+  local script="source '$work/scripts/as_root.sh'; as_root_how; as_root true; echo ran"
   if [ -z "$user" ]; then
     env -i PATH="$path" /bin/bash -c "$script" 2>&1
   else
@@ -62,7 +69,7 @@ out=$(run_as "$user" "$work/with-sudo") || fail "a user with sudo: $out"
 # everything before the tests).
 if [ -n "$user" ]; then
   out=$(setpriv --reuid="$user" --regid="$user" --clear-groups \
-    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin bash "$source_dir/scripts/install-deps.sh" --tests 2>&1) ||
+    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin bash "$work/scripts/install-deps.sh" --tests 2>&1) ||
     fail "install-deps.sh with nothing missing, as a user without sudo: $out"
   [ -z "$out" ] || fail "install-deps.sh with nothing missing said: $out"
 fi
