@@ -26,6 +26,7 @@
 #include "commands/load_annotations.h"
 #include "commands/open_job.h"
 #include "commands/open_image.h"
+#include "commands/ordered_workers.h"
 #include "commands/save_command.h"
 #include "formats/format_table.h"
 #include "model/quoted_text.h"
@@ -33,6 +34,7 @@
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
 #include "toolkit/screen_area.h"
+#include "views/grid_layout.h"
 
 namespace veld {
 
@@ -98,6 +100,14 @@ Status Busy(Work work) {
   }
 }
 
+// The bytes of decoded pixels the views keep: the canvas cells of a job of
+// hundreds of pages (an A4 page at 1/8 is 0.4 MB), the page in view and the
+// pages beside it (26 MB whole, 6.5 MB at the fit of a screen).
+constexpr std::size_t kPixelCacheBytes = 160u << 20;
+// Decoding the pages of a job on more workers than this gains little, and
+// each holds a page's file and, for what decodes only whole, its pixels.
+constexpr int kJobOpenWorkers = 6;
+
 }  // namespace
 
 CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
@@ -108,7 +118,8 @@ CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
       imageWindow_(&veld::OnImageMouse, static_cast<ImageMouseHandler*>(this)),
       typeChooser_(this),
       retypeQuestion_([this](const std::string& question) { return AskToRetype(this, question); }),
-      marker_(document_, typeChooser_, retypeQuestion_, imageWindow_) {
+      pixelCache_(kPixelCacheBytes),
+      marker_(document_, typeChooser_, retypeQuestion_, imageWindow_, &pixelCache_) {
   ui_.setupUi(this);
   imageWindow_.SetAnchor(this);
   typeChooser_.KeepClear([this] { return MarkedBoxOnScreen(); });
@@ -222,7 +233,10 @@ void CVELDDlg::OnOpenImageFile() {
 void CVELDDlg::OpenImage(const QString& path) {
   OpenedImage opened;
   const Status status = Busy([&] {
-    opened = OpenPageImage(document_, NarrowPath(QFileInfo(path).absoluteFilePath()));
+    // Decoded at the scale of its cell on the canvas with it tiled in.
+    const GridLayout layout = ComputeGridLayout(document_.pageCount() + 1);
+    opened = OpenPageImage(document_, NarrowPath(QFileInfo(path).absoluteFilePath()),
+                           &pixelCache_, cv::Size(layout.cellWidth, layout.cellHeight));
     return opened.status;
   });
   ui_.openXmlButton->setEnabled(true);
@@ -379,15 +393,15 @@ void CVELDDlg::OpenJobPages(const std::vector<JobPage>& pages,
     }
     jobLocks_.push_back(std::move(lock));
   }
-  // Page by page, so that the problems of a page that did not open count as
-  // a file that could not be opened, those of one that did as notes.
+  // The problems of a page that did not open count as a file that could not
+  // be opened, those of one that did as notes.
   int opened = 0;
   {
     BusyCursor busy;
-    for (const JobPage& page : pages) {
-      std::vector<JobProblem> problems;
-      bool open = false;
-      RunCommand([&] { open = OpenJobPage(document_, page, &problems); });
+    JobOpening how;
+    how.cache = &pixelCache_;
+    how.jobs = std::min(DefaultJobs(), kJobOpenWorkers);
+    how.opened = [&](const JobPage&, bool open, const std::vector<JobProblem>& problems) {
       if (open) ++opened;
       for (const JobProblem& problem : problems) {
         const QString file = QFile::decodeName(problem.file.c_str());
@@ -398,7 +412,8 @@ void CVELDDlg::OpenJobPages(const std::vector<JobPage>& pages,
           ShowFileError(file, problem.reason);
         }
       }
-    }
+    };
+    RunCommand([&] { OpenJob(document_, pages, how); });
   }
   openingStartFiles_ = false;
   if (opened > 0) {

@@ -24,6 +24,7 @@
 #include "formats/format_table.h"
 #include "formats/page_retype_question.h"
 #include "marking/region_marker.h"
+#include "model/decoded_page_cache.h"
 #include "model/document.h"
 #include "toolkit/dialog.h"
 #include "toolkit/highgui_image_window.h"
@@ -191,6 +192,9 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   };
   std::vector<StartMessage> startMessages_;
   DialogFolders folders_;
+  // The decoded pixels of the pages, for the views: pages hold only their
+  // size. Before the marker, which reads from it, and gone after it.
+  DecodedPageCache pixelCache_;
   RegionMarker marker_;
   QPoint wheelTurned_;  // the part of a notch turned so far, for fine wheels
   // The job open, if any: its locks, and its autosaver while it autosaves,

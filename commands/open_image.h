@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include <opencv2/core.hpp>
+
+#include "model/decoded_page_cache.h"
 #include "model/document.h"
+#include "model/page_decode.h"
 #include "model/status.h"
 
 namespace veld {
@@ -26,7 +30,28 @@ struct OpenedImage {
 // as a page without regions, named by its file name. The same file opened
 // again (by canonical path) is that page: nothing is read. Every region the
 // document holds stays where it is.
-OpenedImage OpenPageImage(Document& document, const std::string& path);
+// Without `cache` the page holds its pixels whole. With it the page holds
+// only their size: the image is decoded once, at the scale that shows it at
+// `shownAt` (view pixels, such as the canvas cell it will be tiled into:
+// ScaleForSize), and that decode goes into `cache` for its first showing.
+OpenedImage OpenPageImage(Document& document, const std::string& path,
+                          DecodedPageCache* cache = nullptr, cv::Size shownAt = cv::Size());
+
+// The two halves of OpenPageImage, so that images can be decoded on other
+// threads and added to the document in order on its own.
+struct DecodedPageImage {
+  Status status;
+  std::string damage;
+  ScaledPage decoded;
+};
+// Decodes the image at `path` as OpenPageImage would with or without a
+// cache (`scaled`); touches no document and no cache, so it may run on any
+// thread. Never throws: running out of memory is its Status.
+DecodedPageImage DecodePageImage(const std::string& path, bool scaled, cv::Size shownAt);
+// Appends what DecodePageImage gave for `path` as OpenPageImage does (the
+// same file open already is that page, and the decode is dropped).
+OpenedImage AddPageImage(Document& document, const std::string& path, DecodedPageImage decoded,
+                         DecodedPageCache* cache);
 
 }  // namespace veld
 

@@ -4,9 +4,11 @@
 
 #include "commands/load_annotations.h"
 #include "commands/open_image.h"
+#include "commands/ordered_workers.h"
 #include "formats/read_outcome.h"
 #include "model/file_bytes.h"
 #include "model/quoted_text.h"
+#include "views/grid_layout.h"
 
 namespace veld {
 
@@ -20,10 +22,10 @@ std::string WhyNotRead(const std::string& path) {
   return read.ok() ? "it is of no annotation format the tool reads" : read.reason();
 }
 
-}  // namespace
-
-bool OpenJobPage(Document& document, const JobPage& page, std::vector<JobProblem>* problems) {
-  const OpenedImage opened = OpenPageImage(document, page.image);
+// The rest of OpenJobPage, once the image is decoded.
+bool AddJobPage(Document& document, const JobPage& page, DecodedPageImage image,
+                DecodedPageCache* cache, std::vector<JobProblem>* problems) {
+  const OpenedImage opened = AddPageImage(document, page.image, std::move(image), cache);
   if (!opened.status.ok()) {
     problems->push_back({page.image, opened.status.reason()});
     return false;
@@ -64,11 +66,32 @@ bool OpenJobPage(Document& document, const JobPage& page, std::vector<JobProblem
   return true;
 }
 
-OpenedJob OpenJob(Document& document, const std::vector<JobPage>& pages) {
+}  // namespace
+
+bool OpenJobPage(Document& document, const JobPage& page, std::vector<JobProblem>* problems) {
+  DecodedPageImage image;
+  if (document.FindPage(page.image) < 0) image = DecodePageImage(page.image, false, cv::Size());
+  return AddJobPage(document, page, std::move(image), nullptr, problems);
+}
+
+OpenedJob OpenJob(Document& document, const std::vector<JobPage>& pages, const JobOpening& how) {
   OpenedJob job;
-  for (const JobPage& page : pages) {
-    if (OpenJobPage(document, page, &job.problems)) ++job.pagesOpen;
-  }
+  const GridLayout layout =
+      ComputeGridLayout(document.pageCount() + static_cast<int>(pages.size()));
+  const cv::Size cell(layout.cellWidth, layout.cellHeight);
+  const bool scaled = how.cache != nullptr;
+  // Decoding is the work that takes time, and needs neither the document nor
+  // the cache; the pages go in, and their files are read, in order here.
+  RunInInputOrder<DecodedPageImage>(
+      pages.size(), how.jobs,
+      [&](std::size_t i) { return DecodePageImage(pages[i].image, scaled, cell); },
+      [&](std::size_t i, DecodedPageImage&& image) {
+        std::vector<JobProblem> problems;
+        const bool open = AddJobPage(document, pages[i], std::move(image), how.cache, &problems);
+        if (open) ++job.pagesOpen;
+        if (how.opened) how.opened(pages[i], open, problems);
+        job.problems.insert(job.problems.end(), problems.begin(), problems.end());
+      });
   return job;
 }
 

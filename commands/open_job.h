@@ -3,10 +3,12 @@
 #ifndef VELD_COMMANDS_OPEN_JOB_H_
 #define VELD_COMMANDS_OPEN_JOB_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "commands/job_pages.h"
+#include "model/decoded_page_cache.h"
 #include "model/document.h"
 
 namespace veld {
@@ -37,8 +39,27 @@ struct OpenedJob {
   std::vector<JobProblem> problems;  // in the order of the pages
 };
 
+// Told of each page of a job as it is opened, in the order of the pages:
+// whether it is open, and its problems (as OpenJobPage gives them).
+using JobPageOpened =
+    std::function<void(const JobPage& page, bool open, const std::vector<JobProblem>& problems)>;
+
+// How a job's pages are opened.
+struct JobOpening {
+  // Where the pages' pixels are kept (see OpenPageImage): null, the pages
+  // hold their own whole.
+  DecodedPageCache* cache = nullptr;
+  // The workers that decode images ahead of the page being opened
+  // (RunInInputOrder); 1 decodes each in turn on the calling thread.
+  int jobs = 1;
+  JobPageOpened opened;  // may be empty
+};
+
 // OpenJobPage for each of `pages` in order; no problem stops the others.
-OpenedJob OpenJob(Document& document, const std::vector<JobPage>& pages);
+// With a cache, each image is decoded at the scale of its cell on the
+// canvas of all the document's pages and these.
+OpenedJob OpenJob(Document& document, const std::vector<JobPage>& pages,
+                  const JobOpening& how = JobOpening());
 
 }  // namespace veld
 

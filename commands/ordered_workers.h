@@ -47,7 +47,7 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
     std::exception_ptr failure;
     bool done = false;
   };
-  std::vector<Slot> slots(window);  // input i waits in slots[i % window]
+  std::vector<Slot> waiting(window);  // input i waits in waiting[i % window]
   std::mutex mutex;
   std::condition_variable changed;
   std::size_t next = 0;   // the next input a worker takes
@@ -69,7 +69,7 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
         failure = std::current_exception();
       }
       lock.lock();
-      Slot& slot = slots[i % window];
+      Slot& slot = waiting[i % window];
       slot.result = std::move(result);
       slot.failure = failure;
       slot.done = true;
@@ -85,7 +85,7 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
   {
     std::unique_lock<std::mutex> lock(mutex);
     while (taken < count) {
-      Slot& slot = slots[taken % window];
+      Slot& slot = waiting[taken % window];
       changed.wait(lock, [&] { return slot.done; });
       std::optional<R> result = std::move(slot.result);
       failure = slot.failure;

@@ -18,8 +18,8 @@ namespace veld {
 ImageAnnotation AnnotationOfPage(const Page& page) {
   ImageAnnotation annotation;
   annotation.imageName = page.image.name;
-  annotation.imageWidth = std::to_string(page.image.pixels.cols);
-  annotation.imageHeight = std::to_string(page.image.pixels.rows);
+  annotation.imageWidth = std::to_string(page.image.size().width);
+  annotation.imageHeight = std::to_string(page.image.size().height);
   annotation.regions.reserve(page.regions.size());
   for (const Region& region : page.regions) {
     // A region without points was never drawn: there is nothing to save of it.

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "marking/window_title.h"
+#include "model/decode_scale.h"
 #include "model/region_types.h"
 #include "views/draw_regions.h"
 #include "views/grid_layout.h"
@@ -57,11 +58,12 @@ cv::Rect MarkerRectangle(const Region& region) {
 }
 
 RegionMarker::RegionMarker(Document& document, TypeChooser& chooser, RetypeQuestion& retype,
-                           ImageWindow& window)
+                           ImageWindow& window, DecodedPageCache* pixels)
     : document_(document),
       chooser_(chooser),
       retype_(retype),
       window_(window),
+      pixels_(pixels),
       pagesRevision_(document.pagesRevision()) {}
 
 int RegionMarker::state() const {
@@ -290,9 +292,49 @@ void RegionMarker::ShowPicture(const cv::Mat& picture) {
 }
 
 cv::Mat RegionMarker::Picture() {
-  if (!view_) return drawn_.Draw(canvas_.Grid(document_), canvas_.Regions(document_).annotation);
+  if (!view_) {
+    return drawn_.Draw(canvas_.Grid(document_, pixels_), canvas_.Regions(document_).annotation);
+  }
   const Page& page = document_.page(view_->page());
-  return picture_.Draw(page.image.pixels, *view_, page.regions);
+  const PagePixels& shown = ViewPixels();
+  const cv::Mat none;
+  return picture_.Draw(shown.pixels ? *shown.pixels : none, LevelOfScale(shown.scale), *view_,
+                       page.regions);
+}
+
+const PagePixels& RegionMarker::ViewPixels() {
+  const int page = view_->page();
+  const int wanted = std::min(PageViewPicture::LevelFor(*view_), LevelOfScale(ImageScale::kEighth));
+  const PageImage& image = document_.page(page).image;
+  if (viewPixelsPage_ == page) {
+    // What is held serves when it is the level wanted, or finer and the
+    // wanted one would have to be decoded first (zoomed out again).
+    if (viewPixelsLevel_ == wanted) return viewPixels_;
+    if (viewPixelsLevel_ < wanted && viewPixels_.pixels &&
+        !(pixels_ != nullptr && pixels_->Holds(image.path, ScaleOfLevel(wanted)))) {
+      return viewPixels_;
+    }
+  }
+  LetGoOfViewPixels();
+  viewPixelsPage_ = page;
+  viewPixelsLevel_ = wanted;
+  // A page that cannot be read is shown grey, with its regions; it is tried
+  // again when it is shown anew.
+  GetPagePixels(pixels_, image, ScaleOfLevel(wanted), &viewPixels_);
+  if (viewPixels_.pixels) viewPixelsLevel_ = LevelOfScale(viewPixels_.scale);
+  for (int beside : {page + 1, page - 1}) {
+    if (beside >= 0 && beside < document_.pageCount()) {
+      PrefetchPagePixels(pixels_, document_.page(beside).image, ScaleOfLevel(wanted));
+    }
+  }
+  return viewPixels_;
+}
+
+void RegionMarker::LetGoOfViewPixels() {
+  picture_.Clear();
+  viewPixels_ = PagePixels();
+  viewPixelsPage_ = -1;
+  viewPixelsLevel_ = -1;
 }
 
 void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const cv::Rect& box) {
@@ -408,7 +450,7 @@ void RegionMarker::FollowPages() {
   EndAnyMark();
   if (view_) {
     view_.reset();
-    picture_.Clear();
+    LetGoOfViewPixels();
   }
   if (document_.empty()) drawn_.Clear();
 }
@@ -436,7 +478,7 @@ bool RegionMarker::LeavePageView() {
   FollowPages();
   if (choosing_ || !view_) return false;
   view_.reset();
-  picture_.Clear();
+  LetGoOfViewPixels();
   pointer_ = cv::Point(-1, -1);
   EndAnyMark();
   ShowRegions();
@@ -456,7 +498,7 @@ bool RegionMarker::TurnPage(PageTurn turn) {
   }
   if (page == view_->page()) return false;
   view_.emplace(page, document_.page(page).image.size(), screenArea_);
-  picture_.Clear();
+  LetGoOfViewPixels();
   pointer_ = cv::Point(-1, -1);
   EndAnyMark();
   ShowRegions();
@@ -530,7 +572,11 @@ bool RegionMarker::SnapSelection() {
   const Page& page = document_.page(ref.page);
   const Region& region = page.regions[ref.position];
   cv::Rect box, ink;
-  if (!BoundingBox(region.regionPoints, &box) || !SnapToInk(page.image.pixels, box, &ink)) {
+  // Ink is found in the page's own pixels, whatever scale a view shows.
+  PagePixels whole;
+  if (!BoundingBox(region.regionPoints, &box) ||
+      !GetPagePixels(pixels_, page.image, ImageScale::kWhole, &whole).ok() ||
+      !SnapToInk(*whole.pixels, box, &ink)) {
     return false;
   }
   document_.ChangeRegion(ref.page, ref.position,

@@ -15,6 +15,8 @@
 #include "marking/type_chooser.h"
 #include "marking/window_title.h"
 #include "model/document.h"
+#include "model/decoded_page_cache.h"
+#include "model/page_pixels.h"
 #include "views/canvas_view.h"
 #include "views/drawn_canvas_cache.h"
 #include "views/image_window.h"
@@ -59,8 +61,12 @@ class RegionMarker {
   // regions goes through the edits of `document`. `retype` is asked before
   // every change of a region's type (a retype, or a re-mark on its page with
   // another type) and may keep the region as it is.
+  // `pixels`, when given, is where the views take the pixels of pages that
+  // do not hold their own (pages opened with a cache: OpenPageImage); the
+  // marker holds a page's decode only while it shows it, and asks for the
+  // next and the previous page's ahead in the page view.
   RegionMarker(Document& document, TypeChooser& chooser, RetypeQuestion& retype,
-               ImageWindow& window);
+               ImageWindow& window, DecodedPageCache* pixels = nullptr);
 
   // The marking state, for the drawing, the title and the type dialog's
   // place: the click state; the pending first corner in the pixels of the
@@ -76,7 +82,7 @@ class RegionMarker {
   cv::Rect SelectedBoxOnSurface();
   // The tiled canvas of the document's pages as the window shows it, and
   // its regions in canvas pixels.
-  const ImageGrid& canvasGrid() { return canvas_.Grid(document_); }
+  const ImageGrid& canvasGrid() { return canvas_.Grid(document_, pixels_); }
   const CanvasRegions& canvasRegions() { return canvas_.Regions(document_); }
 
   // Handles one mouse event at window pixel (x, y): a canvas pixel on the
@@ -208,6 +214,10 @@ class RegionMarker {
   void EndAnyMark();
   // Ends the marks and the page view when pages were opened or closed.
   void FollowPages();
+  // The page view's page decoded at the level its zoom needs, from what is
+  // held when it serves; asks for the pages beside it ahead.
+  const PagePixels& ViewPixels();
+  void LetGoOfViewPixels();
 
   Document& document_;
   TypeChooser& chooser_;
@@ -228,6 +238,12 @@ class RegionMarker {
   cv::Size screenArea_;  // where the page view was entered, for page turns
   TitleOptions titleOptions_;
   PageViewPicture picture_;
+  DecodedPageCache* pixels_;
+  // The decode of the page in view, held while it is shown (so that the
+  // cache keeps it), and which page and level it is of.
+  PagePixels viewPixels_;
+  int viewPixelsPage_ = -1;
+  int viewPixelsLevel_ = -1;
   // The pages the marks and the page view were made on.
   std::uint64_t pagesRevision_ = 0;
   cv::Point pointer_{-1, -1};  // window pixels, from the last movement

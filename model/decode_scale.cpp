@@ -17,4 +17,21 @@ ImageScale ScaleForSize(cv::Size imageSize, cv::Size neededSize) {
   return ImageScale::kWhole;
 }
 
+int LevelOfScale(ImageScale scale) {
+  switch (scale) {
+    case ImageScale::kWhole: return 0;
+    case ImageScale::kHalf: return 1;
+    case ImageScale::kQuarter: return 2;
+    case ImageScale::kEighth: return 3;
+  }
+  return 0;
+}
+
+ImageScale ScaleOfLevel(int level) {
+  if (level <= 0) return ImageScale::kWhole;
+  if (level == 1) return ImageScale::kHalf;
+  if (level == 2) return ImageScale::kQuarter;
+  return ImageScale::kEighth;
+}
+
 }  // namespace veld

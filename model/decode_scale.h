@@ -20,6 +20,11 @@ namespace veld {
 // to more than half the image takes it whole. Never fails.
 ImageScale ScaleForSize(cv::Size imageSize, cv::Size neededSize);
 
+// A scale as the times its sides are halved (kWhole 0 ... kEighth 3), and
+// back; a level above 3 is kEighth, the coarsest decode there is.
+int LevelOfScale(ImageScale scale);
+ImageScale ScaleOfLevel(int level);
+
 }  // namespace veld
 
 #endif  // VELD_MODEL_DECODE_SCALE_H_

@@ -90,6 +90,20 @@ void DecodedPageCache::Prefetch(const std::string& path, ImageScale scale) {
   asked_.notify_one();
 }
 
+void DecodedPageCache::Keep(const std::string& path, ImageScale scale,
+                            std::shared_ptr<const cv::Mat> pixels) {
+  if (!pixels || pixels->empty()) return;
+  const Key key(path, scale);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (entries_.count(key) != 0 || decoding_.count(key) != 0) return;
+  prefetches_.erase(std::remove(prefetches_.begin(), prefetches_.end(), key), prefetches_.end());
+  uses_.push_front(key);
+  const std::size_t bytes = BytesOf(*pixels);
+  entries_[key] = Entry{std::move(pixels), bytes, uses_.begin()};
+  bytesHeld_ += bytes;
+  Trim();
+}
+
 void DecodedPageCache::FinishPrefetches() {
   std::unique_lock<std::mutex> lock(mutex_);
   decoded_.wait(lock, [this] { return closing_ || (prefetches_.empty() && !workerBusy_); });

@@ -91,6 +91,12 @@ class DecodedPageCache {
   // that waits for it; nothing of it is kept.
   void Prefetch(const std::string& path, ImageScale scale);
 
+  // Holds `pixels`, decoded elsewhere (non-null, non-empty), as the decode of
+  // `path` at `scale`, the most recently used, unless that decode is held or
+  // under way already: the first decode of a page, made when it was opened,
+  // is not made again for its first showing.
+  void Keep(const std::string& path, ImageScale scale, std::shared_ptr<const cv::Mat> pixels);
+
   // Blocks until no prefetch is waiting or under way.
   void FinishPrefetches();
 

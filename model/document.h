@@ -18,13 +18,20 @@
 
 namespace veld {
 
-// A page's image as it was opened.
+// A page's image as it was opened. A page opened from its file holds no
+// pixels: only their size, and the views take the pixels from the
+// decoded-page cache at the scale they show them (GetPagePixels). A page
+// made in memory (a test's, a fuzzer's) holds its pixels itself.
 struct PageImage {
   std::string path;  // absolute narrow path it was read from
   std::string name;  // its file name (FileNameOfPath), written into files
-  cv::Mat pixels;    // 8-bit BGR at full resolution; never written into
+  // 8-bit BGR at full resolution for a page made in memory; empty for a
+  // page whose pixels are read from its file. Never written into.
+  cv::Mat pixels;
+  // The whole image's size, which regions are in; used when `pixels` is empty.
+  cv::Size wholeSize = cv::Size();
 
-  cv::Size size() const { return pixels.size(); }
+  cv::Size size() const { return pixels.empty() ? wholeSize : pixels.size(); }
 };
 
 // The annotation file a page's regions were read from or last saved to: a

@@ -81,14 +81,17 @@ struct ImageAnnotation {
 // The opened images in opening order and their tiled canvas. The four lists
 // always have the same length; `canvas` is empty when there are no images.
 struct ImageGrid {
-  std::vector<cv::Mat> images;         // 8-bit BGR, full resolution
+  // 8-bit BGR, full resolution, as AppendImage was given them; empty for the
+  // canvas of a document's pages, which are tiled from their decodes at the
+  // cell's scale and not kept (CanvasView).
+  std::vector<cv::Mat> images;
   std::vector<std::string> imageNames;
   std::vector<int> imageWidths;        // columns of each image
   std::vector<int> imageHeights;       // rows of each image
   cv::Mat canvas;                      // CV_8UC3
 
-  int size() const { return static_cast<int>(images.size()); }
-  bool empty() const { return images.empty(); }
+  int size() const { return static_cast<int>(imageNames.size()); }
+  bool empty() const { return imageNames.empty(); }
 };
 
 }  // namespace veld

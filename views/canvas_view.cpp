@@ -1,6 +1,8 @@
 #include "views/canvas_view.h"
 
 #include "model/coordinate_range.h"
+#include "model/decode_scale.h"
+#include "model/page_pixels.h"
 #include "model/region_ids.h"
 #include "views/grid_layout.h"
 #include "views/image_to_canvas.h"
@@ -69,21 +71,26 @@ Region CanvasBoxOnPage(const std::vector<cv::Point>& corners, int page, int page
   return region;
 }
 
-const ImageGrid& CanvasView::Grid(const Document& document) {
+const ImageGrid& CanvasView::Grid(const Document& document, DecodedPageCache* cache) {
   if (gridMade_ && gridRevision_ == document.pagesRevision()) return grid_;
-  // The pages as opens append them: the last one appended to the others,
-  // which tiles the canvas once.
-  if (document.empty()) {
-    grid_ = ImageGrid();
-  } else {
-    std::vector<cv::Mat> images;
-    std::vector<std::string> names;
-    for (int i = 0; i + 1 < document.pageCount(); ++i) {
-      images.push_back(document.page(i).image.pixels);
-      names.push_back(document.page(i).image.name);
+  grid_ = ImageGrid();
+  if (!document.empty()) {
+    const GridLayout layout = ComputeGridLayout(document.pageCount());
+    const cv::Size cell(layout.cellWidth, layout.cellHeight);
+    grid_.canvas = BlackCanvas(layout);
+    for (int m = 0; m < document.pageCount(); ++m) {
+      const PageImage& image = document.page(m).image;
+      const cv::Size size = image.size();
+      // Each decode is let go once it is in its cell: the cache keeps what
+      // its budget has room for.
+      PagePixels pixels;
+      if (GetPagePixels(cache, image, ScaleForSize(size, cell), &pixels).ok()) {
+        TileInto(grid_.canvas, layout, m, *pixels.pixels);
+      }
+      grid_.imageNames.push_back(image.name);
+      grid_.imageWidths.push_back(size.width);
+      grid_.imageHeights.push_back(size.height);
     }
-    const PageImage& last = document.pages().back().image;
-    grid_ = AppendImage(std::move(images), std::move(names), last.pixels, last.name);
   }
   gridRevision_ = document.pagesRevision();
   gridMade_ = true;

@@ -10,6 +10,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "model/decoded_page_cache.h"
 #include "model/document.h"
 #include "model/records.h"
 
@@ -58,8 +59,12 @@ Region CanvasBoxOnPage(const std::vector<cv::Point>& corners, int page, int page
 class CanvasView {
  public:
   // The pages of `document` tiled into one canvas (an empty grid for no
-  // pages); tiled anew only when pages were added or closed since.
-  const ImageGrid& Grid(const Document& document);
+  // pages); tiled anew only when pages were added or closed since. Each page
+  // is tiled from its pixels at the scale its cell needs (GetPagePixels
+  // through `cache`, at ScaleForSize of its size and the cell), which the
+  // grid does not keep: its `images` stay empty, its sizes are the pages'
+  // own. A page that cannot be read leaves its cell black.
+  const ImageGrid& Grid(const Document& document, DecodedPageCache* cache = nullptr);
   // RegionsOnCanvas of `document`, worked out anew only when it changed.
   const CanvasRegions& Regions(const Document& document);
   // Lets go of the tiled canvas and the regions (the pages were closed).

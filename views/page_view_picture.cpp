@@ -1,5 +1,6 @@
 #include "views/page_view_picture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
@@ -60,10 +61,23 @@ void DrawPageRegion(cv::Mat& picture, const PageView& view, const Region& region
               kLabelColour, kLabelThickness, cv::LINE_AA, false);
 }
 
-const cv::Mat& PageViewPicture::Level(const cv::Mat& page, int level) {
-  if (levels_.empty() || levels_[0].data != page.data || levels_[0].size() != page.size()) {
-    levels_.assign(1, page);
+int PageViewPicture::LevelFor(const PageView& view) {
+  const double scale = view.scale();
+  int level = 0;
+  if (scale >= 1.0) return level;
+  while (scale <= std::ldexp(1.0, -(level + 1))) ++level;
+  return level;
+}
+
+const cv::Mat& PageViewPicture::Level(const cv::Mat& decoded, int decodedLevel, int level) {
+  if (levels_.empty() || decodedLevel_ != decodedLevel ||
+      levels_[decodedLevel].data != decoded.data ||
+      levels_[decodedLevel].size() != decoded.size()) {
+    levels_.assign(decodedLevel + 1, cv::Mat());
+    levels_[decodedLevel] = decoded;
+    decodedLevel_ = decodedLevel;
   }
+  level = std::max(level, decodedLevel);
   while (static_cast<int>(levels_.size()) <= level) {
     const cv::Mat& last = levels_.back();
     // An even size, so that each pixel of the next level is the mean of
@@ -78,20 +92,20 @@ const cv::Mat& PageViewPicture::Level(const cv::Mat& page, int level) {
   return levels_[std::min<int>(level, static_cast<int>(levels_.size()) - 1)];
 }
 
-cv::Mat PageViewPicture::Draw(const cv::Mat& page, const PageView& view,
+cv::Mat PageViewPicture::Draw(const cv::Mat& decoded, int decodedLevel, const PageView& view,
                               const std::vector<Region>& regions) {
   cv::Mat picture(view.viewSize(), CV_8UC3);
   const double scale = view.scale();
-  if (scale >= 1.0) {
-    Level(page, 0);  // keeps the page for the next picture
-    DrawNearest(page, view, picture);
+  if (decoded.empty() || view.imageSize().width <= 0) {
+    picture.setTo(cv::Scalar(128, 128, 128));
+  } else if (scale >= 1.0 && decodedLevel == 0) {
+    Level(decoded, 0, 0);  // keeps the page for the next picture
+    DrawNearest(decoded, view, picture);
   } else {
     // The copy halved as often as the zoom allows, then scaled by at most 2
     // the rest of the way: smooth, and the work of the window's size only.
-    int level = 0;
-    while (scale <= std::ldexp(1.0, -(level + 1))) ++level;
-    const cv::Mat& source = Level(page, level);
-    const double factor = page.cols / static_cast<double>(source.cols);
+    const cv::Mat& source = Level(decoded, decodedLevel, LevelFor(view));
+    const double factor = view.imageSize().width / static_cast<double>(source.cols);
     const double r = scale * factor;  // view pixels per pixel of `source`
     const cv::Point pan = view.pan();
     // View pixel centre u + 0.5 shows image coordinate (u + 0.5 + pan) /

@@ -6,21 +6,25 @@
 
 namespace veld {
 
+cv::Mat BlackCanvas(const GridLayout& layout) {
+  if (layout.columns == 0) return cv::Mat();
+  return cv::Mat(layout.canvasHeight(), layout.canvasWidth(), CV_8UC3, cv::Scalar(0, 0, 0));
+}
+
+void TileInto(cv::Mat& canvas, const GridLayout& layout, int m, const cv::Mat& image) {
+  if (image.empty() || image.type() != CV_8UC3 || canvas.empty()) return;
+  // Resizing straight into the cell gives the same pixels as resizing into
+  // a copy and copying it over, without the extra buffer.
+  cv::Mat cell = canvas(layout.CellRect(m));
+  cv::resize(image, cell, cell.size(), 0, 0, cv::INTER_LINEAR);
+}
+
 cv::Mat TileImages(const std::vector<cv::Mat>& images) {
   const int n = static_cast<int>(images.size());
   if (n == 0) return cv::Mat();
   const GridLayout layout = ComputeGridLayout(n);
-  cv::Mat canvas(layout.canvasHeight(), layout.canvasWidth(), CV_8UC3,
-                 cv::Scalar(0, 0, 0));
-  const cv::Size cellSize(layout.cellWidth, layout.cellHeight);
-  for (int m = 0; m < n; ++m) {
-    const cv::Mat& image = images[m];
-    if (image.empty() || image.type() != CV_8UC3) continue;
-    // Resizing straight into the cell gives the same pixels as resizing into
-    // a copy and copying it over, without the extra buffer.
-    cv::Mat cell = canvas(cv::Rect(layout.CellOrigin(m), cellSize));
-    cv::resize(image, cell, cellSize, 0, 0, cv::INTER_LINEAR);
-  }
+  cv::Mat canvas = BlackCanvas(layout);
+  for (int m = 0; m < n; ++m) TileInto(canvas, layout, m, images[m]);
   return canvas;
 }
 

@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "model/records.h"
+#include "views/grid_layout.h"
 
 namespace veld {
 
@@ -17,6 +18,12 @@ namespace veld {
 // changed. Returns an empty image for an empty list. An image that is empty or
 // not CV_8UC3 leaves its cell black instead of failing.
 cv::Mat TileImages(const std::vector<cv::Mat>& images);
+
+// A black canvas for `layout` (CV_8UC3, empty for no columns), and image m
+// stretched into its cell of it as TileImages does: so a canvas can be tiled
+// one image at a time, each let go once it is in its cell.
+cv::Mat BlackCanvas(const GridLayout& layout);
+void TileInto(cv::Mat& canvas, const GridLayout& layout, int m, const cv::Mat& image);
 
 // Returns a new grid holding `images` and `imageNames` with `image` and `name`
 // appended, widths and heights taken from the images themselves, and the canvas

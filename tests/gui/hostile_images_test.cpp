@@ -137,7 +137,7 @@ TEST_F(HostileImagesTest, EachOpensWithItsSizeOrIsReportedByName) {
     EXPECT_EQ(stated.imageName, std::filesystem::path(c.path).filename().string());
     EXPECT_EQ(stated.imageWidth, std::to_string(c.size.width));
     EXPECT_EQ(stated.imageHeight, std::to_string(c.size.height));
-    EXPECT_EQ(Grid().images.back().type(), CV_8UC3);
+    EXPECT_EQ(Grid().canvas.type(), CV_8UC3);
     EXPECT_EQ(cv::norm(ShownCanvas(), Grid().canvas, cv::NORM_INF), 0.0)
         << "the window shows the new canvas";
   }
@@ -202,7 +202,7 @@ TEST_F(HostileImagesTest, ADamagedJpegOpensWithWordOfTheDamage) {
       << message->toStdString();
   ASSERT_EQ(Grid().size(), 1);
   EXPECT_EQ(Grid().imageNames[0], "damaged.jpg");
-  EXPECT_EQ(Grid().images[0].size(), cv::Size(300, 400));
+  EXPECT_EQ(cv::Size(Grid().imageWidths[0], Grid().imageHeights[0]), cv::Size(300, 400));
   EXPECT_TRUE(Button(*dialog_, kIdOpenXml)->isEnabled());
   EXPECT_EQ(cv::norm(ShownCanvas(), Grid().canvas, cv::NORM_INF), 0.0);
 }
