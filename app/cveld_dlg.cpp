@@ -421,7 +421,9 @@ void CVELDDlg::OpenJobPages(const std::vector<JobPage>& pages,
     ui_.openXmlButton->setEnabled(true);
     const bool autosave = locked && AutosaveSettingOn();
     if (autosave) {
-      autosaver_.emplace(document_);
+      // Written on a thread of its own: a page of thousands of regions
+      // takes longer to write than a keystroke may wait.
+      autosaver_.emplace(document_, AutosaveTiming(), Autosaver::Writing::kInBackground);
       autosaveTimer_.start();
     }
     marker_.SetTitleOptions(TitleOptions{true, autosave ? "" : "autosave is off"});
@@ -730,6 +732,7 @@ void CVELDDlg::LoadAnnotations(const QString& path) {
 
 void CVELDDlg::OnSaveXml() {
   RunCommand([this] {
+    if (autosaving()) ReportAutosave(autosaver_->FinishWriting(std::chrono::steady_clock::now()));
     if (document_.empty()) {
       QMessageBox::information(this, windowTitle(),
                                tr("No image is open: there is nothing to save."));
@@ -744,6 +747,8 @@ void CVELDDlg::OnSaveXml() {
 
 void CVELDDlg::OnSaveInPlace() {
   RunCommand([this] {
+    // An autosave under way writes the same files: it ends first.
+    if (autosaving()) ReportAutosave(autosaver_->FinishWriting(std::chrono::steady_clock::now()));
     // Nothing changed, nothing asked and nothing written.
     int written = 0;
     for (const SaveInPlace& step : PlanSaveInPlace(document_)) {

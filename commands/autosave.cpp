@@ -1,5 +1,7 @@
 #include "commands/autosave.h"
 
+#include <chrono>
+#include <exception>
 #include <iterator>
 #include <set>
 #include <utility>
@@ -34,8 +36,12 @@ bool SameNews(const AutosaveNotice& a, const AutosaveNotice& b) {
 
 }  // namespace
 
-Autosaver::Autosaver(Document& document, AutosaveTiming timing)
-    : document_(document), timing_(timing) {}
+Autosaver::Autosaver(Document& document, AutosaveTiming timing, Writing writing)
+    : document_(document), timing_(timing), writingOn_(writing) {}
+
+Autosaver::~Autosaver() {
+  if (inFlight_.valid()) inFlight_.wait();
+}
 
 void Autosaver::SetEnabled(bool on) {
   if (on && !enabled_) seenRevision_.reset();
@@ -48,6 +54,7 @@ void Autosaver::SetEnabled(bool on) {
 
 AutosavePass Autosaver::Poll(Clock::time_point now) {
   AutosavePass pass;
+  TakeIn(now, &pass, false);
   if (!enabled_) return pass;
   if (seenRevision_ != document_.revision()) {
     seenRevision_ = document_.revision();
@@ -57,22 +64,28 @@ AutosavePass Autosaver::Poll(Clock::time_point now) {
   const bool due = (firstUnwritten_ && (now - lastChange_ >= timing_.quiet ||
                                         now - *firstUnwritten_ >= timing_.longest)) ||
                    (retryAt_ && now >= *retryAt_);
-  if (due) Write(now, &pass);
+  if (due && !inFlight_.valid()) Write(now, &pass, writingOn_ == Writing::kInPoll);
   return pass;
 }
 
 AutosavePass Autosaver::Flush(Clock::time_point now) {
-  AutosavePass pass;
+  AutosavePass pass = FinishWriting(now);
   if (!enabled_) return pass;
   seenRevision_ = document_.revision();
   lastChange_ = now;
-  Write(now, &pass);
+  Write(now, &pass, true);
   return pass;
 }
 
-void Autosaver::Write(Clock::time_point now, AutosavePass* pass) {
-  bool failed = false;
-  std::set<int> unwritten;
+AutosavePass Autosaver::FinishWriting(Clock::time_point now) {
+  AutosavePass pass;
+  TakeIn(now, &pass, true);
+  return pass;
+}
+
+void Autosaver::Write(Clock::time_point now, AutosavePass* pass, bool inPoll) {
+  saves_.clear();
+  unwritten_.clear();
   for (const SaveInPlace& step : PlanSaveInPlace(document_)) {
     const Page& page = document_.page(step.page);
     AutosaveNotice notice;
@@ -86,28 +99,78 @@ void Autosaver::Write(Clock::time_point now, AutosavePass* pass) {
       notice.reason = WhyAsked(notice.question);
     }
     if (notice.reason.empty()) {
-      const Status written = SavePage(document_, step.page, step.path, *step.format);
-      if (written.ok()) {
-        told_.erase(step.page);
-        pass->written.push_back(step.page);
-        continue;
-      }
-      notice.kind = AutosaveNotice::Kind::kWriteFailed;
-      notice.reason = written.reason();
-      failed = true;
+      saves_.push_back(TakePageSave(document_, step.page, step.path, *step.format));
+      continue;
     }
-    unwritten.insert(step.page);
+    unwritten_.insert(step.page);
+    Tell(std::move(notice), pass);
+  }
+  roundRevision_ = document_.revision();
+  const auto writeAll = [](std::vector<PageSave> saves) {
+    std::vector<PageWritten> written;
+    written.reserve(saves.size());
+    for (const PageSave& save : saves) written.push_back(WritePageSave(save));
+    return written;
+  };
+  if (inPoll || saves_.empty()) {
+    Finish(now, saves_, writeAll(saves_), pass);
+    return;
+  }
+  // The thread writes copies: what the document holds may change meanwhile.
+  inFlight_ = std::async(std::launch::async, writeAll, saves_);
+}
+
+void Autosaver::TakeIn(Clock::time_point now, AutosavePass* pass, bool wait) {
+  if (!inFlight_.valid()) return;
+  if (!wait && inFlight_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  std::vector<PageWritten> written;
+  try {
+    written = inFlight_.get();
+  } catch (const std::exception& e) {
+    // The thread ran out of memory or the like: every page of the round failed.
+    written.assign(saves_.size(), PageWritten{Status::Error(e.what()), AnnotationFile()});
+  }
+  Finish(now, saves_, written, pass);
+}
+
+void Autosaver::Finish(Clock::time_point now, const std::vector<PageSave>& saves,
+                       const std::vector<PageWritten>& written, AutosavePass* pass) {
+  // Changes made while the files were written are not in them: they are
+  // still to write, from when they were seen.
+  const bool changedMeanwhile = document_.revision() != roundRevision_;
+  bool failed = false;
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    const PageSave& save = saves[i];
+    if (written[i].status.ok()) {
+      MarkPageWritten(document_, save, written[i]);
+      told_.erase(save.page);
+      pass->written.push_back(save.page);
+      continue;
+    }
+    AutosaveNotice notice;
+    notice.page = save.page;
+    notice.path = save.path;
+    notice.kind = AutosaveNotice::Kind::kWriteFailed;
+    notice.reason = written[i].status.reason();
+    failed = true;
+    unwritten_.insert(save.page);
     Tell(std::move(notice), pass);
   }
   // A page that is no longer changed is on disk as it is: nothing to tell.
   for (auto it = told_.begin(); it != told_.end();) {
-    it = unwritten.count(it->first) != 0 ? std::next(it) : told_.erase(it);
+    it = unwritten_.count(it->first) != 0 ? std::next(it) : told_.erase(it);
   }
   // The saves changed the revision: what they did is no new change.
   seenRevision_ = document_.revision();
-  firstUnwritten_.reset();
   retryAt_.reset();
+  if (changedMeanwhile) {
+    if (!firstUnwritten_) firstUnwritten_ = now;
+    lastChange_ = now;
+  } else {
+    firstUnwritten_.reset();
+  }
   if (failed) retryAt_ = now + timing_.retry;
+  saves_.clear();
 }
 
 void Autosaver::Tell(AutosaveNotice notice, AutosavePass* pass) {

@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,8 +66,23 @@ class Autosaver {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // Where the files are written: on the caller's thread, within Poll; or on
+  // a thread of the autosaver's own, so that a page of thousands of regions
+  // does not hold up the user. Then a write that is due is started by a
+  // Poll (what to write is taken from the document there) and its outcome
+  // taken in by a later one (the pages marked saved, as of when they were
+  // taken, and the notices told): AutosavePass::written lists a page in
+  // the pass that took its write in. One write at a time; a write due while
+  // one is under way waits for it.
+  enum class Writing { kInPoll, kInBackground };
+
   // Watches `document`, which must outlive it. On from the start.
-  explicit Autosaver(Document& document, AutosaveTiming timing = AutosaveTiming());
+  explicit Autosaver(Document& document, AutosaveTiming timing = AutosaveTiming(),
+                     Writing writing = Writing::kInPoll);
+  // Waits for a write under way; what it did is not taken in.
+  ~Autosaver();
+  Autosaver(const Autosaver&) = delete;
+  Autosaver& operator=(const Autosaver&) = delete;
 
   // Off, Poll writes nothing; turned on again, what changed meanwhile is
   // written as a new change would be.
@@ -85,14 +102,26 @@ class Autosaver {
   // Writes at once, as a due Poll writes, what has changed and is not yet
   // written, without waiting for the document to be quiet: for the end of
   // the work, so that leaving in the moment after a change loses nothing.
-  // Nothing when off.
+  // Waits for a write under way and takes it in first; writes on the
+  // caller's thread. Nothing more when off.
   AutosavePass Flush(Clock::time_point now);
+  // Waits for a write under way, if any, and takes it in: before another
+  // command writes the same files (a save in place).
+  AutosavePass FinishWriting(Clock::time_point now);
+  // Whether a write is under way on the autosaver's thread.
+  bool writing() const { return inFlight_.valid(); }
 
   // The notices in force: the pages that are not on disk, and why.
   std::vector<AutosaveNotice> Pending() const;
 
  private:
-  void Write(Clock::time_point now, AutosavePass* pass);
+  void Write(Clock::time_point now, AutosavePass* pass, bool inPoll);
+  // Takes in the write under way when it is done (or, with `wait`, once it
+  // is).
+  void TakeIn(Clock::time_point now, AutosavePass* pass, bool wait);
+  // Tells what the writes did and ends the round of writing.
+  void Finish(Clock::time_point now, const std::vector<PageSave>& saves,
+              const std::vector<PageWritten>& written, AutosavePass* pass);
   void Tell(AutosaveNotice notice, AutosavePass* pass);
 
   Document& document_;
@@ -103,6 +132,14 @@ class Autosaver {
   Clock::time_point lastChange_;
   std::optional<Clock::time_point> retryAt_;
   std::map<int, AutosaveNotice> told_;  // by page
+  Writing writingOn_;
+  // The round of writing under way: its saves (taken from the document),
+  // the pages not written and told of, and the document's revision when it
+  // began; the writes' outcome comes through inFlight_.
+  std::vector<PageSave> saves_;
+  std::set<int> unwritten_;
+  std::uint64_t roundRevision_ = 0;
+  std::future<std::vector<PageWritten>> inFlight_;
 };
 
 }  // namespace veld

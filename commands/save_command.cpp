@@ -38,24 +38,52 @@ std::string SuggestedSaveFile(const Page& page) {
       .string();
 }
 
+PageSave TakePageSave(const Document& document, int page, const std::string& path,
+                      const Format& format, const FormatOptions& options) {
+  PageSave save;
+  save.page = page;
+  save.path = path;
+  save.format = &format;
+  save.options = options;
+  save.annotation = AnnotationOfPage(document.page(page));
+  save.content = document.contentFingerprint(page);
+  return save;
+}
+
+PageWritten WritePageSave(const PageSave& save) {
+  PageWritten written;
+  if (save.format->write == nullptr) {
+    written.status = Status::Error(std::string("the tool does not write ") + save.format->id +
+                                   " files");
+    return written;
+  }
+  written.status = CheckSaveTarget(save.path);
+  if (written.status.ok()) {
+    written.status = save.format->write(save.annotation, save.path, save.options);
+  }
+  if (!written.status.ok()) return written;
+  // What the save wrote, so that the next one can tell it from a change
+  // another program made (OverwritesChangedSource).
+  written.file = AnnotationFile{save.path, save.format->id};
+  std::string bytes;
+  if (ReadFileBytes(save.path, kMaxAnnotationFileBytes, &bytes).ok()) {
+    written.file.bytesHash = std::hash<std::string>{}(bytes);
+  }
+  return written;
+}
+
+void MarkPageWritten(Document& document, const PageSave& save, const PageWritten& written) {
+  if (!written.status.ok()) return;
+  document.MarkSaved(save.page, written.file, save.content);
+}
+
 Status SavePage(Document& document, int page, const std::string& path, const Format& format,
                 const FormatOptions& options) {
   if (page < 0 || page >= document.pageCount()) return Status::Error("there is no such page");
-  if (format.write == nullptr) {
-    return Status::Error(std::string("the tool does not write ") + format.id + " files");
-  }
-  Status status = CheckSaveTarget(path);
-  if (status.ok()) status = format.write(AnnotationOfPage(document.page(page)), path, options);
-  if (!status.ok()) return status;
-  // What the save wrote, so that the next one can tell it from a change
-  // another program made (OverwritesChangedSource).
-  AnnotationFile file{path, format.id};
-  std::string bytes;
-  if (ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) {
-    file.bytesHash = std::hash<std::string>{}(bytes);
-  }
-  document.MarkSaved(page, std::move(file));
-  return status;
+  const PageSave save = TakePageSave(document, page, path, format, options);
+  const PageWritten written = WritePageSave(save);
+  MarkPageWritten(document, save, written);
+  return written.status;
 }
 
 std::vector<SaveInPlace> PlanSaveInPlace(const Document& document) {

@@ -3,6 +3,7 @@
 #ifndef VELD_COMMANDS_SAVE_COMMAND_H_
 #define VELD_COMMANDS_SAVE_COMMAND_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,29 @@ std::string SuggestedSaveFile(const Page& page);
 // or the write fails; the document is then unchanged.
 Status SavePage(Document& document, int page, const std::string& path, const Format& format,
                 const FormatOptions& options = FormatOptions());
+
+// SavePage in three steps, so that the writing, which takes the time, can
+// run on another thread while the user goes on: what to write, taken from
+// the document; the write, which touches no document; and the marking.
+struct PageSave {
+  int page = -1;
+  std::string path;
+  const Format* format = nullptr;  // of the formats table, which outlives it
+  FormatOptions options;
+  ImageAnnotation annotation;  // AnnotationOfPage when taken
+  std::uint64_t content = 0;   // the page's contentFingerprint then
+};
+struct PageWritten {
+  Status status;
+  AnnotationFile file;  // on success: the path, the format and the bytes' hash
+};
+PageSave TakePageSave(const Document& document, int page, const std::string& path,
+                      const Format& format, const FormatOptions& options = FormatOptions());
+// Fails as SavePage does. Safe on any thread, but one write at a time to a path.
+PageWritten WritePageSave(const PageSave& save);
+// Marks the page saved in the file written, as of when the save was taken
+// (Document::MarkSaved); nothing for a failed write.
+void MarkPageWritten(Document& document, const PageSave& save, const PageWritten& written);
 
 // One page of a save in place (Ctrl+S).
 struct SaveInPlace {

@@ -259,7 +259,12 @@ bool Document::anyChanged() const {
 
 void Document::MarkSaved(int page, AnnotationFile file) {
   if (page < 0 || page >= pageCount()) return;
-  saved_[page] = WorkOutFingerprint(page);
+  MarkSaved(page, std::move(file), WorkOutFingerprint(page));
+}
+
+void Document::MarkSaved(int page, AnnotationFile file, std::uint64_t savedContent) {
+  if (page < 0 || page >= pageCount()) return;
+  saved_[page] = savedContent;
   ++saves_[page];
   pages_[page].file = std::move(file);
   pages_[page].fileNotRead = false;

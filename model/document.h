@@ -134,6 +134,13 @@ class Document {
   // The page's regions as they are now are saved in `file`, which becomes
   // its file; it was read, whatever fileNotRead said.
   void MarkSaved(int page, AnnotationFile file);
+  // The same for a save of the page's regions as they were when their
+  // contentFingerprint was `savedContent`: a save written while the user
+  // went on leaves the page changed if it changed since.
+  void MarkSaved(int page, AnnotationFile file, std::uint64_t savedContent);
+  // A fingerprint of what the page holds now (its regions and their
+  // sources), equal for equal contents; for MarkSaved.
+  std::uint64_t contentFingerprint(int page) const { return Fingerprint(page); }
 
  private:
   struct Step {

@@ -350,3 +350,35 @@ TEST(Autosaver, AWriteKilledHalfWayLeavesTheOldFileOrTheNew) {
 
 }  // namespace
 }  // namespace veld
+
+namespace veld {
+namespace {
+
+// Written on the autosaver's own thread: the page goes on changing during
+// the write, and what changed meanwhile is written in the next round, never
+// marked saved by the round before.
+TEST(Autosaver, InTheBackgroundKeepsWhatChangedDuringTheWriteForTheNextRound) {
+  TempDir dir;
+  testing::WriteSmallPage(dir, "p1.jpg");
+  Document document;
+  OpenFolder(document, dir.path());
+  Autosaver saver(document, AutosaveTiming(), Autosaver::Writing::kInBackground);
+  Mark(document, 0);
+  int clock = 0;
+  AutosavePass started = PollUntil(saver, &clock, 1250);
+  // Started by a poll; whether it is taken in yet depends on the thread.
+  Mark(document, 0);  // during the write, or after it: either way not in it
+  AutosavePass taken = saver.FinishWriting(At(clock));
+  started.written.insert(started.written.end(), taken.written.begin(), taken.written.end());
+  EXPECT_EQ(started.written, std::vector<int>{0});
+  EXPECT_TRUE(document.changed(0)) << "the second region is not on disk yet";
+  EXPECT_EQ(ReadAnnotationXml(dir.File("p1.xml")).annotation.regions.size(), 1u);
+
+  PollUntil(saver, &clock, clock + 2000);
+  saver.FinishWriting(At(clock));
+  EXPECT_FALSE(document.changed(0));
+  EXPECT_EQ(ReadAnnotationXml(dir.File("p1.xml")).annotation.regions.size(), 2u);
+}
+
+}  // namespace
+}  // namespace veld

@@ -104,15 +104,17 @@ TEST_F(JobTest, AChangeIsWrittenToThePagesFileBySelf) {
   ASSERT_EQ(document_.pageCount(), 3);
   Region box{"table", "", {{10, 10}, {100, 10}, {100, 80}, {10, 80}}};
   document_.AddRegion(2, box);
-  // The timer polls; the file appears a moment after the change.
+  // The timer polls; the file is written a moment after the change, on the
+  // autosaver's thread, and the title says so once a poll has taken it in.
   const std::string file = dir_.File("p3.xml");
-  for (int waited = 0; !std::filesystem::exists(file) && waited < 20000; waited += 50) {
+  for (int waited = 0; Title().find(" - autosaved p3.jpg at ") == std::string::npos &&
+                       waited < 20000;
+       waited += 50) {
     gui::Pump(50);
   }
+  EXPECT_NE(Title().find(" - autosaved p3.jpg at "), std::string::npos) << Title();
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_FALSE(document_.anyChanged());
-  gui::Pump(50);
-  EXPECT_NE(Title().find(" - autosaved p3.jpg at "), std::string::npos) << Title();
   EXPECT_EQ(Title().find("image: 3 pages - 3 regions - "), 0u) << Title();
 }
 
