@@ -14,6 +14,7 @@
 #include <tinyxml.h>
 
 #include "bench/bench_pages.h"
+#include "commands/autosave.h"
 #include "commands/open_image.h"
 #include "formats/annotation_writer.h"
 #include "formats/format_table.h"
@@ -330,6 +331,43 @@ void BM_WriteAnnotationXml(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteAnnotationXml)->Unit(benchmark::kMillisecond);
+
+// Autosave of a page of 10,000 regions, as the user interface's poll runs
+// it: the time on the user interface's thread of the poll that writes (in
+// the poll, as before) or starts the write on the autosaver's thread (taken
+// in outside the timing, as a later poll takes it in).
+void BM_AutosavePollOnTheUiThread(benchmark::State& state) {
+  const auto writing = state.range(0) == 0 ? Autosaver::Writing::kInPoll
+                                           : Autosaver::Writing::kInBackground;
+  Document document;
+  PageImage image;
+  image.name = "page1.jpg";
+  image.path = XmlPath("page1.jpg");
+  image.pixels = cv::Mat(kPageHeight, kPageWidth, CV_8UC3, cv::Scalar(255, 255, 255));
+  document.AddPage(std::move(image));
+  const XmlAnnotation regions = RegionsOfFirstPage(10000);
+  std::vector<Region> loaded;
+  for (const XmlRegion& region : regions.regions) {
+    loaded.push_back(Region{region.regionType, "", region.regionPoints});
+  }
+  document.LoadRegions(0, std::move(loaded), AnnotationFile(), "");
+  document.SetPageFile(0, AnnotationFile{XmlPath("autosaved.xml"), "veld"});
+  Autosaver saver(document, AutosaveTiming(), writing);
+  auto now = Autosaver::Clock::now();
+  for (auto _ : state) {
+    state.PauseTiming();
+    document.AddRegion(0, Region{"paragraph", "", {{1, 1}, {9, 1}, {9, 9}, {1, 9}}});
+    saver.Poll(now);
+    now += std::chrono::seconds(2);
+    state.ResumeTiming();
+    const AutosavePass pass = saver.Poll(now);
+    state.PauseTiming();
+    const AutosavePass taken = saver.FinishWriting(now);
+    if (pass.written.size() + taken.written.size() != 1) state.SkipWithError("not written");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AutosavePollOnTheUiThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // TinyXML's own save of the very tree the writer prints (loaded from its file).
 void BM_TinyXmlSaveFile(benchmark::State& state) {

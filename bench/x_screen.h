@@ -349,8 +349,8 @@ inline Session Launch(Screen& screen, const std::string& program,
 // title `title` and drawn: the last drawing into it once the screen has
 // settled (the paint may reach the server before the title or after it);
 // *window is the image window.
-inline double TimeUntilShown(Screen& screen, const std::string& title, Window* window,
-                      const std::function<void()>& act) {
+inline double TimeUntilShown(Screen& screen, const std::function<bool(const std::string&)>& titled,
+                             const char* what, Window* window, const std::function<void()>& act) {
   const size_t from = screen.log().size();
   const double start = NowMs();
   act();
@@ -359,14 +359,14 @@ inline double TimeUntilShown(Screen& screen, const std::string& title, Window* w
       [&] {
         for (size_t i = from; i < screen.log().size(); ++i) {
           const auto& seen = screen.log()[i];
-          if (seen.kind == Screen::Seen::kTitle && screen.TitleOf(seen.window) == title) {
+          if (seen.kind == Screen::Seen::kTitle && titled(screen.TitleOf(seen.window))) {
             found = seen.window;
             return true;
           }
         }
         return false;
       },
-      60000, title.c_str());
+      60000, what);
   screen.WaitUntil([&] { return screen.Find(Screen::Seen::kDamage, found, from) >= 0; }, 60000,
                    "the image window's drawing");
   screen.Settle();
@@ -377,6 +377,14 @@ inline double TimeUntilShown(Screen& screen, const std::string& title, Window* w
   }
   *window = found;
   return last - start;
+}
+
+// The same for the exact title `title`.
+inline double TimeUntilShown(Screen& screen, const std::string& title, Window* window,
+                             const std::function<void()>& act) {
+  return TimeUntilShown(
+      screen, [&](const std::string& shown) { return shown == title; }, title.c_str(), window,
+      act);
 }
 
 inline std::string List(const std::vector<double>& values) {

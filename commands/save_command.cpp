@@ -122,8 +122,29 @@ bool OverwritesChangedSource(const Document& document, int page, const std::stri
   return false;
 }
 
+namespace {
+
+// Whether `path` is the page's own file in `format`, its bytes still those
+// the page last read there or wrote: a save there asks nothing, and the file
+// need not be parsed again to know what it is (for a page of thousands of
+// regions, that would be most of an autosave's time).
+bool IsOwnFileAsLastSeen(const Document& document, int page, const std::string& path,
+                         const Format& format) {
+  if (page < 0 || page >= document.pageCount()) return false;
+  const AnnotationFile& own = document.page(page).file;
+  if (!own.bytesHash || own.format != format.id) return false;
+  const std::string target = CanonicalFilePath(path);
+  if (target.empty() || CanonicalFilePath(own.path) != target) return false;
+  std::string bytes;
+  if (!ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) return false;
+  return std::hash<std::string>{}(bytes) == *own.bytesHash;
+}
+
+}  // namespace
+
 SaveQuestion QuestionBeforeSaving(const Document& document, int page, const std::string& path,
                                   const Format& format) {
+  if (IsOwnFileAsLastSeen(document, page, path, format)) return SaveQuestion::kNone;
   if (!format.editsSource) {
     if (ReplacesForeignFile(path)) return SaveQuestion::kReplacesForeignFile;
     return OverwritesChangedSource(document, page, path) ? SaveQuestion::kOverwritesChangedSource

@@ -269,6 +269,7 @@ Status RegionMarker::ShowRegions() {
   const Status shown = window_.Show(kImageWindowName, Picture());
   window_.SetTitle(kImageWindowName,
                    ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
+  PrefetchBeside();
   return shown;
 }
 
@@ -289,6 +290,7 @@ void RegionMarker::ShowPicture(const cv::Mat& picture) {
   window_.Show(kImageWindowName, picture);
   window_.SetTitle(kImageWindowName,
                    ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
+  PrefetchBeside();
 }
 
 cv::Mat RegionMarker::Picture() {
@@ -322,12 +324,21 @@ const PagePixels& RegionMarker::ViewPixels() {
   // again when it is shown anew.
   GetPagePixels(pixels_, image, ScaleOfLevel(wanted), &viewPixels_);
   if (viewPixels_.pixels) viewPixelsLevel_ = LevelOfScale(viewPixels_.scale);
+  prefetchBeside_ = true;
+  return viewPixels_;
+}
+
+void RegionMarker::PrefetchBeside() {
+  if (!prefetchBeside_ || !view_) return;
+  prefetchBeside_ = false;
+  // Asked once the page is on the screen, so that decoding them does not
+  // take the processor from drawing it.
+  const int page = view_->page();
   for (int beside : {page + 1, page - 1}) {
     if (beside >= 0 && beside < document_.pageCount()) {
-      PrefetchPagePixels(pixels_, document_.page(beside).image, ScaleOfLevel(wanted));
+      PrefetchPagePixels(pixels_, document_.page(beside).image, ScaleOfLevel(viewPixelsLevel_));
     }
   }
-  return viewPixels_;
 }
 
 void RegionMarker::LetGoOfViewPixels() {

@@ -218,6 +218,8 @@ class RegionMarker {
   // held when it serves; asks for the pages beside it ahead.
   const PagePixels& ViewPixels();
   void LetGoOfViewPixels();
+  // Asks for the pages beside the one in view ahead, once after it changed.
+  void PrefetchBeside();
 
   Document& document_;
   TypeChooser& chooser_;
@@ -244,6 +246,7 @@ class RegionMarker {
   PagePixels viewPixels_;
   int viewPixelsPage_ = -1;
   int viewPixelsLevel_ = -1;
+  bool prefetchBeside_ = false;
   // The pages the marks and the page view were made on.
   std::uint64_t pagesRevision_ = 0;
   cv::Point pointer_{-1, -1};  // window pixels, from the last movement

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (build/bench) and runs them all: the core
 # benchmarks, the HighGUI show and the start-up inside an X server of their
-# own (Xvfb), the real binary end to end under Xvfb, the peak memory with 17 A4 pages open, and the memory and time
+# own (Xvfb), the real binary end to end under Xvfb, jobs of 40 and 200 pages, the peak memory with 17 A4 pages open, and the memory and time
 # of loading a million regions, and `veld convert` over 100 and 10,000 files. Prints the table of
 # ratios and times that docs/performance.md holds; the raw results stay in
 # build/bench/results/. Extra arguments go to the core benchmark binary (for
@@ -35,6 +35,9 @@ tests/gui/with_xvfb.sh bash bench/startup.sh build/bench/veld >"$out/startup.jso
 echo "end to end: the real binary under Xvfb (a few minutes)..." >&2
 tests/gui/with_xvfb.sh "$bin/veld_end_to_end" build/bench/veld "$bin/veld_startup_floor" \
   "$bin/veld_bare_decode" "${VELD_E2E_ROUNDS:-7}" >"$out/end_to_end.json"
+echo "jobs of 40 and 200 pages, the real binary under Xvfb (a few minutes)..." >&2
+tests/gui/with_xvfb.sh "$bin/veld_job_end_to_end" build/bench/veld "$bin/veld_bare_decode" \
+  "${VELD_JOB_ROUNDS:-3}" >"$out/job_end_to_end.json"
 echo "peak memory (core only, no Qt)..." >&2
 "$bin/veld_peak_memory" >"$out/memory.json"
 echo "pages through the decoded-page cache (about a minute)..." >&2
