@@ -426,6 +426,8 @@ void CVELDDlg::OpenJobPages(const std::vector<JobPage>& pages,
       autosaver_.emplace(document_, AutosaveTiming(), Autosaver::Writing::kInBackground);
       autosaveTimer_.start();
     }
+    // A job too large to tile readably is shown in sheets of pages.
+    marker_.SetSheets(true);
     marker_.SetTitleOptions(TitleOptions{true, autosave ? "" : "autosave is off"});
     const Status shown = Busy([this] { return marker_.ShowRegions(); });
     if (!shown.ok()) {
@@ -445,6 +447,7 @@ void CVELDDlg::EndJob() {
   autosaver_.reset();
   jobLocks_.clear();
   job_ = false;
+  marker_.SetSheets(false);
   marker_.SetTitleOptions(TitleOptions());
 }
 
@@ -544,8 +547,11 @@ bool CVELDDlg::OnViewKey(int key) {
       return true;
     default: break;
   }
+  // Pages in the page view; on the tiled canvas of a job in sheets, sheets.
   const PageView* view = marker_.pageView();
-  if (view == nullptr) return false;
+  if (view == nullptr && !(job_ && marker_.ShownPages().count < document_.pageCount())) {
+    return false;
+  }
   using Turn = RegionMarker::PageTurn;
   std::optional<Turn> turn;
   switch (key) {
@@ -561,6 +567,7 @@ bool CVELDDlg::OnViewKey(int key) {
     RunCommand([&] { marker_.TurnPage(*turn); });
     return true;
   }
+  if (view == nullptr) return false;
   // An arrow moves an eighth of the window.
   const cv::Size size = view->viewSize();
   const int across = std::max(1, size.width / 8), down = std::max(1, size.height / 8);

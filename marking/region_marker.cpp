@@ -268,7 +268,7 @@ Status RegionMarker::ShowRegions() {
   FollowPages();
   const Status shown = window_.Show(kImageWindowName, Picture());
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
+                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, Titled()));
   PrefetchBeside();
   return shown;
 }
@@ -289,13 +289,13 @@ void RegionMarker::Redraw(Marker marker, cv::Point at, cv::Rect box) {
 void RegionMarker::ShowPicture(const cv::Mat& picture) {
   window_.Show(kImageWindowName, picture);
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
+                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, Titled()));
   PrefetchBeside();
 }
 
 cv::Mat RegionMarker::Picture() {
   if (!view_) {
-    return drawn_.Draw(canvas_.Grid(document_, pixels_), canvas_.Regions(document_).annotation);
+    return drawn_.Draw(Canvas().Grid(document_, pixels_), Canvas().Regions(document_).annotation);
   }
   const Page& page = document_.page(view_->page());
   const PagePixels& shown = ViewPixels();
@@ -385,7 +385,7 @@ cv::Point RegionMarker::ToSurface(int x, int y) const {
 
 RegionRef RegionMarker::RegionAt(cv::Point at) {
   if (!view_) {
-    const CanvasRegions& shown = canvas_.Regions(document_);
+    const CanvasRegions& shown = Canvas().Regions(document_);
     const int index = FindRegionIndexAt(at.x, at.y, shown.annotation);
     return index < 0 ? RegionRef() : shown.refs[index];
   }
@@ -400,18 +400,23 @@ cv::Rect RegionMarker::BoxOnSurface(RegionRef ref) {
   if (ref.position < 0 || ref.position >= static_cast<int>(page.regions.size())) return cv::Rect();
   const Region& region = page.regions[ref.position];
   if (view_) return MarkerRectangle(region);
+  const CanvasPages shown = ShownPages();
+  if (!shown.Shows(ref.page)) return cv::Rect();
   return MarkerRectangle(Region(region.regionType, region.regionID,
-                                RegionOnCanvas(region, ref.page, document_.pageCount(),
+                                RegionOnCanvas(region, ref.page - shown.first, shown.tiles,
                                                page.image.size())));
 }
 
 bool RegionMarker::StartsBox(cv::Point at) const {
-  if (!view_) return PageAt(at, document_.pageCount()) >= 0;
+  if (!view_) {
+    const CanvasPages shown = ShownPages();
+    return shown.PageOfCell(PageAt(at, shown.tiles)) >= 0;
+  }
   return cv::Rect(cv::Point(0, 0), view_->imageSize()).contains(at);
 }
 
 bool RegionMarker::Box(cv::Point first, cv::Point second, std::vector<cv::Point>* corners) const {
-  if (!view_) return MarkBox(first, second, document_.pageCount(), corners);
+  if (!view_) return MarkBox(first, second, ShownPages().tiles, corners);
   return MarkPageBox(first, second, view_->imageSize(), corners);
 }
 
@@ -421,9 +426,10 @@ Region RegionMarker::BoxRegion(const std::vector<cv::Point>& corners, int* page)
     return Region("", "", corners);
   }
   // Converted into the page's pixels once, here, where it was marked.
-  const int n = document_.pageCount();
-  *page = PageAt(corners.front(), n);
-  return CanvasBoxOnPage(corners, *page, n, document_.page(*page).image.size());
+  const CanvasPages shown = ShownPages();
+  const int cell = PageAt(corners.front(), shown.tiles);
+  *page = shown.PageOfCell(cell);
+  return CanvasBoxOnPage(corners, cell, shown.tiles, document_.page(*page).image.size());
 }
 
 void RegionMarker::AddBox(std::string type, const std::vector<cv::Point>& corners) {
@@ -468,7 +474,8 @@ void RegionMarker::FollowPages() {
 
 int RegionMarker::PageUnderPointer() const {
   if (view_) return -1;
-  return PageAt(pointer_, document_.pageCount());
+  const CanvasPages shown = ShownPages();
+  return shown.PageOfCell(PageAt(pointer_, shown.tiles));
 }
 
 bool RegionMarker::EnterPageView(int page, cv::Size screenArea) {
@@ -488,6 +495,8 @@ bool RegionMarker::EnterPageView(int page, cv::Size screenArea) {
 bool RegionMarker::LeavePageView() {
   FollowPages();
   if (choosing_ || !view_) return false;
+  // Back on the sheet of the page last seen, where the user is in the job.
+  if (sheets_) sheet_ = view_->page() / kSheetPages;
   view_.reset();
   LetGoOfViewPixels();
   pointer_ = cv::Point(-1, -1);
@@ -496,9 +505,54 @@ bool RegionMarker::LeavePageView() {
   return true;
 }
 
+TitleOptions RegionMarker::Titled() const {
+  TitleOptions options = titleOptions_;
+  if (sheets_ && document_.pageCount() > kSheetPages) {
+    options.sheet = ShownPages().first / kSheetPages;
+    options.sheets = SheetCount(document_.pageCount());
+  }
+  return options;
+}
+
+CanvasPages RegionMarker::ShownPages() const {
+  if (!sheets_ || document_.pageCount() <= kSheetPages) return AllPages(document_.pageCount());
+  return Sheet(document_.pageCount(), sheet_);
+}
+
+CanvasView& RegionMarker::Canvas() {
+  canvas_.SetPages(ShownPages());
+  return canvas_;
+}
+
+void RegionMarker::SetSheets(bool on) {
+  if (sheets_ == on) return;
+  sheets_ = on;
+  sheet_ = 0;
+  EndAnyMark();
+}
+
+bool RegionMarker::TurnSheet(PageTurn turn) {
+  const int sheets = SheetCount(document_.pageCount());
+  if (!sheets_ || sheets <= 1) return false;
+  int sheet = sheet_;
+  switch (turn) {
+    case PageTurn::kNext: sheet = std::min(sheet + 1, sheets - 1); break;
+    case PageTurn::kPrevious: sheet = std::max(sheet - 1, 0); break;
+    case PageTurn::kFirst: sheet = 0; break;
+    case PageTurn::kLast: sheet = sheets - 1; break;
+  }
+  if (sheet == sheet_) return false;
+  sheet_ = sheet;
+  // A corner taken on one sheet lies on another page on the next.
+  EndAnyMark();
+  ShowRegions();
+  return true;
+}
+
 bool RegionMarker::TurnPage(PageTurn turn) {
   FollowPages();
-  if (choosing_ || !view_) return false;
+  if (choosing_) return false;
+  if (!view_) return TurnSheet(turn);
   const int last = document_.pageCount() - 1;
   int page = view_->page();
   switch (turn) {
@@ -525,7 +579,7 @@ void RegionMarker::Retitle() {
   if (document_.empty()) return;
   FollowPages();
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
+                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, Titled()));
 }
 
 const PageView* RegionMarker::pageView() {

@@ -82,8 +82,14 @@ class RegionMarker {
   cv::Rect SelectedBoxOnSurface();
   // The tiled canvas of the document's pages as the window shows it, and
   // its regions in canvas pixels.
-  const ImageGrid& canvasGrid() { return canvas_.Grid(document_, pixels_); }
-  const CanvasRegions& canvasRegions() { return canvas_.Regions(document_); }
+  const ImageGrid& canvasGrid() { return Canvas().Grid(document_, pixels_); }
+  const CanvasRegions& canvasRegions() { return Canvas().Regions(document_); }
+  // The pages the tiled canvas shows: all of them, or with sheets on and
+  // more pages than a sheet holds, the sheet shown (first, then as turned).
+  CanvasPages ShownPages() const;
+  // Sheets for a job too large to tile readably (see CanvasPages); off, the
+  // canvas tiles every page. Starts on the first sheet.
+  void SetSheets(bool on);
 
   // Handles one mouse event at window pixel (x, y): a canvas pixel on the
   // tiled canvas; in the page view a view pixel, taken to the image pixel it
@@ -141,9 +147,10 @@ class RegionMarker {
   enum class PageTurn { kNext, kPrevious, kFirst, kLast };
   // Shows another page in the page view, fitted into the screen area the
   // view was entered with (EnterPageView), ending a pending corner or a
-  // selection. False, changing nothing, on the tiled canvas, while a type
-  // choice is open, or when the turn leads to the page shown already (the
-  // next one of the last page, the first one of the first).
+  // selection; on the tiled canvas with sheets, another sheet. False,
+  // changing nothing, on a canvas without sheets, while a type choice is
+  // open, or when the turn leads to the page or sheet shown already (the
+  // next one of the last, the first one of the first).
   bool TurnPage(PageTurn turn);
   // The page view shown, or null on the tiled canvas. The page view ends by
   // itself when pages were opened or closed since it was entered, and so do
@@ -218,6 +225,11 @@ class RegionMarker {
   // held when it serves; asks for the pages beside it ahead.
   const PagePixels& ViewPixels();
   void LetGoOfViewPixels();
+  // The canvas view, showing ShownPages().
+  CanvasView& Canvas();
+  // The title's options with the sheet shown.
+  TitleOptions Titled() const;
+  bool TurnSheet(PageTurn turn);
   // Asks for the pages beside the one in view ahead, once after it changed.
   void PrefetchBeside();
 
@@ -247,6 +259,8 @@ class RegionMarker {
   int viewPixelsPage_ = -1;
   int viewPixelsLevel_ = -1;
   bool prefetchBeside_ = false;
+  bool sheets_ = false;
+  int sheet_ = 0;
   // The pages the marks and the page view were made on.
   std::uint64_t pagesRevision_ = 0;
   cv::Point pointer_{-1, -1};  // window pixels, from the last movement

@@ -41,12 +41,19 @@ std::string JobTitle(const Document& document, const PageView* view) {
   return title;
 }
 
+std::string SheetNote(const TitleOptions& options) {
+  if (options.sheets <= 1) return "";
+  return " - sheet " + std::to_string(options.sheet + 1) + " of " +
+         std::to_string(options.sheets);
+}
+
 }  // namespace
 
 std::string ImageWindowTitle(const Document& document, int clickState, const PageView* view,
                              const TitleOptions& options) {
   if (options.job) {
     std::string title = JobTitle(document, view);
+    if (view == nullptr) title += SheetNote(options);
     if (!options.news.empty()) title += " - " + options.news;
     return title + " - " + NextClickHint(clickState);
   }

@@ -24,6 +24,10 @@ namespace veld {
 struct TitleOptions {
   bool job = false;
   std::string news;
+  // On the tiled canvas of a job shown in sheets: the sheet shown (from 0)
+  // and their number, said as "sheet 2 of 13"; 0 sheets for none.
+  int sheet = 0;
+  int sheets = 0;
 };
 std::string ImageWindowTitle(const Document& document, int clickState,
                              const PageView* view = nullptr,

@@ -1,5 +1,7 @@
 #include "views/canvas_view.h"
 
+#include <algorithm>
+
 #include "model/coordinate_range.h"
 #include "model/decode_scale.h"
 #include "model/page_pixels.h"
@@ -35,26 +37,43 @@ std::vector<cv::Point> RegionOnCanvas(const Region& region, int page, int pageCo
   return points;
 }
 
-CanvasRegions RegionsOnCanvas(const Document& document) {
+CanvasPages AllPages(int pageCount) { return CanvasPages{0, pageCount, pageCount}; }
+
+int SheetCount(int pageCount) {
+  return pageCount <= kSheetPages ? 1 : (pageCount + kSheetPages - 1) / kSheetPages;
+}
+
+CanvasPages Sheet(int pageCount, int sheet) {
+  sheet = std::max(0, std::min(sheet, SheetCount(pageCount) - 1));
+  const int first = sheet * kSheetPages;
+  return CanvasPages{first, kSheetPages, std::max(0, std::min(kSheetPages, pageCount - first))};
+}
+
+CanvasRegions RegionsOnCanvas(const Document& document, const CanvasPages& pages) {
   CanvasRegions result;
-  const int pageCount = document.pageCount();
   result.annotation.imageName = "temp";
   result.annotation.imageWidth = std::to_string(kCanvasWidth);
   result.annotation.imageHeight = std::to_string(kCanvasHeight);
   result.annotation.regions.reserve(document.regionCount());
   result.refs.reserve(document.regionCount());
-  for (int page = 0; page < pageCount; ++page) {
+  for (int cell = 0; cell < pages.count; ++cell) {
+    const int page = pages.first + cell;
+    if (page < 0 || page >= document.pageCount()) break;
     const Page& held = document.page(page);
     const cv::Size size = held.image.size();
     for (std::size_t i = 0; i < held.regions.size(); ++i) {
       const Region& region = held.regions[i];
-      Region shown(region.regionType, "", RegionOnCanvas(region, page, pageCount, size));
+      Region shown(region.regionType, "", RegionOnCanvas(region, cell, pages.tiles, size));
       result.annotation.regions.push_back(std::move(shown));
       result.refs.push_back(RegionRef{page, static_cast<int>(i)});
     }
   }
   NumberRegionsFrom(result.annotation.regions);
   return result;
+}
+
+CanvasRegions RegionsOnCanvas(const Document& document) {
+  return RegionsOnCanvas(document, AllPages(document.pageCount()));
 }
 
 Region CanvasBoxOnPage(const std::vector<cv::Point>& corners, int page, int pageCount,
@@ -71,15 +90,27 @@ Region CanvasBoxOnPage(const std::vector<cv::Point>& corners, int page, int page
   return region;
 }
 
+CanvasPages CanvasView::Pages(const Document& document) const {
+  return pages_.tiles == 0 ? AllPages(document.pageCount()) : pages_;
+}
+
+void CanvasView::SetPages(const CanvasPages& pages) {
+  if (pages == pages_) return;
+  pages_ = pages;
+  gridMade_ = false;
+  regionsMade_ = false;
+}
+
 const ImageGrid& CanvasView::Grid(const Document& document, DecodedPageCache* cache) {
   if (gridMade_ && gridRevision_ == document.pagesRevision()) return grid_;
   grid_ = ImageGrid();
-  if (!document.empty()) {
-    const GridLayout layout = ComputeGridLayout(document.pageCount());
+  const CanvasPages pages = Pages(document);
+  if (!document.empty() && pages.count > 0) {
+    const GridLayout layout = ComputeGridLayout(pages.tiles);
     const cv::Size cell(layout.cellWidth, layout.cellHeight);
     grid_.canvas = BlackCanvas(layout);
-    for (int m = 0; m < document.pageCount(); ++m) {
-      const PageImage& image = document.page(m).image;
+    for (int m = 0; m < pages.count && pages.first + m < document.pageCount(); ++m) {
+      const PageImage& image = document.page(pages.first + m).image;
       const cv::Size size = image.size();
       // Each decode is let go once it is in its cell: the cache keeps what
       // its budget has room for.
@@ -99,7 +130,7 @@ const ImageGrid& CanvasView::Grid(const Document& document, DecodedPageCache* ca
 
 const CanvasRegions& CanvasView::Regions(const Document& document) {
   if (regionsMade_ && regionsRevision_ == document.revision()) return regions_;
-  regions_ = RegionsOnCanvas(document);
+  regions_ = RegionsOnCanvas(document, Pages(document));
   regionsRevision_ = document.revision();
   regionsMade_ = true;
   return regions_;

@@ -45,7 +45,37 @@ struct CanvasRegions {
 std::vector<cv::Point> RegionOnCanvas(const Region& region, int page, int pageCount,
                                       cv::Size imageSize);
 
-// Every region of `document` on its canvas.
+// Which of the document's pages the tiled canvas shows, and in which
+// layout: all of them in the layout of their number, as for a few pages; or,
+// for a job too large to tile readably, a sheet of at most kSheetPages pages,
+// always in the layout of kSheetPages (the last sheet's empty cells stay
+// black), so that a box marked on a sheet is drawn where it was marked.
+struct CanvasPages {
+  int first = 0;  // the page in the first cell
+  int tiles = 0;  // the layout is ComputeGridLayout(tiles)
+  int count = 0;  // the pages shown, from `first`; at most `tiles`
+
+  // The page in cell `cell` (PageAt's number); -1 for an empty cell or none.
+  int PageOfCell(int cell) const { return cell < 0 || cell >= count ? -1 : first + cell; }
+  bool Shows(int page) const { return page >= first && page < first + count; }
+  bool operator==(const CanvasPages& o) const {
+    return first == o.first && tiles == o.tiles && count == o.count;
+  }
+};
+
+// The pages of a sheet: 4 x 4 cells of 150 x 200 canvas pixels, where a
+// page still reads, and a job of 200 pages is 13 sheets.
+inline constexpr int kSheetPages = 16;
+// All `pageCount` pages in one canvas.
+CanvasPages AllPages(int pageCount);
+// The number of sheets of `pageCount` pages (at least 1), and sheet `sheet`
+// of them (0 first; clamped into range).
+int SheetCount(int pageCount);
+CanvasPages Sheet(int pageCount, int sheet);
+
+// Every region of the pages `pages` of `document` on their canvas.
+CanvasRegions RegionsOnCanvas(const Document& document, const CanvasPages& pages);
+// Every region of `document` on the canvas of all its pages.
 CanvasRegions RegionsOnCanvas(const Document& document);
 
 // The region that a box marked at canvas corners `corners` (on the page of
@@ -67,6 +97,11 @@ class CanvasView {
   const ImageGrid& Grid(const Document& document, DecodedPageCache* cache = nullptr);
   // RegionsOnCanvas of `document`, worked out anew only when it changed.
   const CanvasRegions& Regions(const Document& document);
+  // Shows `pages` from now on (tiled and drawn anew when they differ);
+  // until then, and after a tiles of 0, all of the document's pages.
+  void SetPages(const CanvasPages& pages);
+  // The pages shown for `document`.
+  CanvasPages Pages(const Document& document) const;
   // Lets go of the tiled canvas and the regions (the pages were closed).
   void Clear();
 
@@ -74,6 +109,7 @@ class CanvasView {
   ImageGrid grid_;
   std::uint64_t gridRevision_ = 0;
   bool gridMade_ = false;
+  CanvasPages pages_;  // tiles 0: all pages
   CanvasRegions regions_;
   std::uint64_t regionsRevision_ = 0;
   bool regionsMade_ = false;
