@@ -87,6 +87,16 @@ cv::Rect RegionMarker::SelectedBoxOnSurface() {
 void RegionMarker::OnMouse(int event, int x, int y) {
   if (event == kMouseMove) pointer_ = cv::Point(x, y);
   if (choosing_) return;  // a type dialog of an earlier event is still open
+  // Movements draw a drag or a live box; a release ends a drag.
+  if (event == kMouseMove && !document_.empty()) {
+    OnPointerMoved();
+    return;
+  }
+  if (event == kLeftButtonUp && !document_.empty()) {
+    pointer_ = cv::Point(x, y);
+    OnLeftReleased();
+    return;
+  }
   if (event != kLeftButtonDown && event != kRightButtonDown && event != kMiddleButtonDown) {
     return;
   }
@@ -97,12 +107,18 @@ void RegionMarker::OnMouse(int event, int x, int y) {
     state_ = kIdle;
   }
   const cv::Point at = ToSurface(x, y);
+  const int before = state_;
+  press_ = Press();
   switch (state_) {
     case kIdle: OnIdle(event, at); break;
     case kSelected: OnSelected(event, at); break;
     case kRemarkPending: OnRemarkPending(event, at); break;
     case kNewRegionPending: OnNewRegionPending(event, at); break;
     default: state_ = kIdle; break;  // not a state of this machine
+  }
+  // A click that selected, or began a re-mark, may go on into a drag.
+  if (event == kLeftButtonDown && (before == kIdle || before == kSelected)) {
+    TakePress(cv::Point(x, y));
   }
 }
 
@@ -112,7 +128,7 @@ void RegionMarker::OnIdle(int event, cv::Point at) {
     const RegionRef hit = RegionAt(at);
     if (!hit.valid()) return;
     Select(hit);
-    Redraw(Marker::kSelection, at, BoxOnSurface(hit));
+    Redraw(Marker::kSelection, at, EditBox(hit));
   } else if (event == kRightButtonDown) {
     // A box begun off every page would belong to no image and be saved nowhere.
     if (!StartsBox(at)) return;
@@ -291,8 +307,18 @@ void RegionMarker::ShowPicture(const cv::Mat& picture) {
 
 cv::Mat RegionMarker::Picture() {
   if (!view_) return drawn_.Draw(canvas_.Grid(document_), canvas_.Regions(document_).annotation);
-  const Page& page = document_.page(view_->page());
-  return picture_.Draw(page.image.pixels, *view_, page.regions);
+  // Kept while the regions and the view stay: a drag redraws only its box.
+  if (viewBase_.empty() || viewBaseRevision_ != document_.revision() ||
+      viewBasePage_ != view_->page() || viewBaseZoom_ != view_->zoomStep() ||
+      viewBasePan_ != view_->pan()) {
+    const Page& page = document_.page(view_->page());
+    viewBase_ = picture_.Draw(page.image.pixels, *view_, page.regions);
+    viewBaseRevision_ = document_.revision();
+    viewBasePage_ = view_->page();
+    viewBaseZoom_ = view_->zoomStep();
+    viewBasePan_ = view_->pan();
+  }
+  return viewBase_.clone();
 }
 
 void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const cv::Rect& box) {
@@ -303,10 +329,14 @@ void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const
         cv::circle(image, at, 1, kCornerDotColour, 2, cv::LINE_8, 0);
         break;
       case Marker::kSelection:
-        cv::rectangle(image, box, kSelectionColour, 3, cv::LINE_8, 0);
+        DrawSelection(image, box);
         break;
       case Marker::kRetype:
         cv::rectangle(image, box, kRetypeColour, 3, cv::LINE_8, 0);
+        break;
+      case Marker::kLiveBox:
+        cv::rectangle(image, box, kBoxColour, 2, cv::LINE_8, 0);
+        cv::circle(image, at, 1, kCornerDotColour, 2, cv::LINE_8, 0);
         break;
     }
     return;
@@ -318,10 +348,14 @@ void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const
       cv::circle(image, view_->PixelCentreInView(at), 2, kCornerDotColour, 2, cv::LINE_8, 0);
       break;
     case Marker::kSelection:
-      cv::rectangle(image, BoxInView(*view_, box), kSelectionColour, 3, cv::LINE_8, 0);
+      DrawSelection(image, BoxInView(*view_, box));
       break;
     case Marker::kRetype:
       cv::rectangle(image, BoxInView(*view_, box), kRetypeColour, 3, cv::LINE_8, 0);
+      break;
+    case Marker::kLiveBox:
+      cv::rectangle(image, BoxInView(*view_, box), kBoxColour, 2, cv::LINE_8, 0);
+      cv::circle(image, view_->PixelCentreInView(at), 2, kCornerDotColour, 2, cv::LINE_8, 0);
       break;
   }
 }
@@ -399,6 +433,7 @@ void RegionMarker::EndAnyMark() {
   firstCorner_ = cv::Point(-1, -1);
   selected_ = RegionRef();
   selectedPoints_.clear();
+  press_ = Press();
 }
 
 void RegionMarker::FollowPages() {
@@ -409,6 +444,7 @@ void RegionMarker::FollowPages() {
   if (view_) {
     view_.reset();
     picture_.Clear();
+    viewBase_.release();
   }
   if (document_.empty()) drawn_.Clear();
 }
@@ -437,6 +473,7 @@ bool RegionMarker::LeavePageView() {
   if (choosing_ || !view_) return false;
   view_.reset();
   picture_.Clear();
+  viewBase_.release();
   pointer_ = cv::Point(-1, -1);
   EndAnyMark();
   ShowRegions();
@@ -457,6 +494,7 @@ bool RegionMarker::TurnPage(PageTurn turn) {
   if (page == view_->page()) return false;
   view_.emplace(page, document_.page(page).image.size(), screenArea_);
   picture_.Clear();
+  viewBase_.release();
   pointer_ = cv::Point(-1, -1);
   EndAnyMark();
   ShowRegions();
@@ -508,7 +546,7 @@ void RegionMarker::RedrawKeepingMarker() {
   switch (state_) {
     case kSelected:
       if (SelectionIsCurrent()) {
-        Redraw(Marker::kSelection, cv::Point(), BoxOnSurface(selected_));
+        Redraw(Marker::kSelection, cv::Point(), EditBox(selected_));
         return;
       }
       break;
@@ -537,7 +575,7 @@ bool RegionMarker::SnapSelection() {
                          Region(region.regionType, region.regionID, BoxCorners(ink.tl(), ink.br())));
   // Undo and redo end a selection; a change made here keeps it on the region.
   Select(ref);
-  Redraw(Marker::kSelection, cv::Point(), BoxOnSurface(ref));
+  Redraw(Marker::kSelection, cv::Point(), EditBox(ref));
   return true;
 }
 
