@@ -28,10 +28,9 @@ BoxPart BoxPartAt(const cv::Rect& box, cv::Point at, int reach) {
     cv::Point point;
     BoxPart part;
   } handles[] = {
-      {{l, t}, BoxPart::kTopLeft},   {{r, t}, BoxPart::kTopRight},
-      {{r, b}, BoxPart::kBottomRight}, {{l, b}, BoxPart::kBottomLeft},
-      {{midX, t}, BoxPart::kTop},    {{r, midY}, BoxPart::kRight},
-      {{midX, b}, BoxPart::kBottom}, {{l, midY}, BoxPart::kLeft},
+      {{l, t}, BoxPart::kTopLeft},    {{r, t}, BoxPart::kTopRight}, {{r, b}, BoxPart::kBottomRight},
+      {{l, b}, BoxPart::kBottomLeft}, {{midX, t}, BoxPart::kTop},   {{r, midY}, BoxPart::kRight},
+      {{midX, b}, BoxPart::kBottom},  {{l, midY}, BoxPart::kLeft},
   };
   for (const auto& handle : handles) {
     if (Near(at, handle.point, reach)) return handle.part;
@@ -53,14 +52,13 @@ cv::Rect DraggedBox(const cv::Rect& box, BoxPart part, cv::Point delta, cv::Size
     const int dy = std::clamp(delta.y, std::min(0, -old.top), std::max(0, maxY - old.bottom));
     return cv::Rect(box.x + dx, box.y + dy, box.width, box.height);
   }
-  const bool left = part == BoxPart::kTopLeft || part == BoxPart::kLeft ||
-                    part == BoxPart::kBottomLeft;
-  const bool right = part == BoxPart::kTopRight || part == BoxPart::kRight ||
-                     part == BoxPart::kBottomRight;
-  const bool top = part == BoxPart::kTopLeft || part == BoxPart::kTop ||
-                   part == BoxPart::kTopRight;
-  const bool bottom = part == BoxPart::kBottomLeft || part == BoxPart::kBottom ||
-                      part == BoxPart::kBottomRight;
+  const bool left =
+      part == BoxPart::kTopLeft || part == BoxPart::kLeft || part == BoxPart::kBottomLeft;
+  const bool right =
+      part == BoxPart::kTopRight || part == BoxPart::kRight || part == BoxPart::kBottomRight;
+  const bool top = part == BoxPart::kTopLeft || part == BoxPart::kTop || part == BoxPart::kTopRight;
+  const bool bottom =
+      part == BoxPart::kBottomLeft || part == BoxPart::kBottom || part == BoxPart::kBottomRight;
   // Each bound holds the side where it is already: a side beyond the page
   // stays there, and a box thinner than the smallest span gets no thinner.
   if (left) {

@@ -6,9 +6,8 @@
 #ifndef VELD_MARKING_BOX_EDIT_H_
 #define VELD_MARKING_BOX_EDIT_H_
 
-#include <vector>
-
 #include <opencv2/core.hpp>
+#include <vector>
 
 namespace veld {
 

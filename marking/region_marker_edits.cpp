@@ -3,10 +3,9 @@
 // walk, copy, paste, duplicate and retype.
 #include <algorithm>
 #include <cstdlib>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <utility>
-
-#include <opencv2/imgproc.hpp>
 
 #include "marking/region_marker.h"
 #include "marking/region_order.h"
@@ -119,8 +118,7 @@ bool RegionMarker::OnPointerMoved() {
       firstCorner_ = cv::Point(-1, -1);
     }
     const cv::Rect box = DraggedImageBox();
-    Redraw(Marker::kSelection, cv::Point(),
-           view_ ? box : ImageBoxInWindow(press_.ref.page, box));
+    Redraw(Marker::kSelection, cv::Point(), view_ ? box : ImageBoxInWindow(press_.ref.page, box));
     return true;
   }
   const bool pending =
@@ -269,8 +267,9 @@ bool RegionMarker::DuplicateSelection() {
                          NudgeStep(kDuplicateOffset * perView.y));
   const Region& region = page.regions[ref.position];
   const int at = static_cast<int>(page.regions.size());
-  document_.AddRegion(ref.page, Region(region.regionType, "",
-                                       PointsOnPage(region.regionPoints, offset, page.image.size())));
+  document_.AddRegion(
+      ref.page,
+      Region(region.regionType, "", PointsOnPage(region.regionPoints, offset, page.image.size())));
   Tell("duplicated");
   ShowSelected(RegionRef{ref.page, at});
   return true;
