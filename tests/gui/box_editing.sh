@@ -7,15 +7,18 @@
 # onto the next page; one notch of Ctrl+wheel is one zoom step; Escape ends
 # the innermost first. The autosaved files hold the boxes where the edits
 # put them, within a pixel of the view.
+# Usage: box_editing.sh PROGRAM ["WINDOW MANAGER COMMAND"] (openbox by default)
 set -euo pipefail
 program=$(realpath "$1")
+wm_command=${2:-openbox --sm-disable}
 pid="" wm=""
 work=$(mktemp -d)
 trap 'for p in $pid $wm; do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL ($wm_command): $*" >&2; exit 1; }
 source "$(dirname "$0")/x_session.sh"
 
-start_window_manager openbox --sm-disable
+# shellcheck disable=SC2086  # the command's words
+start_window_manager $wm_command
 
 image() { visible '^image: '; }
 title() { xdotool getwindowname "$(image)" 2>/dev/null; }
