@@ -475,6 +475,11 @@ void CVELDDlg::ReportAutosave(const AutosavePass& pass) {
 void CVELDDlg::OnImageMouse(int event, int x, int y) {
   // The callback comes from HighGUI's event handling: nothing may escape it.
   RunCommand([&] {
+    // A movement with the left button up ends a drag whose release was
+    // never told (a window that took the pointer meanwhile).
+    if (event == kMouseMove && !(QApplication::mouseButtons() & Qt::LeftButton)) {
+      marker_.OnMouse(kLeftButtonUp, x, y);
+    }
     marker_.OnMouse(event, x, y);
     // A dialog the click opened (the type dialog, a question) has closed:
     // the keys go back to the picture, whichever window the window manager
