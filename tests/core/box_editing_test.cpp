@@ -170,6 +170,8 @@ TEST_F(BoxEditingTest, EscapeCancelsTheInnermostFirst) {
   // A re-mark's corner: back to the selection.
   Click({500, 500});
   ASSERT_EQ(marker_.state(), kRemarkPending);
+  marker_.OnMouse(kMove, 600, 560);
+  EXPECT_EQ(window_.image.at<cv::Vec3b>(500, 550), cv::Vec3b(0, 0, 255)) << "a re-mark's live box";
   ASSERT_TRUE(marker_.CancelInnermost());
   EXPECT_EQ(marker_.state(), kSelected);
   EXPECT_EQ(marker_.selection(), (RegionRef{0, 0}));
