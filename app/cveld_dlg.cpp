@@ -22,6 +22,7 @@
 #include "app/app_icon.h"
 #include "app/autosave_setting.h"
 #include "app/cabout_dlg.h"
+#include "app/image_edit_keys.h"
 #include "app/select_type.h"
 #include "commands/load_annotations.h"
 #include "commands/open_job.h"
@@ -493,17 +494,37 @@ void CVELDDlg::ReportAutosave(const AutosavePass& pass) {
 
 void CVELDDlg::OnImageMouse(int event, int x, int y) {
   // The callback comes from HighGUI's event handling: nothing may escape it.
-  RunCommand([&] { marker_.OnMouse(event, x, y); });
+  RunCommand([&] {
+    // A movement with the left button up ends a drag whose release was
+    // never told (a window that took the pointer meanwhile).
+    if (event == kMouseMove && !(QApplication::mouseButtons() & Qt::LeftButton)) {
+      marker_.OnMouse(kLeftButtonUp, x, y);
+    }
+    marker_.OnMouse(event, x, y);
+    // A dialog the click opened (the type dialog, a question) has closed:
+    // the keys go back to the picture, whichever window the window manager
+    // gave them to.
+    if (event == kLeftButtonDown || event == kRightButtonDown || event == kMiddleButtonDown) {
+      imageWindow_.TakeBackFocus(kImageWindowName);
+    }
+    imageWindow_.SetPointerShape(kImageWindowName, PointerShapeFor(marker_.PartUnderPointer()));
+  });
 }
 
 bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
   if (key == Qt::Key_Escape) {
-    // A pending corner or a selection first; then out of the page view.
+    // A drag, a pending corner, a selection first; then out of the page view.
     RunCommand([this] {
-      if (!marker_.EndMark()) marker_.LeavePageView();
+      if (!marker_.CancelInnermost()) marker_.LeavePageView();
     });
     return true;
   }
+  bool edited = false;
+  RunCommand([&] {
+    edited = HandleImageEditKey(marker_, key, modifiers);
+    if (edited) imageWindow_.TakeBackFocus(kImageWindowName);  // after a question
+  });
+  if (edited) return true;
   if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
       OnViewKey(key)) {
     return true;

@@ -89,6 +89,16 @@ cv::Rect RegionMarker::SelectedBoxOnSurface() {
 void RegionMarker::OnMouse(int event, int x, int y) {
   if (event == kMouseMove) pointer_ = cv::Point(x, y);
   if (choosing_) return;  // a type dialog of an earlier event is still open
+  // Movements draw a drag or a live box; a release ends a drag.
+  if (event == kMouseMove && !document_.empty()) {
+    OnPointerMoved();
+    return;
+  }
+  if (event == kLeftButtonUp && !document_.empty()) {
+    pointer_ = cv::Point(x, y);
+    OnLeftReleased();
+    return;
+  }
   if (event != kLeftButtonDown && event != kRightButtonDown && event != kMiddleButtonDown) {
     return;
   }
@@ -99,12 +109,18 @@ void RegionMarker::OnMouse(int event, int x, int y) {
     state_ = kIdle;
   }
   const cv::Point at = ToSurface(x, y);
+  const int before = state_;
+  press_ = Press();
   switch (state_) {
     case kIdle: OnIdle(event, at); break;
     case kSelected: OnSelected(event, at); break;
     case kRemarkPending: OnRemarkPending(event, at); break;
     case kNewRegionPending: OnNewRegionPending(event, at); break;
     default: state_ = kIdle; break;  // not a state of this machine
+  }
+  // A click that selected, or began a re-mark, may go on into a drag.
+  if (event == kLeftButtonDown && (before == kIdle || before == kSelected)) {
+    TakePress(cv::Point(x, y));
   }
 }
 
@@ -114,7 +130,7 @@ void RegionMarker::OnIdle(int event, cv::Point at) {
     const RegionRef hit = RegionAt(at);
     if (!hit.valid()) return;
     Select(hit);
-    Redraw(Marker::kSelection, at, BoxOnSurface(hit));
+    Redraw(Marker::kSelection, at, EditBox(hit));
   } else if (event == kRightButtonDown) {
     // A box begun off every page would belong to no image and be saved nowhere.
     if (!StartsBox(at)) return;
@@ -294,6 +310,7 @@ void RegionMarker::ShowPicture(const cv::Mat& picture) {
 }
 
 cv::Mat RegionMarker::Picture() {
+<<<<<<< HEAD
   if (!view_) {
     return drawn_.Draw(Canvas().Grid(document_, pixels_), Canvas().Regions(document_).annotation);
   }
@@ -346,6 +363,21 @@ void RegionMarker::LetGoOfViewPixels() {
   viewPixels_ = PagePixels();
   viewPixelsPage_ = -1;
   viewPixelsLevel_ = -1;
+=======
+  if (!view_) return drawn_.Draw(canvas_.Grid(document_), canvas_.Regions(document_).annotation);
+  // Kept while the regions and the view stay: a drag redraws only its box.
+  if (viewBase_.empty() || viewBaseRevision_ != document_.revision() ||
+      viewBasePage_ != view_->page() || viewBaseZoom_ != view_->zoomStep() ||
+      viewBasePan_ != view_->pan()) {
+    const Page& page = document_.page(view_->page());
+    viewBase_ = picture_.Draw(page.image.pixels, *view_, page.regions);
+    viewBaseRevision_ = document_.revision();
+    viewBasePage_ = view_->page();
+    viewBaseZoom_ = view_->zoomStep();
+    viewBasePan_ = view_->pan();
+  }
+  return viewBase_.clone();
+>>>>>>> issue22
 }
 
 void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const cv::Rect& box) {
@@ -356,10 +388,14 @@ void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const
         cv::circle(image, at, 1, kCornerDotColour, 2, cv::LINE_8, 0);
         break;
       case Marker::kSelection:
-        cv::rectangle(image, box, kSelectionColour, 3, cv::LINE_8, 0);
+        DrawSelection(image, box);
         break;
       case Marker::kRetype:
         cv::rectangle(image, box, kRetypeColour, 3, cv::LINE_8, 0);
+        break;
+      case Marker::kLiveBox:
+        cv::rectangle(image, box, kBoxColour, 2, cv::LINE_8, 0);
+        cv::circle(image, at, 1, kCornerDotColour, 2, cv::LINE_8, 0);
         break;
     }
     return;
@@ -371,10 +407,14 @@ void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const
       cv::circle(image, view_->PixelCentreInView(at), 2, kCornerDotColour, 2, cv::LINE_8, 0);
       break;
     case Marker::kSelection:
-      cv::rectangle(image, BoxInView(*view_, box), kSelectionColour, 3, cv::LINE_8, 0);
+      DrawSelection(image, BoxInView(*view_, box));
       break;
     case Marker::kRetype:
       cv::rectangle(image, BoxInView(*view_, box), kRetypeColour, 3, cv::LINE_8, 0);
+      break;
+    case Marker::kLiveBox:
+      cv::rectangle(image, BoxInView(*view_, box), kBoxColour, 2, cv::LINE_8, 0);
+      cv::circle(image, view_->PixelCentreInView(at), 2, kCornerDotColour, 2, cv::LINE_8, 0);
       break;
   }
 }
@@ -458,6 +498,7 @@ void RegionMarker::EndAnyMark() {
   firstCorner_ = cv::Point(-1, -1);
   selected_ = RegionRef();
   selectedPoints_.clear();
+  press_ = Press();
 }
 
 void RegionMarker::FollowPages() {
@@ -467,7 +508,12 @@ void RegionMarker::FollowPages() {
   EndAnyMark();
   if (view_) {
     view_.reset();
+<<<<<<< HEAD
     LetGoOfViewPixels();
+=======
+    picture_.Clear();
+    viewBase_.release();
+>>>>>>> issue22
   }
   if (document_.empty()) drawn_.Clear();
 }
@@ -498,7 +544,12 @@ bool RegionMarker::LeavePageView() {
   // Back on the sheet of the page last seen, where the user is in the job.
   if (sheets_) sheet_ = view_->page() / kSheetPages;
   view_.reset();
+<<<<<<< HEAD
   LetGoOfViewPixels();
+=======
+  picture_.Clear();
+  viewBase_.release();
+>>>>>>> issue22
   pointer_ = cv::Point(-1, -1);
   EndAnyMark();
   ShowRegions();
@@ -563,7 +614,12 @@ bool RegionMarker::TurnPage(PageTurn turn) {
   }
   if (page == view_->page()) return false;
   view_.emplace(page, document_.page(page).image.size(), screenArea_);
+<<<<<<< HEAD
   LetGoOfViewPixels();
+=======
+  picture_.Clear();
+  viewBase_.release();
+>>>>>>> issue22
   pointer_ = cv::Point(-1, -1);
   EndAnyMark();
   ShowRegions();
@@ -615,7 +671,7 @@ void RegionMarker::RedrawKeepingMarker() {
   switch (state_) {
     case kSelected:
       if (SelectionIsCurrent()) {
-        Redraw(Marker::kSelection, cv::Point(), BoxOnSurface(selected_));
+        Redraw(Marker::kSelection, cv::Point(), EditBox(selected_));
         return;
       }
       break;
@@ -648,7 +704,7 @@ bool RegionMarker::SnapSelection() {
                          Region(region.regionType, region.regionID, BoxCorners(ink.tl(), ink.br())));
   // Undo and redo end a selection; a change made here keeps it on the region.
   Select(ref);
-  Redraw(Marker::kSelection, cv::Point(), BoxOnSurface(ref));
+  Redraw(Marker::kSelection, cv::Point(), EditBox(ref));
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "marking/box_edit.h"
 #include "marking/click_state.h"
 #include "marking/retype_question.h"
 #include "marking/type_chooser.h"
@@ -30,6 +31,7 @@ inline constexpr int kMouseMove = 0;
 inline constexpr int kLeftButtonDown = 1;
 inline constexpr int kRightButtonDown = 2;
 inline constexpr int kMiddleButtonDown = 3;
+inline constexpr int kLeftButtonUp = 4;
 
 // Position of the first region of `annotation` whose bounding box strictly
 // contains (x, y): a click on a box's border, or in a box of zero width or
@@ -178,8 +180,44 @@ class RegionMarker {
   // or the box holds no ink (it then stays as it is).
   bool SnapSelection();
 
+  // Editing a box where it stands (region_marker_edits.cpp). Each change is
+  // one step that undo takes back, goes through the document's edits, keeps
+  // the region selected and tells in the title what it did. All do nothing
+  // (false) while a type choice is open or no image is shown.
+  //
+  // The arrow keys on the selected region: moves it by `viewPixels` pixels
+  // of the view in `direction` ((-1, 0), (1, 0), (0, -1) or (0, 1)), or
+  // grows or shrinks it on that side (KeyedBox). False when nothing is
+  // selected (the arrows then pan) or the box could not change.
+  bool NudgeSelection(cv::Point direction, BoxKey key, int viewPixels);
+  // Selects the next (`by` +1) or previous (-1) region in RegionOrder: of
+  // the page shown in the page view, which scrolls to it; of all pages on
+  // the tiled canvas. False when there is no region to select.
+  bool SelectNext(int by);
+  // Keeps a copy of the selected region, or with nothing selected of every
+  // region of the page in view (the page view's, or the page under the
+  // pointer), for PasteRegions. Returns how many were copied.
+  int CopyRegions();
+  // Puts the copies onto the page in view at the same image position,
+  // clipped to the page, as one step; one pasted region is selected.
+  // Returns how many were pasted (0: nothing copied, or no page in view).
+  int PasteRegions();
+  // A copy of the selected region, a little offset, selected in its place.
+  bool DuplicateSelection();
+  // Gives the selected region type `typeNumber` (1..17) without the type
+  // dialog, asking the RetypeQuestion as a retype does; it stays selected.
+  bool RetypeSelection(int typeNumber);
+  // Cancels the innermost of what is going on, changing no region: a drag
+  // (the box goes back), else a pending corner (a re-mark's leaves its
+  // region selected), else a selection. False when there was none.
+  bool CancelInnermost();
+  // What a left drag from the pointer would take of the selected box (for
+  // the pointer's shape): the part a drag holds while it runs, kNone when
+  // nothing is selected or the pointer is off the box.
+  BoxPart PartUnderPointer();
+
  private:
-  enum class Marker { kNone, kCornerDot, kSelection, kRetype };
+  enum class Marker { kNone, kCornerDot, kSelection, kRetype, kLiveBox };
 
   void OnIdle(int event, cv::Point at);
   void OnSelected(int event, cv::Point at);
@@ -232,6 +270,61 @@ class RegionMarker {
   bool TurnSheet(PageTurn turn);
   // Asks for the pages beside the one in view ahead, once after it changed.
   void PrefetchBeside();
+
+  // The editing of boxes where they stand (region_marker_edits.cpp).
+  // A left press that may become a drag of the selected box, after the
+  // state machine has handled it as a click.
+  void TakePress(cv::Point window);
+  // A movement while the left button is held (a drag), or while a corner is
+  // pending (the live box). True when it was handled.
+  bool OnPointerMoved();
+  // The left button's release: a drag ends in its edit.
+  void OnLeftReleased();
+  // The box the running drag makes, in image pixels.
+  cv::Rect DraggedImageBox();
+  // Puts `box` (image pixels) in place of the selected region's box as one
+  // step, its points following (PointsInBox); keeps it selected, redraws
+  // and tells `news`. False when the box stays as it was.
+  bool ApplyBox(const cv::Rect& box, const std::string& news);
+  // Image pixels per window pixel on page `page`, along each axis.
+  cv::Point2d ImagePerView(int page) const;
+  // The box of image pixels `box` of page `page` in window pixels.
+  cv::Rect ImageBoxInWindow(int page, const cv::Rect& box) const;
+  // The box a selection shows and its handles edit: the bounding box of
+  // region `ref` on the surface (for a box, its marker rectangle).
+  cv::Rect EditBox(RegionRef ref);
+  // The selected region's EditBox in window pixels.
+  cv::Rect SelectedBoxInWindow();
+  // The page the keys' copies and pastes go to; -1 for none.
+  int PageInView() const;
+  // Selects `ref` and redraws with its selection marker.
+  void ShowSelected(RegionRef ref);
+  // Scrolls the page view to show the selected region, if it is not in sight.
+  void ScrollToSelection();
+  void Tell(std::string news);
+  // Draws the selection rectangle `box` (window pixels) with its handles.
+  static void DrawSelection(cv::Mat& image, const cv::Rect& box);
+
+  // A left press held since it was taken, that moved into a drag of `part`
+  // of the selected box when the pointer went farther than a few pixels.
+  struct Press {
+    bool held = false;
+    bool dragging = false;
+    bool cancelled = false;  // Escape during the drag: the rest is ignored
+    cv::Point at;            // window pixels
+    BoxPart part = BoxPart::kNone;
+    RegionRef ref;
+    cv::Rect box;            // the region's box when pressed, image pixels
+  };
+  Press press_;
+  // What CopyRegions kept, in the image pixels of the page it came from.
+  std::vector<Region> copied_;
+  // The page view's picture with the regions, kept while neither the
+  // regions nor the view change, so that a drag redraws only its box.
+  cv::Mat viewBase_;
+  std::uint64_t viewBaseRevision_ = 0;
+  int viewBasePage_ = -1, viewBaseZoom_ = -1;
+  cv::Point viewBasePan_;
 
   Document& document_;
   TypeChooser& chooser_;

@@ -80,6 +80,17 @@ void Document::AddRegion(int page, Region region) {
   Record(std::move(step));
 }
 
+void Document::AddRegions(int page, std::vector<Region> regions) {
+  if (page < 0 || page >= pageCount() || regions.empty()) return;
+  Step step;
+  step.kind = Step::Kind::kAddMany;
+  step.page = page;
+  step.position = static_cast<int>(pages_[page].regions.size());
+  step.regions = std::move(regions);
+  Apply(step, true);
+  Record(std::move(step));
+}
+
 void Document::ChangeRegion(int page, int position, Region region) {
   if (!Fits(page, position)) return;
   Region& old = pages_[page].regions[position];
@@ -233,6 +244,19 @@ void Document::Apply(Step& step, bool forward) {
       }
       break;
     }
+    case Step::Kind::kAddMany:
+      // The regions not on the page wait in the step.
+      if (forward) {
+        regions.insert(regions.end(), std::make_move_iterator(step.regions.begin()),
+                       std::make_move_iterator(step.regions.end()));
+        step.regions.clear();
+        NumberRegionsFrom(regions, step.position);
+      } else {
+        step.regions.assign(std::make_move_iterator(regions.begin() + step.position),
+                            std::make_move_iterator(regions.end()));
+        regions.erase(regions.begin() + step.position, regions.end());
+      }
+      break;
     case Step::Kind::kLoad:
       std::swap(regions, step.regions);
       std::swap(page.file, step.file);

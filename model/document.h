@@ -96,6 +96,8 @@ class Document {
   // `region`'s points are in the page's pixels; its id is set to its
   // position.
   void AddRegion(int page, Region region);
+  // Appends `regions` to the page's, as one step (a paste); nothing for none.
+  void AddRegions(int page, std::vector<Region> regions);
   // Puts `region` in place of the one at `position`, which keeps its place,
   // its id and where in a page-content file it was read from.
   void ChangeRegion(int page, int position, Region region);
@@ -144,14 +146,15 @@ class Document {
 
  private:
   struct Step {
-    enum class Kind { kAdd, kChange, kErase, kLoad, kMove };
+    enum class Kind { kAdd, kChange, kErase, kLoad, kMove, kAddMany };
     Kind kind = Kind::kAdd;
     int page = 0;
     int position = 0;
     int toPage = 0;                 // a move's page and place there
     int toPosition = 0;
     Region region;                  // what the step added, replaced or removed
-    std::vector<Region> regions;    // a load's regions before or after, swapped
+    std::vector<Region> regions;    // a load's regions before or after, swapped;
+                                    // the regions of an AddRegions not on the page
     AnnotationFile file;            // a load's page file, swapped
     std::vector<std::string> loadedFiles;  // a load's loaded files, swapped
     std::uint64_t savedBefore = 0, savedAfter = 0;  // a load's saved state

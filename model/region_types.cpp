@@ -52,6 +52,16 @@ const RegionTypeEntry* FindRegionType(const std::string& typeName) {
   return nullptr;
 }
 
+int RegionTypeOfKey(char letter) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  for (const RegionTypeEntry& entry : kRegionTypes) {
+    if (lower(entry.accessKey) == lower(letter)) return entry.number;
+  }
+  return -1;
+}
+
 std::string RegionClassOf(const std::string& typeName) {
   if (const RegionTypeEntry* entry = FindRegionType(typeName)) return entry->regionClass;
   for (const FileRegionKind& kind : kFileRegionKinds) {

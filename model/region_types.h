@@ -56,6 +56,10 @@ std::string RegionTypeName(int number);
 // that is none of the seventeen.
 const RegionTypeEntry* FindRegionType(const std::string& typeName);
 
+// The number (1..17) of the type whose access key is `letter`, in either
+// case (the letter that checks it in the type dialog); -1 for none.
+int RegionTypeOfKey(char letter);
+
 // The region class of a type name: the class of its entry or of its file
 // kind; "unknown" for every other text ("unknown" and "" included).
 std::string RegionClassOf(const std::string& typeName);

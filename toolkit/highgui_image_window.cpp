@@ -132,4 +132,20 @@ void HighGuiImageWindow::CloseAll() {
   }
 }
 
+void HighGuiImageWindow::TakeBackFocus(const std::string& name) {
+  QWidget* window = WindowNamed(name);
+  if (window == nullptr || !window->isVisible()) return;
+  // Just after a dialog closed, Qt may know of no active window yet: the
+  // window manager has not said where the focus went.
+  if (QApplication::activeWindow() == window) return;
+  window->activateWindow();
+}
+
+void HighGuiImageWindow::SetPointerShape(const std::string& name, Qt::CursorShape shape) {
+  QWidget* window = WindowNamed(name);
+  auto* view = window != nullptr ? window->findChild<QGraphicsView*>() : nullptr;
+  if (view == nullptr || view->viewport()->cursor().shape() == shape) return;
+  view->viewport()->setCursor(shape);
+}
+
 }  // namespace veld

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QPoint>
+#include <QCursor>
 #include <QSize>
 
 #include "views/image_window.h"
@@ -48,6 +49,15 @@ class HighGuiImageWindow : public ImageWindow {
 
   // Closes every HighGUI window of the process.
   void CloseAll();
+
+  // Gives the keyboard back to the window `name` when another window of the
+  // program has it (a dialog opened from a click in it closed, and the
+  // window manager handed the focus to the main dialog). Does nothing when
+  // the window is not shown or has the focus.
+  void TakeBackFocus(const std::string& name);
+
+  // The pointer's shape over the picture of the window `name`.
+  void SetPointerShape(const std::string& name, Qt::CursorShape shape);
 
  private:
   // Puts the new window `name`, showing an image of `imageSize`, in its place.

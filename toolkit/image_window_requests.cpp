@@ -30,14 +30,19 @@ bool ImageWindowRequests::eventFilter(QObject* watched, QEvent* event) {
     if (onKey_(key->key(), key->modifiers())) return true;
   }
   if (event->type() == QEvent::Wheel && onWheel_ && InImageWindow(watched)) {
-    const auto* wheel = static_cast<QWheelEvent*>(event);
+    auto* wheel = static_cast<QWheelEvent*>(event);
     // The picture sits unscaled at the top-left of the view's viewport.
     const QWidget* window = static_cast<QWidget*>(watched)->window();
     const auto* view = window->findChild<QGraphicsView*>();
     const QPoint global = wheel->globalPosition().toPoint();
     const QPoint at = view != nullptr ? view->viewport()->mapFromGlobal(global)
                                       : window->mapFromGlobal(global);
-    if (onWheel_(wheel->angleDelta(), wheel->modifiers(), at)) return true;
+    if (onWheel_(wheel->angleDelta(), wheel->modifiers(), at)) {
+      // Taken: Qt hands a wheel event that is not accepted on to the
+      // widget's parents, which would take the same notch again.
+      wheel->accept();
+      return true;
+    }
   }
   // Only the window itself, and only the window system's request: HighGUI
   // closes its windows with close() too, which must go through.

@@ -105,6 +105,10 @@ TEST(DocumentEdits, EverySequenceUndoesToItsStartAndRedoesToItsEnd) {
     d.LoadRegions(0, {Region{"chem", "0", Corners(60, 60, 260, 260)}},
                   AnnotationFile{"/files/more.xml", "page"}, "/files/more.xml");
   };
+  const Edit pasteOnSecond = [](Document& d) {
+    d.AddRegions(1, {Region{"paragraph", "", Corners(20, 22, 200, 225)},
+                     Region{"title", "", Corners(400, 112, 800, 337)}});
+  };
   // Each sequence starts with the first page's file loaded.
   const struct {
     const char* what;
@@ -118,6 +122,7 @@ TEST(DocumentEdits, EverySequenceUndoesToItsStartAndRedoesToItsEnd) {
       {"a load onto a page that has changed", {add, loadOnSecond}},
       {"two loads, the second onto a page with a file", {loadOnSecond, loadMoreOnFirst}},
       {"delete everything and add again", {eraseLast, eraseLast, addOnFirst}},
+      {"a paste of two between edits", {add, pasteOnSecond, eraseFirst, pasteOnSecond}},
   };
   for (const auto& sequence : sequences) {
     Document document;
@@ -198,6 +203,9 @@ TEST(DocumentEdits, EditsThatFitNoRegionOrChangeNothingAreNoStep) {
       {"a retype of no region", [](Document& d) { d.RetypeRegion(0, -1, "maths"); }},
       {"an erase of no region", [](Document& d) { d.EraseRegion(1, 0); }},
       {"an erase on no page", [](Document& d) { d.EraseRegion(5, 0); }},
+      {"a paste of nothing", [](Document& d) { d.AddRegions(1, {}); }},
+      {"a paste onto no page",
+       [](Document& d) { d.AddRegions(2, {Region{"table", "", Corners(1, 1, 9, 9)}}); }},
       {"a load onto no page",
        [](Document& d) {
          d.LoadRegions(2, {Region{"music", "0", Corners(1, 1, 9, 9)}},

@@ -158,7 +158,8 @@ TEST_F(RegionMarkerTest, TransitionTable) {
       {"re-mark pending, middle",                                           kRemarkPending,    kMiddleButtonDown, {50, 50},   false, {},                         kRemarkPending,    unchanged,                                  false, false},
       {"selected, button up",                                               kSelected,         kLeftUp,           {50, 50},   false, {},                         kSelected,         unchanged,                                  false, false},
       {"selected, double click",                                            kSelected,         kLeftDouble,       {50, 50},   false, {},                         kSelected,         unchanged,                                  false, false},
-      {"new region pending, move",                                          kNewRegionPending, kMove,             {50, 50},   false, {},                         kNewRegionPending, unchanged,                                  false, false},
+      {"new region pending, move: the live box",                            kNewRegionPending, kMove,             {50, 50},   false, {},                         kNewRegionPending, unchanged,                                  true,  false},
+      {"selected, move",                                                    kSelected,         kMove,             {50, 50},   false, {},                         kSelected,         unchanged,                                  false, false},
       // clang-format on
   };
   for (const auto& row : rows) {
@@ -166,8 +167,12 @@ TEST_F(RegionMarkerTest, TransitionTable) {
     // The start state, reached by clicks: region 1 selected, a corner set.
     if (row.state == kSelected || row.state == kRemarkPending) {
       marker_->OnMouse(kLeftButtonDown, 300, 100);
+      marker_->OnMouse(kLeftUp, 300, 100);
     }
-    if (row.state == kRemarkPending) marker_->OnMouse(kLeftButtonDown, 500, 300);
+    if (row.state == kRemarkPending) {
+      marker_->OnMouse(kLeftButtonDown, 500, 300);
+      marker_->OnMouse(kLeftUp, 500, 300);
+    }
     if (row.state == kNewRegionPending) marker_->OnMouse(kRightButtonDown, 500, 300);
     ASSERT_EQ(marker_->state(), row.state) << row.what;
     chooser_.script = row.choices;
@@ -480,9 +485,22 @@ TEST_F(RegionMarkerTest, MarkersAreDrawnOverTheRegions) {
   // Green selection over the selected region's red box.
   ASSERT_TRUE(marker_->EndMark());
   marker_->OnMouse(kLeftButtonDown, 300, 100);
+  // The green rectangle with a handle at each corner and edge middle: green
+  // squares with a dark outline, and nothing else changed.
   expected = regions.clone();
   cv::rectangle(expected, cv::Rect(200, 50, 200, 100), cv::Scalar(0, 255, 0), 3, cv::LINE_8);
-  EXPECT_EQ(cv::norm(window_.image, expected, cv::NORM_INF), 0.0) << "selection";
+  cv::Mat outsideHandles(expected.size(), CV_8U, cv::Scalar(255));
+  for (const cv::Point handle : {cv::Point(200, 50), cv::Point(300, 50), cv::Point(400, 50),
+                                 cv::Point(400, 100), cv::Point(400, 150), cv::Point(300, 150),
+                                 cv::Point(200, 150), cv::Point(200, 100)}) {
+    EXPECT_EQ(window_.image.at<cv::Vec3b>(handle), cv::Vec3b(0, 255, 0)) << handle;
+    EXPECT_EQ(window_.image.at<cv::Vec3b>(handle + cv::Point(3, 3)), cv::Vec3b(0, 0, 0)) << handle;
+    outsideHandles(cv::Rect(handle - cv::Point(3, 3), cv::Size(7, 7))).setTo(0);
+  }
+  cv::Mat difference;
+  cv::absdiff(window_.image, expected, difference);
+  difference.setTo(cv::Scalar::all(0), outsideHandles == 0);
+  EXPECT_EQ(cv::norm(difference, cv::NORM_INF), 0.0) << "selection";
   EXPECT_EQ(marker_->SelectedBoxOnSurface(), cv::Rect(200, 50, 200, 100));
 
   // Red retype rectangle: the same place, in red, over the new label.

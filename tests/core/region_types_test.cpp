@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace veld {
 namespace {
 
@@ -56,6 +58,27 @@ TEST(RegionClassOf, ClassesTheTypesAndTheKindsFilesBring) {
       {"paragraph ", "unknown"},   {"heading", "unknown"},
   };
   for (const auto& c : cases) EXPECT_EQ(RegionClassOf(c.typeName), c.regionClass) << c.typeName;
+}
+
+}  // namespace
+}  // namespace veld
+
+namespace veld {
+namespace {
+
+// Each type's access key, in either case, names that type; other letters none.
+TEST(RegionTypeOfKey, FindsEachTypeByTheLetterOfItsButton) {
+  for (const RegionTypeEntry& entry : kRegionTypes) {
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(entry.accessKey)));
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(entry.accessKey)));
+    EXPECT_EQ(RegionTypeOfKey(upper), entry.number) << entry.buttonText;
+    EXPECT_EQ(RegionTypeOfKey(lower), entry.number) << entry.buttonText;
+  }
+  EXPECT_EQ(RegionTypeOfKey('p'), 1);
+  EXPECT_EQ(RegionTypeOfKey('A'), 13);
+  for (char none : {'d', 'j', 'k', 'o', 'q', 'v', 'w', 'y', 'z', '1', ' '}) {
+    EXPECT_EQ(RegionTypeOfKey(none), -1) << none;
+  }
 }
 
 }  // namespace

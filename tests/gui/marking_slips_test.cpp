@@ -165,18 +165,25 @@ TEST_F(MarkingSlipsTest, EscapeInTheImageWindowEndsAPendingMark) {
   const struct {
     const char* what;
     std::function<void()> arm;
+    bool selectedBetween;  // the innermost first: a re-mark's corner, then its selection
   } cases[] = {
-      {"a new box's first corner", [&] { ClickCanvas(Qt::RightButton, 400, 300); }},
-      {"a selection", [&] { ClickCanvas(Qt::LeftButton, 100, 100); }},
+      {"a new box's first corner", [&] { ClickCanvas(Qt::RightButton, 400, 300); }, false},
+      {"a selection", [&] { ClickCanvas(Qt::LeftButton, 100, 100); }, false},
       {"a re-mark armed by a double click",
        [&] {
          ClickCanvas(Qt::LeftButton, 100, 100);
          ClickCanvas(Qt::LeftButton, 100, 100);
-       }},
+       },
+       true},
   };
   for (const auto& c : cases) {
     c.arm();
     ASSERT_NE(dialog_->marker().state(), kIdle) << c.what;
+    if (c.selectedBetween) {
+      gui::PressKey(gui::ImageView(), Qt::Key_Escape);
+      gui::Pump(30);
+      EXPECT_EQ(dialog_->marker().state(), kSelected) << c.what;
+    }
     gui::PressKey(gui::ImageView(), Qt::Key_Escape);
     gui::Pump(30);
     EXPECT_EQ(dialog_->marker().state(), kIdle) << c.what;

@@ -1,0 +1,28 @@
+#include "marking/region_order.h"
+
+#include <algorithm>
+
+namespace veld {
+
+std::vector<RegionRef> RegionOrder(const Document& document, int page) {
+  std::vector<RegionRef> order;
+  if (page < -1 || page >= document.pageCount()) return order;
+  const int first = page < 0 ? 0 : page;
+  const int last = page < 0 ? document.pageCount() - 1 : page;
+  for (int p = first; p <= last; ++p) {
+    const int count = static_cast<int>(document.page(p).regions.size());
+    for (int i = 0; i < count; ++i) order.push_back(RegionRef{p, i});
+  }
+  return order;
+}
+
+RegionRef StepInOrder(const std::vector<RegionRef>& order, RegionRef current, int by) {
+  if (order.empty()) return RegionRef();
+  const int n = static_cast<int>(order.size());
+  const auto found = std::find(order.begin(), order.end(), current);
+  if (found == order.end()) return by > 0 ? order.front() : order.back();
+  const int at = static_cast<int>(found - order.begin());
+  return order[((at + by) % n + n) % n];
+}
+
+}  // namespace veld
