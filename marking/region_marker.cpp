@@ -310,15 +310,25 @@ void RegionMarker::ShowPicture(const cv::Mat& picture) {
 }
 
 cv::Mat RegionMarker::Picture() {
-<<<<<<< HEAD
   if (!view_) {
     return drawn_.Draw(Canvas().Grid(document_, pixels_), Canvas().Regions(document_).annotation);
   }
-  const Page& page = document_.page(view_->page());
+  // The page's decode first: a new one lets go of the picture kept.
   const PagePixels& shown = ViewPixels();
-  const cv::Mat none;
-  return picture_.Draw(shown.pixels ? *shown.pixels : none, LevelOfScale(shown.scale), *view_,
-                       page.regions);
+  // Kept while the regions and the view stay: a drag redraws only its box.
+  if (viewBase_.empty() || viewBaseRevision_ != document_.revision() ||
+      viewBasePage_ != view_->page() || viewBaseZoom_ != view_->zoomStep() ||
+      viewBasePan_ != view_->pan()) {
+    const Page& page = document_.page(view_->page());
+    const cv::Mat none;
+    viewBase_ = picture_.Draw(shown.pixels ? *shown.pixels : none, LevelOfScale(shown.scale),
+                              *view_, page.regions);
+    viewBaseRevision_ = document_.revision();
+    viewBasePage_ = view_->page();
+    viewBaseZoom_ = view_->zoomStep();
+    viewBasePan_ = view_->pan();
+  }
+  return viewBase_.clone();
 }
 
 const PagePixels& RegionMarker::ViewPixels() {
@@ -360,24 +370,10 @@ void RegionMarker::PrefetchBeside() {
 
 void RegionMarker::LetGoOfViewPixels() {
   picture_.Clear();
+  viewBase_.release();
   viewPixels_ = PagePixels();
   viewPixelsPage_ = -1;
   viewPixelsLevel_ = -1;
-=======
-  if (!view_) return drawn_.Draw(canvas_.Grid(document_), canvas_.Regions(document_).annotation);
-  // Kept while the regions and the view stay: a drag redraws only its box.
-  if (viewBase_.empty() || viewBaseRevision_ != document_.revision() ||
-      viewBasePage_ != view_->page() || viewBaseZoom_ != view_->zoomStep() ||
-      viewBasePan_ != view_->pan()) {
-    const Page& page = document_.page(view_->page());
-    viewBase_ = picture_.Draw(page.image.pixels, *view_, page.regions);
-    viewBaseRevision_ = document_.revision();
-    viewBasePage_ = view_->page();
-    viewBaseZoom_ = view_->zoomStep();
-    viewBasePan_ = view_->pan();
-  }
-  return viewBase_.clone();
->>>>>>> issue22
 }
 
 void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const cv::Rect& box) {
@@ -508,12 +504,7 @@ void RegionMarker::FollowPages() {
   EndAnyMark();
   if (view_) {
     view_.reset();
-<<<<<<< HEAD
     LetGoOfViewPixels();
-=======
-    picture_.Clear();
-    viewBase_.release();
->>>>>>> issue22
   }
   if (document_.empty()) drawn_.Clear();
 }
@@ -544,12 +535,7 @@ bool RegionMarker::LeavePageView() {
   // Back on the sheet of the page last seen, where the user is in the job.
   if (sheets_) sheet_ = view_->page() / kSheetPages;
   view_.reset();
-<<<<<<< HEAD
   LetGoOfViewPixels();
-=======
-  picture_.Clear();
-  viewBase_.release();
->>>>>>> issue22
   pointer_ = cv::Point(-1, -1);
   EndAnyMark();
   ShowRegions();
@@ -614,12 +600,7 @@ bool RegionMarker::TurnPage(PageTurn turn) {
   }
   if (page == view_->page()) return false;
   view_.emplace(page, document_.page(page).image.size(), screenArea_);
-<<<<<<< HEAD
   LetGoOfViewPixels();
-=======
-  picture_.Clear();
-  viewBase_.release();
->>>>>>> issue22
   pointer_ = cv::Point(-1, -1);
   EndAnyMark();
   ShowRegions();

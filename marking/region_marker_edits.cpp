@@ -46,7 +46,7 @@ void RegionMarker::DrawSelection(cv::Mat& image, const cv::Rect& box) {
 
 cv::Point2d RegionMarker::ImagePerView(int page) const {
   if (view_) return cv::Point2d(1.0 / view_->scale(), 1.0 / view_->scale());
-  const GridLayout layout = ComputeGridLayout(document_.pageCount());
+  const GridLayout layout = ComputeGridLayout(ShownPages().tiles);
   const cv::Size size = document_.page(page).image.size();
   if (layout.cellWidth <= 0 || layout.cellHeight <= 0) return cv::Point2d(1.0, 1.0);
   return cv::Point2d(static_cast<double>(size.width) / layout.cellWidth,
@@ -56,9 +56,11 @@ cv::Point2d RegionMarker::ImagePerView(int page) const {
 cv::Rect RegionMarker::ImageBoxInWindow(int page, const cv::Rect& box) const {
   if (view_) return BoxInView(*view_, box);
   // Where the canvas draws a region of these image points.
+  const CanvasPages shown = ShownPages();
   const Region drawn("", "",
-                     RegionOnCanvas(Region("", "", BoxCorners(box.tl(), box.br())), page,
-                                    document_.pageCount(), document_.page(page).image.size()));
+                     RegionOnCanvas(Region("", "", BoxCorners(box.tl(), box.br())),
+                                    page - shown.first, shown.tiles,
+                                    document_.page(page).image.size()));
   return MarkerRectangle(drawn);
 }
 
@@ -71,7 +73,10 @@ cv::Rect RegionMarker::EditBox(RegionRef ref) {
   if (view_) {
     BoundingBox(region.regionPoints, &box);
   } else {
-    BoundingBox(RegionOnCanvas(region, ref.page, document_.pageCount(), page.image.size()), &box);
+    const CanvasPages shown = ShownPages();
+    if (!shown.Shows(ref.page)) return cv::Rect();
+    BoundingBox(RegionOnCanvas(region, ref.page - shown.first, shown.tiles, page.image.size()),
+                &box);
   }
   return box;
 }
