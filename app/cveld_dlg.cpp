@@ -484,6 +484,7 @@ bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
     });
     return true;
   }
+  if (review_ && OnReviewKey(key, modifiers)) return true;
   if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
       OnViewKey(key)) {
     return true;

@@ -266,7 +266,7 @@ Status RegionMarker::ShowRegions() {
   FollowPages();
   const Status shown = window_.Show(kImageWindowName, Picture());
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
+                   Title());
   return shown;
 }
 
@@ -286,13 +286,31 @@ void RegionMarker::Redraw(Marker marker, cv::Point at, cv::Rect box) {
 void RegionMarker::ShowPicture(const cv::Mat& picture) {
   window_.Show(kImageWindowName, picture);
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
+                   Title());
 }
 
 cv::Mat RegionMarker::Picture() {
-  if (!view_) return drawn_.Draw(canvas_.Grid(document_), canvas_.Regions(document_).annotation);
-  const Page& page = document_.page(view_->page());
-  return picture_.Draw(page.image.pixels, *view_, page.regions);
+  cv::Mat picture;
+  if (!view_) {
+    picture = drawn_.Draw(canvas_.Grid(document_), canvas_.Regions(document_).annotation);
+  } else {
+    const Page& page = document_.page(view_->page());
+    picture = picture_.Draw(page.image.pixels, *view_, page.regions);
+  }
+  if (overlay_ != nullptr && !picture.empty()) {
+    overlay_->DrawOver(picture, document_, view_ ? &*view_ : nullptr);
+  }
+  return picture;
+}
+
+std::string RegionMarker::Title() {
+  std::string title =
+      ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_);
+  if (overlay_ != nullptr) {
+    const std::string part = overlay_->TitlePart(document_);
+    if (!part.empty()) title += " - " + part;
+  }
+  return title;
 }
 
 void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const cv::Rect& box) {
@@ -472,7 +490,7 @@ void RegionMarker::Retitle() {
   if (document_.empty()) return;
   FollowPages();
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, titleOptions_));
+                   Title());
 }
 
 const PageView* RegionMarker::pageView() {
