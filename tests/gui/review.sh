@@ -57,7 +57,7 @@ own_file p2.jpg "$paragraph" >"$work/job/p2.xml"
 own_file p2.jpg "$paragraph" >"$work/ref/p2.xml"
 own_file p3.jpg "$paragraph" >"$work/job/p3.xml"
 own_file p3.jpg "title:20,20,280,20,280,100,20,100" >"$work/ref/p3.xml"
-regions_in() { grep -c '<regionCoordinate>' "$1"; }
+regions_in() { grep -o '<regionCoordinate>' "$1" | wc -l; }
 
 "$program" --review "$work/ref" "$work/job" 2>"$work/stderr" &
 pid=$!
