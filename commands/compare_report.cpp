@@ -13,16 +13,16 @@ namespace veld {
 
 namespace {
 
-nlohmann::json FiguresJson(const MatchCounts& counts) {
+nlohmann::ordered_json FiguresJson(const MatchCounts& counts) {
   const Figures figures = FiguresOf(counts);
-  return nlohmann::json{{"tp_50", figures.tp50},
+  return nlohmann::ordered_json{{"tp_50", figures.tp50},
                         {"fp_50", figures.fp50},
                         {"fn_50", figures.fn50},
                         {"f1_50", figures.f1_50},
                         {"f1_50_95", figures.f1_50_95}};
 }
 
-nlohmann::json BoxJson(const Box& box) { return nlohmann::json{box.x0, box.y0, box.x1, box.y1}; }
+nlohmann::ordered_json BoxJson(const Box& box) { return nlohmann::ordered_json{box.x0, box.y0, box.x1, box.y1}; }
 
 // The table's types by their number, then the others by name.
 bool TypeRowBefore(const std::string& a, const std::string& b) {
@@ -44,10 +44,15 @@ std::string Row(const std::string& name, const MatchCounts& counts) {
 }  // namespace
 
 std::string AgreementJson(const std::vector<ComparedPage>& pages, const Agreement& agreement) {
-  nlohmann::json perType = nlohmann::json::object();
-  for (const auto& [type, counts] : agreement.perType) perType[type] = FiguresJson(counts);
-  nlohmann::json perPage = nlohmann::json::object();
-  nlohmann::json disagreements = nlohmann::json::array();
+  // In the order of the table's rows, the pages in theirs: a file read by
+  // people reads as the table does.
+  std::vector<std::string> types;
+  for (const auto& [type, counts] : agreement.perType) types.push_back(type);
+  std::sort(types.begin(), types.end(), TypeRowBefore);
+  nlohmann::ordered_json perType = nlohmann::ordered_json::object();
+  for (const std::string& type : types) perType[type] = FiguresJson(agreement.perType.at(type));
+  nlohmann::ordered_json perPage = nlohmann::ordered_json::object();
+  nlohmann::ordered_json disagreements = nlohmann::ordered_json::array();
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const ComparedPage& page = pages[p];
     const PageScore& score = agreement.pages[p];
@@ -55,7 +60,7 @@ std::string AgreementJson(const std::vector<ComparedPage>& pages, const Agreemen
     for (const Disagreement& d : score.disagreements) {
       const ScoredRegion& first =
           d.reference >= 0 ? page.reference[d.reference] : page.other[d.other];
-      nlohmann::json entry{{"page", page.name},
+      nlohmann::ordered_json entry{{"page", page.name},
                            {"kind", DisagreementKindName(d.kind)},
                            {"type", first.type},
                            {"box", BoxJson(first.box)}};
@@ -66,11 +71,11 @@ std::string AgreementJson(const std::vector<ComparedPage>& pages, const Agreemen
       disagreements.push_back(std::move(entry));
     }
   }
-  const nlohmann::json report{{"overall", FiguresJson(agreement.overall)},
+  const nlohmann::ordered_json report{{"overall", FiguresJson(agreement.overall)},
                               {"per_type", std::move(perType)},
                               {"per_page", std::move(perPage)},
                               {"disagreements", std::move(disagreements)}};
-  return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string AgreementTable(const std::vector<ComparedPage>& pages, const Agreement& agreement,

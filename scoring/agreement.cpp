@@ -59,9 +59,11 @@ Figures FiguresOf(const MatchCounts& counts) {
   figures.fp50 = counts.fp[0];
   figures.fn50 = counts.fn[0];
   figures.f1_50 = F1(counts.tp[0], counts.fp[0], counts.fn[0]);
-  double sum = 0;
+  // Summed wider than the figures, so that ten equal F1s have that F1 as
+  // their mean, not one a rounding away.
+  long double sum = 0;
   for (int k = 0; k < kThresholdCount; ++k) sum += F1(counts.tp[k], counts.fp[k], counts.fn[k]);
-  figures.f1_50_95 = sum / kThresholdCount;
+  figures.f1_50_95 = static_cast<double>(sum / kThresholdCount);
   return figures;
 }
 
