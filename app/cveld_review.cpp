@@ -45,7 +45,11 @@ bool CVELDDlg::OnReviewKey(int key, Qt::KeyboardModifiers modifiers) {
   const bool control = (modifiers & Qt::ControlModifier) != 0;
   enum class Answer { kNone, kNext, kPrevious, kTake, kKeep };
   Answer answer = Answer::kNone;
-  // ] and [ whatever else is held: on some layouts they need a level shift.
+  // The keys come as the image window's Qt key events (ImageWindowRequests),
+  // never through HighGUI, whose plain window takes none of them: ] and [
+  // as Key_BracketRight and Key_BracketLeft, Ctrl+Enter as Key_Return (on
+  // the keypad Key_Enter) with Ctrl. ] and [ count whatever else is held:
+  // on some layouts they need a level shift.
   if (!control && key == Qt::Key_BracketRight) answer = Answer::kNext;
   if (!control && key == Qt::Key_BracketLeft) answer = Answer::kPrevious;
   if (control && (key == Qt::Key_Return || key == Qt::Key_Enter)) answer = Answer::kTake;
