@@ -2,7 +2,7 @@
 # The real binary under openbox (run it through with_xvfb.sh): `veld
 # --review REF DIR` on a job of three pages whose files disagree with the
 # reference's: a table missed and an image extra on p1, a title retyped as a
-# paragraph on p3. The title counts them and names their colours; the marks
+# paragraph on p3; before it, the command lines a review refuses. The title counts them and names their colours; the marks
 # are in the window in those colours (counted in a picture of it); ] and [
 # go through them across the pages and round the end; Ctrl+Enter takes the
 # reference's answer into the page's file, Ctrl+Z takes it back, and
@@ -58,6 +58,17 @@ own_file p2.jpg "$paragraph" >"$work/ref/p2.xml"
 own_file p3.jpg "$paragraph" >"$work/job/p3.xml"
 own_file p3.jpg "title:20,20,280,20,280,100,20,100" >"$work/ref/p3.xml"
 regions_in() { grep -o '<regionCoordinate>' "$1" | wc -l; }
+
+# What a review needs, without a display: a reference and a job folder.
+for args in "--review $work/ref" "--review $work/ref $work/job/p1.jpg"; do
+  set +e
+  # shellcheck disable=SC2086  # the words of each case, split on purpose
+  err=$(env -u DISPLAY "$program" $args 2>&1 >/dev/null)
+  status=$?
+  set -e
+  [ "$status" -eq 2 ] || fail "veld $args ended with $status, not 2"
+  grep -q -- "--review needs a" <<<"$err" || fail "veld $args: $err"
+done
 
 "$program" --review "$work/ref" "$work/job" 2>"$work/stderr" &
 pid=$!
