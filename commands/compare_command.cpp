@@ -6,6 +6,7 @@
 #include "commands/compare_report.h"
 #include "commands/convert_command.h"
 #include "formats/annotation_writer.h"
+#include "model/file_identity.h"
 #include "scoring/agreement.h"
 
 namespace veld {
@@ -29,7 +30,8 @@ constexpr const char kOptions[] =
     "\n"
     "Options:\n"
     "  --json OUT     also write the figures overall, per type, per page and\n"
-    "                 the disagreements (missed, extra, retyped) to OUT\n"
+    "                 the disagreements (missed, extra, retyped) to OUT, which\n"
+    "                 is never one of the files read\n"
     "  --iou T        the IoU at which regions match for the disagreements\n"
     "                 (0 < T <= 1; 0.5 when not given)\n"
     "  --ignore-type  match regions of any types; a pair of two types is a\n"
@@ -54,6 +56,20 @@ bool ParseThreshold(const std::string& text, double* value) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, *value);
   return error == std::errc() && stop == end && *value > 0 && *value <= 1;
+}
+
+// Refused, naming the input, when `output` is one of the files read: the
+// figures must never replace an annotation file.
+Status CheckOutput(const std::string& output, const std::vector<std::string>& inputs) {
+  FileIdentity target;
+  if (!IdentifyFile(output, &target)) return Status::Ok();
+  for (const std::string& input : inputs) {
+    FileIdentity identity;
+    if (IdentifyFile(input, &identity) && identity == target) {
+      return Status::Refused("the output " + output + " is the input " + input);
+    }
+  }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -102,6 +118,11 @@ int RunCompare(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   }
   const Agreement agreement = ScorePages(inputs.pages, options);
   if (!json.empty()) {
+    const Status refused = CheckOutput(json, inputs.files);
+    if (!refused.ok()) {
+      std::fprintf(err, "veld compare: %s; nothing written\n", refused.reason().c_str());
+      return 1;
+    }
     const Status written = WriteBytesReplacing(json, AgreementJson(inputs.pages, agreement));
     if (!written.ok()) {
       std::fprintf(err, "veld compare: %s: %s\n", json.c_str(), written.reason().c_str());

@@ -19,7 +19,8 @@ namespace veld {
 // and count as absent.
 // Returns 0 when it compared, 1 when it compared but some file could not be
 // read, or could not compare at all (a side missing, two files for one image,
-// a reference without annotation files, OUT not written: the reason on
+// a reference without annotation files, OUT not written or one of the files
+// read, by identity, so that no input is ever replaced: the reason on
 // `err`), 2 for a command line that is wrong (with its usage on `err`).
 // `--help` (or -h) prints the usage and the options to `out` and returns 0.
 int RunCompare(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);

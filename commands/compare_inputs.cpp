@@ -95,6 +95,7 @@ ReadSide ReadCompareSide(const std::string& side) {
   if (!read.status.ok()) return read;
   for (const std::string& file : files) {
     ReadOutcome outcome = ReadAnnotationXml(file);
+    read.files.push_back(file);
     if (outcome.result != ReadResult::kRead) {
       if (outcome.result == ReadResult::kRefused && passable.count(file) != 0) continue;
       read.problems.push_back(file + ": " +
@@ -120,6 +121,7 @@ ComparedInputs ReadComparison(const std::string& reference, const std::string& o
   const ReadSide sides[2] = {ReadCompareSide(reference), ReadCompareSide(other)};
   for (const ReadSide& side : sides) {
     inputs.problems.insert(inputs.problems.end(), side.problems.begin(), side.problems.end());
+    inputs.files.insert(inputs.files.end(), side.files.begin(), side.files.end());
   }
   for (const ReadSide& side : sides) {
     if (!side.status.ok()) {

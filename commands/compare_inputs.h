@@ -27,6 +27,8 @@ struct ReadSide {
   // A line for each file that could not be read whole ("FILE: reason"):
   // it counts as absent.
   std::vector<std::string> problems;
+  // Every file read or tried, in the order read.
+  std::vector<std::string> files;
 };
 
 // Reads the side `side` (a narrow path): a folder, whose regular files that
@@ -48,6 +50,8 @@ struct ComparedInputs {
   std::vector<ComparedPage> pages;
   // Both sides' problems, the reference's first.
   std::vector<std::string> problems;
+  // Both sides' files read or tried (ReadSide::files).
+  std::vector<std::string> files;
   // The pages with a file on one side only.
   int referenceOnly = 0, otherOnly = 0;
   // Regions of either side left out for want of two distinct points.

@@ -249,6 +249,16 @@ with tempfile.TemporaryDirectory() as tmp:
     result = run(empty, oth_dir)
     check(result.returncode == 1 and "no annotation file" in result.stderr and not result.stdout,
           "a reference without files is an error, no F1: %r" % result.stdout)
+    # The figures never replace an input, whatever the spelling of its path.
+    ref_file = os.path.join(ref_dir, "p1.xml")
+    kept = open(ref_file, "rb").read()
+    os.symlink(ref_file, os.path.join(tmp, "link.json"))
+    for target in (ref_file, os.path.join(ref_dir, "..", "ref", "p1.xml"),
+                   os.path.join(tmp, "link.json")):
+        result = run(ref_dir, oth_dir, "--json", target)
+        check(result.returncode == 1 and "is the input" in result.stderr,
+              "--json onto an input (%s) is refused: %s" % (target, result.stderr))
+        check(open(ref_file, "rb").read() == kept, "the input is kept: " + target)
     result = run(os.path.join(tmp, "nothing-here"), oth_dir)
     check(result.returncode == 1, "a side that is not there: exit 1")
     for args in ([], [ref_dir], [ref_dir, oth_dir, empty], [ref_dir, oth_dir, "--iou", "0"],
