@@ -58,6 +58,9 @@ void ReviewSession::Refresh(const Document& document) {
   pagesRevision_ = document.pagesRevision();
   pages_.assign(document.pageCount(), PageReview());
   for (int p = 0; p < document.pageCount(); ++p) {
+    // A page the reference has no file for is not reviewed: the reference
+    // says nothing of it, rather than that it must be empty.
+    if (reference_.count(document.page(p).image.name) == 0) continue;
     ComparedPage compared;
     compared.name = document.page(p).image.name;
     compared.reference = ScoredRegionsOf(ReferenceOf(document, p), nullptr);

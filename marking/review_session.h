@@ -23,8 +23,8 @@ namespace veld {
 class ReviewSession : public PictureOverlay {
  public:
   // `reference`: the reference's regions (image pixels) by image name; a
-  // page whose name it lacks has no reference regions. `options` as for
-  // ScorePage (within types unless ignoreType).
+  // page whose name it lacks is not reviewed (it has no disagreements).
+  // `options` as for ScorePage (within types unless ignoreType).
   explicit ReviewSession(std::map<std::string, std::vector<Region>> reference,
                          ScoreOptions options = ScoreOptions());
 

@@ -17,15 +17,15 @@ Region Box(const char* type, int x0, int y0, int x1, int y1) {
   return Region(type, "", {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }
 
-// Three pages: p1 lacks the reference's table and has an image the
+// Four pages: p1 lacks the reference's table and has an image the
 // reference lacks; p2 agrees; p3 has a paragraph where the reference has a
-// title.
+// title; the reference has no file for p4, which is not reviewed.
 struct ReviewedJob {
   Document document;
   std::map<std::string, std::vector<Region>> reference;
 
   ReviewedJob() {
-    for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) {
+    for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}) {
       const int page = document.AddPage(PageImage{std::string("/job/") + name, name,
                                                   cv::Mat(400, 300, CV_8UC3, cv::Scalar::all(255))});
       document.AddRegion(page, Box("paragraph", 20, 20, 280, 100));
