@@ -17,8 +17,28 @@ bool IsAnnotationFileName(const std::string& path) {
   });
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+CommandLine ParseCommandLine(const std::vector<std::string>& given) {
   CommandLine command;
+  // --review takes the two arguments after it; the other is the job folder.
+  std::vector<std::string> arguments = given;
+  const auto end = std::find(arguments.begin(), arguments.end(), "--");
+  const auto review = std::find(arguments.begin(), end, "--review");
+  if (review != end) {
+    if (end - review < 3) {
+      command.action = CommandLine::Action::kError;
+      command.error = "--review needs a REFERENCE and a job folder";
+      return command;
+    }
+    command.reviewReference = review[1];
+    const std::string other = review[2];
+    arguments.erase(review, review + 3);
+    if (std::error_code ignored; !std::filesystem::is_directory(other, ignored)) {
+      command.action = CommandLine::Action::kError;
+      command.error = "--review needs a job folder to review: " + other;
+      return command;
+    }
+    arguments.push_back(other);
+  }
   std::vector<std::string> folders;
   bool options = true;
   for (const std::string& argument : arguments) {
@@ -62,7 +82,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string UsageText() {
   return std::string("Usage: veld [IMAGE...] [ANNOTATION...]\n")+
          "   or: veld DIR\n"
+         "   or: veld --review REFERENCE DIR\n"
          "   or: veld convert --to veld|page|coco --output OUT FILE...\n"
+         "   or: veld compare REFERENCE OTHER [--json OUT] [--iou T] [--ignore-type]\n"
          "Mark the layout regions of scanned page images as typed boxes and save\n"
          "them as one XML annotation file per image.\n"
          "\n"
@@ -80,10 +102,21 @@ std::string UsageText() {
          "PageDown or Space shows the next page, PageUp or Backspace the one\n"
          "before, Home and End the first and the last.\n"
          "\n"
+         "veld --review REFERENCE DIR opens the job DIR with the regions of the\n"
+         "annotation files REFERENCE (a folder, or a list as veld compare takes it)\n"
+         "drawn dashed over its pages and the places where the two disagree marked:\n"
+         "missed, extra and retyped regions in the colours the title names. ] and\n"
+         "[ go to the next and the previous one, Ctrl+Enter takes the reference's\n"
+         "region, Ctrl+Backspace keeps the page's and marks it seen.\n"
+         "\n"
          "veld convert turns annotation files of any dialect the tool reads into\n"
          "the tool's own dialect or page-content files (OUT a folder: one file per\n"
          "input), or into one COCO JSON file (OUT that file), without a window\n"
          "(veld convert --help tells more).\n"
+         "\n"
+         "veld compare tells how far two sets of annotation files of the same pages\n"
+         "agree, by type and page, and lists where they disagree (veld compare\n"
+         "--help tells more).\n"
          "\n"
          "Options:\n"
          "  -h, --help     print this help and end\n"

@@ -28,6 +28,10 @@ struct CommandLine {
   // each page with the annotation file beside it, autosaved.
   std::string jobFolder;
   bool jobOfImages = false;
+  // `veld --review REFERENCE OTHER`: the reference (a folder or a list of
+  // annotation files) the job of the folder OTHER (jobFolder) is reviewed
+  // against; empty for no review.
+  std::string reviewReference;
   // For kError: what is wrong, one line without the program's name.
   std::string error;
 };

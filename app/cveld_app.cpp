@@ -46,7 +46,10 @@ bool CVELDApp::InitInstance(const CommandLine& command) {
                                  QSize(kCanvasWidth, kCanvasHeight) + frame,
                                  FreeAreaOf(&dialog)));
   // From inside the dialog's loop, so that messages stand over the dialog.
-  if (!command.jobFolder.empty()) {
+  if (!command.reviewReference.empty()) {
+    QTimer::singleShot(0, &dialog,
+                       [&] { dialog.OpenReview(command.reviewReference, command.jobFolder); });
+  } else if (!command.jobFolder.empty()) {
     QTimer::singleShot(0, &dialog, [&] { dialog.OpenJobFolder(command.jobFolder); });
   } else if (command.jobOfImages) {
     QTimer::singleShot(0, &dialog, [&] { dialog.OpenJobImages(command.images); });

@@ -519,6 +519,7 @@ bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
     });
     return true;
   }
+  if (review_ && OnReviewKey(key, modifiers)) return true;
   bool edited = false;
   RunCommand([&] {
     edited = HandleImageEditKey(marker_, key, modifiers);

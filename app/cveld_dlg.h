@@ -5,6 +5,7 @@
 #define VELD_APP_CVELD_DLG_H_
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +32,8 @@
 #include "ui_main_dialog.h"
 
 namespace veld {
+
+class ReviewSession;
 
 // Control ids of the main dialog's template.
 inline constexpr int kIdOpenImageFile = 1000;
@@ -73,6 +76,11 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   // The same for the images `images` (narrow paths) given as a job
   // (`veld IMAGE IMAGE...`), with the lock of each folder they lie in.
   void OpenJobImages(const std::vector<std::string>& images);
+  // Opens the job of `jobFolder` as OpenJobFolder does, then reviews it
+  // against the annotation files of `reference` (a folder or a list, as
+  // `veld compare` reads a side): the reference's regions and the
+  // disagreements are drawn over the pages (app/cveld_review.cpp).
+  void OpenReview(const std::string& reference, const std::string& jobFolder);
   // Whether a job is open and autosaves (its locks held, the setting on).
   bool autosaving() const { return autosaver_.has_value() && autosaver_->enabled(); }
   // One poll of the autosaver, as the timer makes it every kPollEvery.
@@ -86,6 +94,10 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   // A key pressed in the image window; true when it means something there
   // (see the README's table of keys).
   bool OnImageKey(int key, Qt::KeyboardModifiers modifiers);
+  // The keys of a review: ] and [ go to the next and the previous
+  // disagreement, Ctrl+Enter takes the reference's region, Ctrl+Backspace
+  // keeps the page's. True when the key was one of them.
+  bool OnReviewKey(int key, Qt::KeyboardModifiers modifiers);
   // A turn of the wheel over the image window (Qt's angle delta, 120 a
   // notch) at picture pixel `at`; true when it means something there: in
   // the page view it moves the page, and with Ctrl zooms it.
@@ -203,6 +215,9 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   std::vector<JobLock> jobLocks_;
   std::optional<Autosaver> autosaver_;
   QTimer autosaveTimer_;
+  // The review of the job against a reference, if one is open; the marker
+  // draws it.
+  std::shared_ptr<ReviewSession> review_;
 };
 
 }  // namespace veld

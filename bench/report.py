@@ -159,6 +159,7 @@ def main(folder):
             r = json.loads(line)
             print(f"| {r['what']} | {r['seconds']} s | {r['peak_rss_mb']} MB | {r['held_mb']} MB |")
     convert(folder / "convert.json")
+    compare(folder / "compare.json")
 
 
 def convert(path):
@@ -183,6 +184,28 @@ def convert(path):
               f"{large['ms_per_file']:.3f} ms | {large['cpu_ms_per_file']:.3f} ms | "
               f"{large['ms_per_file'] / small['ms_per_file']:.2f} | "
               f"{large['cpu_ms_per_file'] / small['cpu_ms_per_file']:.2f} |")
+
+
+def compare(path):
+    """`veld compare` of 10,000 page pairs of 15 regions on one core: the
+    scoring alone and the real binary over the files, beside the target."""
+    if not path.exists():
+        return
+    c = json.loads(path.read_text())
+    print()
+    print(f"veld compare, {c['pages']:,} page pairs of {c['regions_per_page']} regions, one core, "
+          f"median of {c['rounds']} runs:")
+    print()
+    print("| what | time | CPU time | target | |")
+    print("|---|---|---|---|---|")
+    for what, ms, cpu in (("matching and counting (ScorePages)", c["scoring_ms"], c["scoring_ms"]),
+                          ("the real binary, 20,000 files read, --json written",
+                           c["binary_ms"], c["binary_cpu_ms"])):
+        print(f"| {what} | {ms / 1000:.2f} s | {cpu / 1000:.2f} s | <= 2 s | "
+              f"{'met' if ms <= 2000 else 'MISSED'} |")
+    if "tinyxml_load_ms" in c:
+        print(f"| floor: TinyXML's own load of the 20,000 files | {c['tinyxml_load_ms'] / 1000:.2f} s "
+              f"| | | |")
 
 if __name__ == "__main__":
     main(sys.argv[1] if len(sys.argv) > 1 else "build/bench/results")

@@ -284,7 +284,7 @@ Status RegionMarker::ShowRegions() {
   FollowPages();
   const Status shown = window_.Show(kImageWindowName, Picture());
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, Titled()));
+                   Title());
   PrefetchBeside();
   return shown;
 }
@@ -305,14 +305,30 @@ void RegionMarker::Redraw(Marker marker, cv::Point at, cv::Rect box) {
 void RegionMarker::ShowPicture(const cv::Mat& picture) {
   window_.Show(kImageWindowName, picture);
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, Titled()));
+                   Title());
   PrefetchBeside();
 }
 
 cv::Mat RegionMarker::Picture() {
-  if (!view_) {
-    return drawn_.Draw(Canvas().Grid(document_, pixels_), Canvas().Regions(document_).annotation);
+  cv::Mat picture = view_ ? PageViewShown() : drawn_.Draw(Canvas().Grid(document_, pixels_),
+                                                             Canvas().Regions(document_).annotation);
+  if (overlay_ != nullptr && !picture.empty()) {
+    overlay_->DrawOver(picture, document_, view_ ? &*view_ : nullptr, ShownPages());
   }
+  return picture;
+}
+
+std::string RegionMarker::Title() {
+  std::string title =
+      ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, Titled());
+  if (overlay_ != nullptr) {
+    const std::string part = overlay_->TitlePart(document_);
+    if (!part.empty()) title += " - " + part;
+  }
+  return title;
+}
+
+cv::Mat RegionMarker::PageViewShown() {
   // The page's decode first: a new one lets go of the picture kept.
   const PagePixels& shown = ViewPixels();
   // Kept while the regions and the view stay: a drag redraws only its box.
@@ -616,7 +632,7 @@ void RegionMarker::Retitle() {
   if (document_.empty()) return;
   FollowPages();
   window_.SetTitle(kImageWindowName,
-                   ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, Titled()));
+                   Title());
 }
 
 const PageView* RegionMarker::pageView() {

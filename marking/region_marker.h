@@ -12,6 +12,7 @@
 
 #include "marking/box_edit.h"
 #include "marking/click_state.h"
+#include "marking/picture_overlay.h"
 #include "marking/retype_question.h"
 #include "marking/type_chooser.h"
 #include "marking/window_title.h"
@@ -173,6 +174,10 @@ class RegionMarker {
   // Puts the title of the state as it is on the window, without drawing.
   void Retitle();
 
+  // Draws `overlay` (not owned; null for none) over every picture after the
+  // regions and markers, and adds its part to the title. Not redrawn here.
+  void SetOverlay(PictureOverlay* overlay) { overlay_ = overlay; }
+
   // Shrinks the selected region to the box of the ink inside it on its page
   // at full resolution (SnapToInk), as one step that undo takes back: the
   // region keeps its type, id and place and gets the ink's image points. It
@@ -234,8 +239,11 @@ class RegionMarker {
   bool SelectionIsCurrent() const;
   void Select(RegionRef ref);
   void Redraw(Marker marker, cv::Point at = cv::Point(), cv::Rect box = cv::Rect());
-  // The picture with the regions and no marker: the canvas, or the page view.
+  // The picture with the regions and no marker: the canvas, or the page view,
+  // with the overlay over it.
   cv::Mat Picture();
+  // The window's title of the state as it is, with the overlay's part.
+  std::string Title();
   // Redraws with the marker of the click state (a zoom or a pan).
   void RedrawKeepingMarker();
   // Draws `marker` onto `picture` in the window's pixels: `at` is a point and
@@ -263,6 +271,8 @@ class RegionMarker {
   // held when it serves; asks for the pages beside it ahead.
   const PagePixels& ViewPixels();
   void LetGoOfViewPixels();
+  // The page view's picture of its page and regions, kept while they stay.
+  cv::Mat PageViewShown();
   // The canvas view, showing ShownPages().
   CanvasView& Canvas();
   // The title's options with the sheet shown.
@@ -357,6 +367,7 @@ class RegionMarker {
   // The pages the marks and the page view were made on.
   std::uint64_t pagesRevision_ = 0;
   cv::Point pointer_{-1, -1};  // window pixels, from the last movement
+  PictureOverlay* overlay_ = nullptr;
 };
 
 }  // namespace veld

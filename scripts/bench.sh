@@ -2,7 +2,7 @@
 # Builds the benchmarks in Release (build/bench) and runs them all: the core
 # benchmarks, the HighGUI show and the start-up inside an X server of their
 # own (Xvfb), the real binary end to end under Xvfb, jobs of 40 and 200 pages, the peak memory with 17 A4 pages open, and the memory and time
-# of loading a million regions, and `veld convert` over 100 and 10,000 files. Prints the table of
+# of loading a million regions, `veld convert` over 100 and 10,000 files, and `veld compare` of 10,000 page pairs. Prints the table of
 # ratios and times that docs/performance.md holds; the raw results stay in
 # build/bench/results/. Extra arguments go to the core benchmark binary (for
 # example --benchmark_filter=Draw).
@@ -46,6 +46,8 @@ echo "a million regions (about a minute)..." >&2
 { "$bin/veld_region_memory" --read-only; "$bin/veld_region_memory"; } >"$out/regions.json"
 echo "veld convert over 100 and 10,000 files (a few minutes)..." >&2
 "$bin/veld_convert_batch" build/bench/veld "${VELD_CONVERT_ROUNDS:-3}" >"$out/convert.json"
+echo "veld compare of 10,000 page pairs on one core..." >&2
+"$bin/veld_compare_bench" build/bench/veld "${VELD_COMPARE_ROUNDS:-5}" >"$out/compare.json"
 
 {
   echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"

@@ -32,6 +32,7 @@ if [ "${1:-}" = "--tests" ]; then
     valgrind
     libxml2-utils python3
     openbox icewm wmctrl x11-utils
+    imagemagick
     desktop-file-utils appstream man-db
     dpkg-dev file lintian
   )

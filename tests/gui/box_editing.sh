@@ -126,6 +126,9 @@ moved_saved() {
 }
 wait_until moved_saved || true
 expect_box "$work/p1.xml" 1 "$left" "$top" "$right" "$bottom"
+# The write taken in (the title no longer says "not saved"), so that its news
+# comes before the next key's, not over it.
+wait_title '^image: p1\.jpg - 1 of 2 - 1 region - '
 
 # Copied, and pasted onto the next page at the same place.
 key ctrl+c

@@ -1,0 +1,157 @@
+#include "commands/compare_command.h"
+
+#include <charconv>
+
+#include "commands/compare_inputs.h"
+#include "commands/compare_report.h"
+#include "commands/convert_command.h"
+#include "formats/annotation_writer.h"
+#include "model/file_identity.h"
+#include "scoring/agreement.h"
+
+namespace veld {
+
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: veld compare REFERENCE OTHER [--json OUT] [--iou T] [--ignore-type]\n"
+    "  REFERENCE, OTHER: a folder of annotation files, one annotation file, or\n"
+    "  a text file that lists annotation files, one a line\n";
+
+constexpr const char kOptions[] =
+    "\n"
+    "Compares the regions of two sets of annotation files of the same pages,\n"
+    "paired by the image name each file gives, in any format the tool reads.\n"
+    "The regions of a page are matched one to one within each type by the\n"
+    "overlap of their boxes (intersection over union, IoU), highest first.\n"
+    "Prints, by type and overall, the matches (tp), the other's regions left\n"
+    "unmatched (fp), the reference's left unmatched (fn) and F1 at IoU 0.5,\n"
+    "the mean F1 at IoU 0.50, 0.55, ..., 0.95, and the pages of the lowest F1.\n"
+    "\n"
+    "Options:\n"
+    "  --json OUT     also write the figures overall, per type, per page and\n"
+    "                 the disagreements (missed, extra, retyped) to OUT, which\n"
+    "                 is never one of the files read\n"
+    "  --iou T        the IoU at which regions match for the disagreements\n"
+    "                 (0 < T <= 1; 0.5 when not given)\n"
+    "  --ignore-type  match regions of any types; a pair of two types is a\n"
+    "                 match and is listed as retyped\n"
+    "  -h, --help     print this help and end\n"
+    "\n"
+    "Exit status: 0 when it compared, 1 when a file could not be read (it\n"
+    "counts as absent) or nothing could be compared, 2 for a command line that\n"
+    "is wrong.\n";
+
+// The pages shown in the table of the lowest F1.
+constexpr int kLowestPagesShown = 10;
+
+int Usage(std::FILE* err, const std::string& why) {
+  std::fprintf(err, "veld compare: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
+// A threshold as the command line gives it: a plain decimal in (0, 1],
+// whatever the locale.
+bool ParseThreshold(const std::string& text, double* value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, *value);
+  return error == std::errc() && stop == end && *value > 0 && *value <= 1;
+}
+
+// Refused, naming the input, when `output` is one of the files read: the
+// figures must never replace an annotation file.
+Status CheckOutput(const std::string& output, const std::vector<std::string>& inputs) {
+  FileIdentity target;
+  if (!IdentifyFile(output, &target)) return Status::Ok();
+  for (const std::string& input : inputs) {
+    FileIdentity identity;
+    if (IdentifyFile(input, &identity) && identity == target) {
+      return Status::Refused("the output " + output + " is the input " + input);
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+int RunCompare(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      std::fprintf(out, "%s%s%s", kUsage, kOptions, AboutLines().c_str());
+      return 0;
+    }
+  }
+  std::string json;
+  ScoreOptions options;
+  std::vector<std::string> sides;
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
+      sides.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnd = true;
+    } else if (arg == "--json" || arg == "--iou") {
+      if (i + 1 >= args.size()) return Usage(err, arg + " needs a value");
+      const std::string& value = args[++i];
+      if (arg == "--json") {
+        json = value;
+      } else if (!ParseThreshold(value, &options.iou)) {
+        return Usage(err, "--iou must be a number above 0 and at most 1, not \"" + value + "\"");
+      }
+    } else if (arg == "--ignore-type") {
+      options.ignoreType = true;
+    } else {
+      return Usage(err, "unknown option " + arg);
+    }
+  }
+  if (sides.size() != 2) return Usage(err, "give a REFERENCE and an OTHER");
+
+  const ComparedInputs inputs = ReadComparison(sides[0], sides[1]);
+  for (const std::string& problem : inputs.problems) {
+    std::fprintf(err, "veld compare: %s\n", problem.c_str());
+  }
+  if (!inputs.status.ok()) {
+    std::fprintf(err, "veld compare: %s\n", inputs.status.reason().c_str());
+    return 1;
+  }
+  const Agreement agreement = ScorePages(inputs.pages, options);
+  if (!json.empty()) {
+    const Status refused = CheckOutput(json, inputs.files);
+    if (!refused.ok()) {
+      std::fprintf(err, "veld compare: %s; nothing written\n", refused.reason().c_str());
+      return 1;
+    }
+    const Status written = WriteBytesReplacing(json, AgreementJson(inputs.pages, agreement));
+    if (!written.ok()) {
+      std::fprintf(err, "veld compare: %s: %s\n", json.c_str(), written.reason().c_str());
+      return 1;
+    }
+  }
+  int missed = 0, extra = 0, retyped = 0;
+  for (const PageScore& score : agreement.pages) {
+    for (const Disagreement& d : score.disagreements) {
+      ++(d.kind == Disagreement::Kind::kMissed  ? missed
+         : d.kind == Disagreement::Kind::kExtra ? extra
+                                                : retyped);
+    }
+  }
+  std::fputs(AgreementTable(inputs.pages, agreement, kLowestPagesShown).c_str(), out);
+  std::fprintf(out,
+               "\n%zu pages compared (%d with a reference file only, %d with the other's only);"
+               " at IoU %g: %d missed, %d extra, %d retyped.\n",
+               inputs.pages.size(), inputs.referenceOnly, inputs.otherOnly, options.iou, missed,
+               extra, retyped);
+  if (inputs.leftOut > 0) {
+    std::fprintf(out, "%d regions left out (fewer than two distinct points).\n", inputs.leftOut);
+  }
+  if (!inputs.problems.empty()) {
+    std::fprintf(err, "veld compare: %zu files could not be read; they count as absent.\n",
+                 inputs.problems.size());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace veld
