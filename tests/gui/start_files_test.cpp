@@ -36,6 +36,9 @@ class StartFilesTest : public MainDialogTest {
     });
     poll.start(20);
     dialog_->OpenStartFiles(images, annotations);
+    // Every case here ends in a message: waited for, then a moment more,
+    // in which a second one would come.
+    gui::WaitUntil([&shown] { return shown.boxes > 0; });
     gui::Pump(100);
     return shown;
   }
