@@ -158,8 +158,37 @@ def main(folder):
         for line in regions.read_text().splitlines():
             r = json.loads(line)
             print(f"| {r['what']} | {r['seconds']} s | {r['peak_rss_mb']} MB | {r['held_mb']} MB |")
+    job(folder / "job_end_to_end.json")
     convert(folder / "convert.json")
     compare(folder / "compare.json")
+
+
+def job(path):
+    """A job through the real binary: `veld DIR` until the canvas is shown
+    beside 200 bare decodes, PageDown in the page view, the peak memory."""
+    if not path.exists():
+        return
+    j = json.loads(path.read_text())
+    bare = j["bare_decode_200_ms"]
+    print()
+    print(f"A job through the real binary, {j['rounds']} rounds (load average {j['load_average']}):")
+    print()
+    print("| figure | measured | target | |")
+    print("|---|---|---|---|")
+    for n in (40, 200):
+        peak = max(j[f"peak_{n}_mb"])
+        print(f"| peak memory, veld DIR of {n} pages, every page shown | {peak:.0f} MB | <= 400 MB "
+              f"| {'met' if peak <= 400 else 'missed'} |")
+    ratios = [o / b for o, b in zip(j["open_200_ms"], bare)]
+    print(f"| veld DIR of 200 pages until the canvas is shown / 200 bare decodes | "
+          f"{median(j['open_200_ms']):.0f} / {median(bare):.0f} ms, {median(ratios):.2f} "
+          f"({min(ratios):.2f}-{max(ratios):.2f}) | <= 0.3 | "
+          f"{'met' if max(ratios) <= 0.3 else 'missed'} |")
+    for n in (40, 200):
+        p95 = j[f"pagedown_{n}_p95_ms"]
+        print(f"| PageDown until drawn, {n} pages, 95th percentile (median, max) | {p95:.1f} ms "
+              f"({j[f'pagedown_{n}_p50_ms']:.1f}, {j[f'pagedown_{n}_max_ms']:.1f}) | <= 50 ms | "
+              f"{'met' if p95 <= 50 else 'missed'} |")
 
 
 def convert(path):
