@@ -63,6 +63,7 @@ std::string UsageText() {
   return std::string("Usage: veld [IMAGE...] [ANNOTATION...]\n")+
          "   or: veld DIR\n"
          "   or: veld convert --to veld|page|coco --output OUT FILE...\n"
+         "   or: veld draft [--to veld|page|coco] --output OUT IMAGE...\n"
          "Mark the layout regions of scanned page images as typed boxes and save\n"
          "them as one XML annotation file per image.\n"
          "\n"
@@ -84,6 +85,10 @@ std::string UsageText() {
          "the tool's own dialect or page-content files (OUT a folder: one file per\n"
          "input), or into one COCO JSON file (OUT that file), without a window\n"
          "(veld convert --help tells more).\n"
+         "\n"
+         "veld draft drafts the regions of page images with tesseract's layout\n"
+         "analysis and writes them as annotation files (veld draft --help tells\n"
+         "more); in the window, D drafts the page under the pointer.\n"
          "\n"
          "Options:\n"
          "  -h, --help     print this help and end\n"

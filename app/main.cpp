@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/convert_command.h"
+#include "commands/draft_command.h"
 #include "app/command_line.h"
 #include "app/cveld_app.h"
 #include "app/display_check.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
   // Converting needs no display: it runs before any window toolkit starts.
   if (argc > 1 && std::string(argv[1]) == "convert") {
     return veld::RunConvert(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+  }
+  if (argc > 1 && std::string(argv[1]) == "draft") {
+    return veld::RunDraft(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   }
   // The arguments are read before the application object exists: printing
   // the help or the version needs no window system.
