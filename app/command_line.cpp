@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "commands/convert_command.h"
+#include "formats/annotation_sniff.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,7 +40,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       }
     } else if (std::error_code ignored; std::filesystem::is_directory(argument, ignored)) {
       folders.push_back(argument);
-    } else if (IsAnnotationFileName(argument)) {
+    } else if (IsAnnotationFileName(argument) || StartsAsLayoutFile(argument)) {
+      // A layout engine's hOCR or ALTO is an annotation file whatever its name.
       command.annotations.push_back(argument);
     } else {
       command.images.push_back(argument);

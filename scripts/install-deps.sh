@@ -22,6 +22,7 @@ packages=(
   libpugixml-dev
   nlohmann-json3-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu
+  libxml2-dev
 )
 tests=false
 if [ "${1:-}" = "--tests" ]; then
