@@ -38,34 +38,65 @@ double LineHeightOf(const Piece& piece) {
 
 // The text lines of a paragraph cut where the page shows a new one: a blank
 // gap between two lines of more than a line's height (the gaps of a block
-// are its leading; a paragraph break adds about a line), or a first line
-// indented where the lines before and after it keep the block's left edge.
+// are its leading; a paragraph break adds about a line); a line after one
+// that ends well short of the block's right edge (a paragraph's last line;
+// a hanging indent's lines run on to the edge until the item's last); and a
+// line set apart to the right (a signature, a dateline), which stands alone
+// or with the right-set lines next to it. `block` spans the lines of the
+// engine's block.
 std::vector<std::vector<cv::Rect>> SplitLines(const std::vector<cv::Rect>& lines,
-                                              double lineHeight, int blockLeft) {
-  std::vector<std::vector<cv::Rect>> parts(1);
+                                              double lineHeight, const cv::Rect& block) {
   if (lines.empty()) return {};
+  std::vector<std::vector<cv::Rect>> parts(1);
   std::vector<int> gaps;
   for (std::size_t i = 1; i < lines.size(); ++i) gaps.push_back(lines[i].y - lines[i - 1].br().y);
   const double usualGap = Median(gaps);
+  const auto setRight = [&](const cv::Rect& line) {
+    return line.x - block.x > block.width * 0.3 && block.br().x - line.br().x < block.width * 0.1;
+  };
+  // A short line ends a paragraph only in a block of several lines: the
+  // lines of a centred heading of two are all short of its widest.
+  const bool manyLines = lines.size() >= 3;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) {
       const cv::Rect& before = lines[i - 1];
       const cv::Rect& line = lines[i];
       const int gap = line.y - before.br().y;
       const bool blankGap = gap > std::max(lineHeight * 0.9, usualGap + lineHeight * 0.6);
-      // An indent opens a paragraph only in a block set flush left: the
-      // line before starts at the block's edge, and so does the one after
-      // (or the line is the last).
-      const double indent = line.x - blockLeft;
-      const bool flushBefore = before.x - blockLeft < lineHeight * 0.5;
-      const bool flushAfter = i + 1 == lines.size() || lines[i + 1].x - blockLeft < lineHeight * 0.5;
-      const bool indented = indent > lineHeight * 0.8 && indent < lineHeight * 6 && flushBefore &&
-                            flushAfter && i + 1 < lines.size();
-      if (blankGap || indented) parts.emplace_back();
+      const bool endedShort =
+          manyLines && before.br().x < block.br().x - std::max(lineHeight * 3, block.width * 0.2);
+      const bool rightSet = setRight(line) != setRight(before);
+      if (blankGap || endedShort || rightSet) parts.emplace_back();
     }
     parts.back().push_back(lines[i]);
   }
   return parts;
+}
+
+// The lines of a block's paragraphs, a paragraph that goes on a hanging
+// indent joined to the one before: the engine takes the indented lines of a
+// list item for a paragraph of their own. Such lines start to the right of
+// the item's first line, follow a line that runs to the block's right edge,
+// at the usual leading.
+std::vector<std::vector<cv::Rect>> HangingItemsJoined(const std::vector<EngineParagraph>& paragraphs,
+                                                      double lineHeight, const cv::Rect& block) {
+  std::vector<std::vector<cv::Rect>> joined;
+  for (const EngineParagraph& paragraph : paragraphs) {
+    if (paragraph.lines.empty()) continue;
+    if (!joined.empty()) {
+      const std::vector<cv::Rect>& item = joined.back();
+      const cv::Rect& first = paragraph.lines.front();
+      const bool goesOn = first.x > item.front().x + lineHeight * 0.5 &&
+                          item.back().br().x >= block.br().x - lineHeight * 3 &&
+                          first.y - item.back().br().y < lineHeight * 0.9;
+      if (goesOn) {
+        joined.back().insert(joined.back().end(), paragraph.lines.begin(), paragraph.lines.end());
+        continue;
+      }
+    }
+    joined.push_back(paragraph.lines);
+  }
+  return joined;
 }
 
 bool TouchesEdges(const cv::Rect& box, int width, int height) {
@@ -81,18 +112,29 @@ bool TouchesEdges(const cv::Rect& box, int width, int height) {
 // (the upper's last line runs to the edge, the lower's first is not
 // indented).
 bool OneColumnCut(const Piece& upper, const Piece& lower, double lineHeight, DraftLevel level) {
-  if (upper.type != "paragraph" || lower.type != "paragraph" || upper.lines.empty() ||
-      lower.lines.empty() || upper.block == lower.block) {
+  const bool text = (upper.type == "paragraph" || upper.type == "title") &&
+                    (lower.type == "paragraph" || lower.type == "title");
+  if (!text || upper.lines.empty() || lower.lines.empty() || upper.block == lower.block) {
     return false;
   }
   const int gap = lower.box.y - upper.box.br().y;
   if (gap < -lineHeight * 0.3 || gap > lineHeight * 0.8) return false;
+  // The last lines of a list item on a hanging indent, which the engine
+  // took for a block of their own: a line or two set in a little from the
+  // item's start, under a line that runs to its end.
+  const cv::Rect& last = upper.lines.back();
+  const int setIn = lower.box.x - upper.box.x;
+  if (lower.lines.size() <= 2 && setIn > lineHeight * 0.5 && setIn < lineHeight * 3 &&
+      last.br().x >= upper.box.br().x - lineHeight * 2 &&
+      lower.box.br().x <= upper.box.br().x + lineHeight) {
+    return true;
+  }
   if (std::abs(upper.box.x - lower.box.x) > lineHeight ||
       std::abs(upper.box.br().x - lower.box.br().x) > lineHeight * 1.5) {
     return false;
   }
+  if (upper.type != lower.type) return false;
   if (level == DraftLevel::kBlock) return true;
-  const cv::Rect& last = upper.lines.back();
   const cv::Rect& first = lower.lines.front();
   return last.br().x >= upper.box.br().x - lineHeight * 2 && first.x - lower.box.x < lineHeight * 0.5;
 }
@@ -112,17 +154,18 @@ bool IsText(const Piece& piece) { return !piece.lines.empty() && piece.type != "
 void TypeByPlace(std::vector<Piece>* pieces, const EngineLayout& layout, double bodyLine,
                  const DraftStyle& style) {
   const int width = layout.width, height = layout.height;
-  // Headings: a few lines of letters well above the body's size.
+  // Headings: a few lines of letters well above the body's size (the
+  // larger print of a list or an introduction is below it).
   double tallest = 0.0;
   for (const Piece& piece : *pieces) {
     if (!IsText(piece) || piece.lines.size() > 3) continue;
     const double line = LineHeightOf(piece);
-    if (piece.type == "title" || line >= bodyLine * 1.5) tallest = std::max(tallest, line);
+    if (piece.type == "title" || line >= bodyLine * 1.8) tallest = std::max(tallest, line);
   }
   for (Piece& piece : *pieces) {
     if (!IsText(piece) || piece.type == "caption") continue;
     const double line = LineHeightOf(piece);
-    const bool heading = piece.type == "title" || (piece.lines.size() <= 3 && line >= bodyLine * 1.5);
+    const bool heading = piece.type == "title" || (piece.lines.size() <= 3 && line >= bodyLine * 1.8);
     if (heading) piece.type = line >= tallest * 0.95 ? "title" : "subtitle";
   }
   // The column: the span of the text of more than a third of the page's width.
@@ -223,10 +266,9 @@ std::vector<Region> DraftRegions(const EngineLayout& layout, const DraftStyle& s
       pieces.push_back({type, BoxOfLines(all), all, index});
       continue;
     }
-    const int blockLeft = BoxOfLines(all).x;
-    for (const EngineParagraph& paragraph : block.paragraphs) {
-      if (paragraph.lines.empty()) continue;
-      for (std::vector<cv::Rect>& part : SplitLines(paragraph.lines, bodyLine, blockLeft)) {
+    const cv::Rect span = BoxOfLines(all);
+    for (const std::vector<cv::Rect>& lines : HangingItemsJoined(block.paragraphs, bodyLine, span)) {
+      for (std::vector<cv::Rect>& part : SplitLines(lines, bodyLine, span)) {
         pieces.push_back({type, BoxOfLines(part), part, index});
       }
     }

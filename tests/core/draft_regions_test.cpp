@@ -69,26 +69,37 @@ TEST(BlockTypes, EveryEngineTypeHasOneRowInOrderOfAKnownRegionTypeOrLeftOut) {
   EXPECT_TRUE(IsTextBlock(tesseract::PT_CAPTION_TEXT));
 }
 
-TEST(DraftRegions, CutsAParagraphAtABlankGapOrAnIndentAndKeepsABlockWholeAtBlockLevel) {
+TEST(DraftRegions, CutsAParagraphAtAGapAShortLastLineOrARightSetLineAndKeepsBlocksWhole) {
   EngineBlock block = TextBlock(100, 300, 800, 4);
-  // A fifth and sixth line after a gap of two lines, then an indented
-  // seventh opening a paragraph of its own, flush lines around it.
+  // Lines 5 and 6 after a gap of two lines; 6 ends short, so 7 opens a
+  // paragraph; 8 is set to the right (a signature).
   std::vector<cv::Rect>& lines = block.paragraphs[0].lines;
   lines.push_back(cv::Rect(100, 300 + 30 * 4 + 40, 800, 20));
-  lines.push_back(cv::Rect(100, 300 + 30 * 5 + 40, 800, 20));
-  lines.push_back(cv::Rect(150, 300 + 30 * 6 + 40, 750, 20));
-  lines.push_back(cv::Rect(100, 300 + 30 * 7 + 40, 800, 20));
+  lines.push_back(cv::Rect(100, 300 + 30 * 5 + 40, 400, 20));
+  lines.push_back(cv::Rect(130, 300 + 30 * 6 + 40, 770, 20));
+  lines.push_back(cv::Rect(600, 300 + 30 * 7 + 40, 300, 20));
   block.paragraphs[0].box = block.box = cv::Rect(100, 300, 800, 30 * 8 + 30);
   const std::vector<Region> paragraphs = DraftRegions(Page({block}), DraftStyle());
-  ASSERT_EQ(paragraphs.size(), 3u);
+  ASSERT_EQ(paragraphs.size(), 4u);
   EXPECT_EQ(BoundingBoxOf(paragraphs[0].regionPoints), cv::Rect(100, 300, 800, 110));
-  EXPECT_EQ(BoundingBoxOf(paragraphs[1].regionPoints).y, 300 + 30 * 4 + 40);
+  EXPECT_EQ(BoundingBoxOf(paragraphs[1].regionPoints), cv::Rect(100, 460, 800, 50));
   EXPECT_EQ(BoundingBoxOf(paragraphs[2].regionPoints).y, 300 + 30 * 6 + 40);
-  EXPECT_EQ(paragraphs[2].regionID, "2");
+  EXPECT_EQ(BoundingBoxOf(paragraphs[3].regionPoints).x, 600);
+  EXPECT_EQ(paragraphs[3].regionID, "3");
 
   DraftStyle blocks;
   blocks.level = DraftLevel::kBlock;
   EXPECT_EQ(DraftRegions(Page({block}), blocks).size(), 1u);
+}
+
+TEST(DraftRegions, JoinsTheLastLinesOfAListItemOnAHangingIndent) {
+  // The engine's blocks: an item of two lines, its last line set in on a
+  // block of its own, the next item.
+  EngineLayout page = Page({TextBlock(100, 300, 800, 2), TextBlock(130, 360, 200, 1),
+                            TextBlock(100, 390, 800, 2)});
+  const std::vector<Region> items = DraftRegions(page, DraftStyle());
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(BoundingBoxOf(items[0].regionPoints), cv::Rect(100, 300, 800, 80));
 }
 
 TEST(DraftRegions, JoinsAColumnTheEngineCutInTwoButNotTwoColumns) {
