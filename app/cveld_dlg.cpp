@@ -477,6 +477,11 @@ void CVELDDlg::OnImageMouse(int event, int x, int y) {
 }
 
 bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Escape && CancelDraft()) return true;
+  if (key == Qt::Key_D && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    OnDraftKey(modifiers & Qt::ShiftModifier);
+    return true;
+  }
   if (key == Qt::Key_Escape) {
     // A pending corner or a selection first; then out of the page view.
     RunCommand([this] {

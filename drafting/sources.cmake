@@ -9,6 +9,7 @@ add_library(veld_drafting STATIC
   drafting/draft_page.cpp
   drafting/match_score.cpp
   drafting/draft_style_fit.cpp
+  drafting/draft_into_page.cpp
   commands/draft_command.cpp
 )
 target_link_libraries(veld_drafting PUBLIC veld_core PRIVATE PkgConfig::TESSERACT)

@@ -418,6 +418,10 @@ int RegionMarker::PageUnderPointer() const {
   return PageAt(pointer_, document_.pageCount());
 }
 
+int RegionMarker::PageForKey() const {
+  return view_ ? view_->page() : PageUnderPointer();
+}
+
 bool RegionMarker::EnterPageView(int page, cv::Size screenArea) {
   FollowPages();
   if (choosing_ || view_ || page < 0 || page >= document_.pageCount() || screenArea.width <= 0 ||

@@ -164,6 +164,25 @@ void Document::LoadRegions(int page, std::vector<Region> regions, AnnotationFile
   Record(std::move(step));
 }
 
+void Document::AddRegions(int page, std::vector<Region> regions) {
+  if (page < 0 || page >= pageCount() || regions.empty()) return;
+  Page& target = pages_[page];
+  // A load's step that keeps the page's file and what was saved.
+  Step step;
+  step.kind = Step::Kind::kLoad;
+  step.page = page;
+  step.savedBefore = step.savedAfter = saved_[page];
+  step.saves = saves_[page];
+  step.regions = target.regions;
+  step.file = target.file;
+  step.loadedFiles = target.loadedFiles;
+  const std::size_t from = target.regions.size();
+  target.regions.insert(target.regions.end(), std::make_move_iterator(regions.begin()),
+                        std::make_move_iterator(regions.end()));
+  NumberRegionsFrom(target.regions, from);
+  Record(std::move(step));
+}
+
 void Document::SetPageFile(int page, AnnotationFile file, bool notRead) {
   if (page < 0 || page >= pageCount()) return;
   pages_[page].file = std::move(file);

@@ -99,6 +99,9 @@ class Document {
   // Moves the region at `position` of `page` to the end of page `toPage`
   // as `region` (a box marked anew on another page), as one step.
   void MoveRegion(int page, int position, int toPage, Region region);
+  // Appends `regions` (in the page's pixels: a draft's) to the page's, as
+  // one step; nothing for none. They are unsaved, as marked ones are.
+  void AddRegions(int page, std::vector<Region> regions);
   // Appends `regions` (an annotation file's, in the page's pixels) to the
   // page's, as one step. `canonicalPath` joins the page's loadedFiles and
   // `file` becomes the page's file when it has none. A page that had no
