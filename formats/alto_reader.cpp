@@ -129,6 +129,9 @@ ReadOutcome ReadAltoXml(std::string bytes, const std::string& /*path*/) {
   }
   reading.pageWidth = std::round(width * reading.scale);
   reading.pageHeight = std::round(height * reading.scale);
+  if (!EnginePageSizeFits(reading.pageWidth, reading.pageHeight)) {
+    return Refused("the ALTO Page's size is out of range");
+  }
   ReadOutcome outcome;
   reading.outcome = &outcome;
   ReadBlocks(page, reading);

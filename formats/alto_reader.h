@@ -27,7 +27,8 @@ inline constexpr double kAltoAssumedDpi = 300.0;
 // HPOS, VPOS, WIDTH and HEIGHT in the file's MeasurementUnit (pixel, mm10 or
 // inch1200) turned into pixels. A block whose box is unusable is left out and
 // counted (leftOut.badBox). Refused, with the reason, when the bytes are no
-// well-formed XML, hold no Page, or its size is not a number above 0.
+// well-formed XML, hold no Page, or its size is not a number above 0 (in
+// pixels, at most kMaxCoordinate).
 ReadOutcome ReadAltoXml(std::string bytes, const std::string& path);
 
 }  // namespace veld

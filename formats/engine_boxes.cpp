@@ -2,9 +2,14 @@
 
 #include <cmath>
 
+#include "model/coordinate_range.h"
 #include "model/region_ids.h"
 
 namespace veld {
+
+bool EnginePageSizeFits(double width, double height) {
+  return width > 0 && height > 0 && width <= kMaxCoordinate && height <= kMaxCoordinate;
+}
 
 void AddEngineBox(bool ok, double left, double top, double width, double height, double pageWidth,
                   double pageHeight, const std::string& type, ReadOutcome* outcome) {

@@ -14,6 +14,10 @@ namespace veld {
 // when the box has a size of zero or more and lies on the page of
 // `pageWidth` x `pageHeight`; counts it in leftOut.badBox otherwise. `ok`
 // false (a number missing or unreadable) counts it there too.
+// Whether a page of `width` x `height` pixels can be read: both above 0
+// and at most kMaxCoordinate.
+bool EnginePageSizeFits(double width, double height);
+
 void AddEngineBox(bool ok, double left, double top, double width, double height, double pageWidth,
                   double pageHeight, const std::string& type, ReadOutcome* outcome);
 

@@ -157,6 +157,7 @@ ReadOutcome ReadHocr(std::string bytes, const std::string& /*path*/) {
     return Refused("the hOCR ocr_page has no bbox of a size above 0");
   }
   const double width = box[2] - box[0], height = box[3] - box[1];
+  if (!EnginePageSizeFits(width, height)) return Refused("the hOCR ocr_page's size is out of range");
   ReadOutcome outcome;
   ReadBlocks(page->children, width, height, &outcome);
   std::string image;

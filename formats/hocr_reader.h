@@ -24,7 +24,8 @@ bool IsHocr(std::string_view bytes);
 // (a table), ocr_caption (a caption), by the bbox of their title. A block
 // whose bbox is missing, unreadable, of a negative size or outside the page
 // is left out and counted (leftOut.badBox). Refused, with the reason, for
-// bytes with no ocr_page or an ocr_page without a bbox above 0.
+// bytes with no ocr_page or an ocr_page without a bbox above 0 (at most
+// kMaxCoordinate pixels a side).
 ReadOutcome ReadHocr(std::string bytes, const std::string& path);
 
 }  // namespace veld
