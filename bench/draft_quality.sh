@@ -25,4 +25,8 @@ truth=$root/bench/draft-truth
 add print "$corpus/pages/ocrmypdf_congress.jpg" "$truth/ocrmypdf_congress.xml"
 add print "$corpus/pages/ocrmypdf_LinnSequencer.jpg" "$truth/ocrmypdf_LinnSequencer.xml"
 add hand "$corpus/pages/kraken_170025120000003,0074.jpg" "$corpus/page/transkribus_notarial-0074.xml"
+# The same two printed pages as a project marks them that takes a whole
+# text block or column for one region and leaves running heads out.
+add blocks "$corpus/pages/ocrmypdf_congress.jpg" "$truth/blocks/ocrmypdf_congress.xml"
+add blocks "$corpus/pages/ocrmypdf_LinnSequencer.jpg" "$truth/blocks/ocrmypdf_LinnSequencer.xml"
 "$build/bench/veld_draft_quality" "${args[@]}"
