@@ -40,9 +40,9 @@ double LineHeightOf(const Piece& piece) {
 // gap between two lines of more than a line's height (the gaps of a block
 // are its leading; a paragraph break adds about a line); a line after one
 // that ends well short of the block's right edge (a paragraph's last line;
-// a hanging indent's lines run on to the edge until the item's last); and a
-// line set apart to the right (a signature, a dateline), which stands alone
-// or with the right-set lines next to it. `block` spans the lines of the
+// a hanging indent's lines run on to the edge until the item's last); a
+// first line set in; and a line set apart to the right (a signature, a
+// dateline), which stands alone or with the right-set lines next to it. `block` spans the lines of the
 // engine's block.
 std::vector<std::vector<cv::Rect>> SplitLines(const std::vector<cv::Rect>& lines,
                                               double lineHeight, const cv::Rect& block) {
@@ -66,7 +66,15 @@ std::vector<std::vector<cv::Rect>> SplitLines(const std::vector<cv::Rect>& lines
       const bool endedShort =
           manyLines && before.br().x < block.br().x - std::max(lineHeight * 3, block.width * 0.2);
       const bool rightSet = setRight(line) != setRight(before);
-      if (blankGap || endedShort || rightSet) parts.emplace_back();
+      // A first line set in where the lines before and after it keep the
+      // block's edge, running on to the right edge as a paragraph's first
+      // line does (a hanging indent's last line is short, and stays).
+      const double indent = line.x - block.x;
+      const bool flushBefore = before.x - block.x < lineHeight * 0.5;
+      const bool flushAfter = i + 1 < lines.size() && lines[i + 1].x - block.x < lineHeight * 0.5;
+      const bool indented = indent > lineHeight * 0.8 && indent < lineHeight * 6 && flushBefore &&
+                            flushAfter && line.br().x >= block.br().x - lineHeight * 2;
+      if (blankGap || endedShort || rightSet || indented) parts.emplace_back();
     }
     parts.back().push_back(lines[i]);
   }
@@ -86,10 +94,14 @@ std::vector<std::vector<cv::Rect>> HangingItemsJoined(const std::vector<EnginePa
     if (!joined.empty()) {
       const std::vector<cv::Rect>& item = joined.back();
       const cv::Rect& first = paragraph.lines.front();
-      const bool goesOn = first.x > item.front().x + lineHeight * 0.5 &&
-                          item.back().br().x >= block.br().x - lineHeight * 3 &&
+      const bool runsOn = item.back().br().x >= block.br().x - lineHeight * 2 &&
                           first.y - item.back().br().y < lineHeight * 0.9;
-      if (goesOn) {
+      const bool goesOn = runsOn && first.x > item.front().x + lineHeight * 0.5;
+      // A paragraph whose last line runs to the edge and the next one
+      // starting flush under it: the sentence goes on.
+      const bool sentenceGoesOn = runsOn && std::abs(first.x - item.back().x) < lineHeight * 0.5 &&
+                                  std::abs(first.x - block.x) < lineHeight * 0.5;
+      if (goesOn || sentenceGoesOn) {
         joined.back().insert(joined.back().end(), paragraph.lines.begin(), paragraph.lines.end());
         continue;
       }

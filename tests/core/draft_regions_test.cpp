@@ -92,6 +92,23 @@ TEST(DraftRegions, CutsAParagraphAtAGapAShortLastLineOrARightSetLineAndKeepsBloc
   EXPECT_EQ(DraftRegions(Page({block}), blocks).size(), 1u);
 }
 
+TEST(DraftRegions, TakesAFirstLineSetInForANewParagraphButAnEngineCutUnderAFullLineForNone) {
+  // Five flush lines, the third set in and running to the edge.
+  EngineBlock indented = TextBlock(100, 300, 800, 5);
+  indented.paragraphs[0].lines[2] = cv::Rect(130, 360, 770, 20);
+  const std::vector<Region> two = DraftRegions(Page({indented}), DraftStyle());
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(BoundingBoxOf(two[1].regionPoints).y, 360);
+  // The engine's two paragraphs, the first's last line running to the
+  // edge and the second going on flush under it: one.
+  EngineBlock cut = TextBlock(100, 300, 800, 4);
+  EngineParagraph second = cut.paragraphs[0];
+  cut.paragraphs[0].lines.resize(2);
+  second.lines.erase(second.lines.begin(), second.lines.begin() + 2);
+  cut.paragraphs.push_back(second);
+  EXPECT_EQ(DraftRegions(Page({cut}), DraftStyle()).size(), 1u);
+}
+
 TEST(DraftRegions, JoinsTheLastLinesOfAListItemOnAHangingIndent) {
   // The engine's blocks: an item of two lines, its last line set in on a
   // block of its own, the next item.
