@@ -174,6 +174,34 @@ TEST(RunDraft, WritesCocoOnceAtTheEndAndNothingWhenTheEngineCannotStart) {
   EXPECT_NE(blocked.err.find("cannot make the folder"), std::string::npos) << blocked.err;
 }
 
+TEST(RunDraft, FitsTheDraftToAJobsCorrectedPagesWithLike) {
+  TempDir dir;
+  // A job that marks the whole letter as one region, and the page again.
+  const std::string job = dir.File("job");
+  std::filesystem::create_directories(job);
+  std::filesystem::copy_file(kLetter, job + "/p1.jpg");
+  std::filesystem::copy_file(kLetter, job + "/p2.jpg");
+  const std::string whole =
+      "<annotation><imageName>p1.jpg</imageName><imageWidth>840</imageWidth>"
+      "<imageHeight>860</imageHeight><textRegion><regionID>0</regionID>"
+      "<regionType>paragraph</regionType><regionCoordinate>38,426,782,426,782,765,38,765"
+      "</regionCoordinate></textRegion></annotation>\n";
+  dir.WriteBytes("job/p1.xml", whole);
+  const std::string plain = dir.File("plain"), fitted = dir.File("fitted");
+  ASSERT_EQ(Draft({"--output", plain, kLetter}).exit, 0);
+  const Printed run = Draft({"--like", job, "--output", fitted, kLetter});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_NE(run.err.find("fitted to 1 pages of " + job), std::string::npos) << run.err;
+  const ReadOutcome before = ReadAnnotationXml(plain + "/congress-letter.xml");
+  const ReadOutcome after = ReadAnnotationXml(fitted + "/congress-letter.xml");
+  EXPECT_LT(after.annotation.regions.size(), before.annotation.regions.size());
+  // A folder without a corrected page is named.
+  const Printed none = Draft({"--like", dir.File("plain"), "--output", fitted, kLetter});
+  EXPECT_EQ(none.exit, 1);
+  EXPECT_NE(none.err.find("no page image there has an annotation file"), std::string::npos)
+      << none.err;
+}
+
 TEST(RunDraft, RefusesAWrongCommandLine) {
   const std::vector<std::vector<std::string>> wrong = {
       {kLetter},
