@@ -172,8 +172,8 @@ int RunDraft(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
       std::fprintf(out, "Drafted no page: the examples could not be read.\n");
       return 1;
     }
-    std::fprintf(err, "veld draft: fitted to %d pages of %s: %s\n", report.pages, like.c_str(),
-                 report.summary.c_str());
+    std::fprintf(err, "veld draft: fitted to %d page%s of %s: %s\n", report.pages,
+                 report.pages == 1 ? "" : "s", like.c_str(), report.summary.c_str());
   }
   if (level == "block") style.level = DraftLevel::kBlock;
   if (level == "paragraph") style.level = DraftLevel::kParagraph;

@@ -191,7 +191,7 @@ TEST(RunDraft, FitsTheDraftToAJobsCorrectedPagesWithLike) {
   ASSERT_EQ(Draft({"--output", plain, kLetter}).exit, 0);
   const Printed run = Draft({"--like", job, "--output", fitted, kLetter});
   ASSERT_EQ(run.exit, 0) << run.err;
-  EXPECT_NE(run.err.find("fitted to 1 pages of " + job), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("fitted to 1 page of " + job), std::string::npos) << run.err;
   const ReadOutcome before = ReadAnnotationXml(plain + "/congress-letter.xml");
   const ReadOutcome after = ReadAnnotationXml(fitted + "/congress-letter.xml");
   EXPECT_LT(after.annotation.regions.size(), before.annotation.regions.size());
