@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "commands/convert_command.h"
+#include "formats/annotation_sniff.h"
 
 #include <algorithm>
 #include <cctype>
@@ -59,7 +60,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& given) {
       }
     } else if (std::error_code ignored; std::filesystem::is_directory(argument, ignored)) {
       folders.push_back(argument);
-    } else if (IsAnnotationFileName(argument)) {
+    } else if (IsAnnotationFileName(argument) || StartsAsLayoutFile(argument)) {
+      // A layout engine's hOCR or ALTO is an annotation file whatever its name.
       command.annotations.push_back(argument);
     } else {
       command.images.push_back(argument);
@@ -85,6 +87,7 @@ std::string UsageText() {
          "   or: veld --review REFERENCE DIR\n"
          "   or: veld convert --to veld|page|coco --output OUT FILE...\n"
          "   or: veld compare REFERENCE OTHER [--json OUT] [--iou T] [--ignore-type]\n"
+         "   or: veld draft [--to veld|page|coco] --output OUT IMAGE...\n"
          "Mark the layout regions of scanned page images as typed boxes and save\n"
          "them as one XML annotation file per image.\n"
          "\n"
@@ -117,6 +120,9 @@ std::string UsageText() {
          "veld compare tells how far two sets of annotation files of the same pages\n"
          "agree, by type and page, and lists where they disagree (veld compare\n"
          "--help tells more).\n"
+         "veld draft drafts the regions of page images with tesseract's layout\n"
+         "analysis and writes them as annotation files (veld draft --help tells\n"
+         "more); in the window, D drafts the page under the pointer.\n"
          "\n"
          "Options:\n"
          "  -h, --help     print this help and end\n"

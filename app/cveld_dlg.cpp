@@ -120,7 +120,8 @@ CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
       typeChooser_(this),
       retypeQuestion_([this](const std::string& question) { return AskToRetype(this, question); }),
       pixelCache_(kPixelCacheBytes),
-      marker_(document_, typeChooser_, retypeQuestion_, imageWindow_, &pixelCache_) {
+      marker_(document_, typeChooser_, retypeQuestion_, imageWindow_, &pixelCache_),
+      drafter_(&pixelCache_) {
   ui_.setupUi(this);
   imageWindow_.SetAnchor(this);
   typeChooser_.KeepClear([this] { return MarkedBoxOnScreen(); });
@@ -512,6 +513,11 @@ void CVELDDlg::OnImageMouse(int event, int x, int y) {
 }
 
 bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Escape && CancelDraft()) return true;
+  if (key == Qt::Key_D && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    OnDraftKey(modifiers & Qt::ShiftModifier);
+    return true;
+  }
   if (key == Qt::Key_Escape) {
     // A drag, a pending corner, a selection first; then out of the page view.
     RunCommand([this] {

@@ -18,6 +18,7 @@
 
 #include "app/dialog_folders.h"
 #include "app/on_image_mouse.h"
+#include "app/page_drafter.h"
 #include "app/type_dialog_chooser.h"
 #include "commands/autosave.h"
 #include "commands/job_lock.h"
@@ -185,6 +186,14 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
 
   // The keys of the page view and of snapping (see the README).
   bool OnViewKey(int key);
+  // D: drafts the page the key means; Shift+D, in a job: every page
+  // without regions (app/draft_keys.cpp). The drafted regions overlapping
+  // none there come in as one undo step a page.
+  void OnDraftKey(bool everyPage);
+  // Escape while drafting: the drafts end, nothing of them is added. False
+  // when none was under way.
+  bool CancelDraft();
+  void TakeDraft(const PageDrafter::Result& result);
 
   Ui::MainDialog ui_;
   // Each command key and what it does, in this dialog and the image window.
@@ -218,6 +227,10 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   // The review of the job against a reference, if one is open; the marker
   // draws it.
   std::shared_ptr<ReviewSession> review_;
+  // The drafts under way, and what they added so far.
+  PageDrafter drafter_;
+  int draftedRegions_ = 0, draftSkipped_ = 0, draftFailures_ = 0;
+  std::uint64_t draftPagesRevision_ = 0;
 };
 
 }  // namespace veld

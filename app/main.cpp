@@ -4,6 +4,7 @@
 
 #include "commands/compare_command.h"
 #include "commands/convert_command.h"
+#include "commands/draft_command.h"
 #include "app/command_line.h"
 #include "app/cveld_app.h"
 #include "app/display_check.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::string(argv[1]) == "compare") {
     return veld::RunCompare(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+  }
+  if (argc > 1 && std::string(argv[1]) == "draft") {
+    return veld::RunDraft(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   }
   // The arguments are read before the application object exists: printing
   // the help or the version needs no window system.

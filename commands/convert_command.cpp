@@ -22,12 +22,14 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: veld convert --to veld|page|coco --output OUT FILE...\n"
-    "  veld, page: OUT is a folder; each FILE gives OUT/<its file name>\n"
+    "  veld, page: OUT is a folder; each FILE gives OUT/<its file name>, or\n"
+    "              OUT/<its stem>.xml for a FILE not named .xml (hOCR)\n"
     "  coco:       OUT is one JSON file for all FILEs\n";
 
 constexpr const char kOptions[] =
     "\n"
-    "Turns annotation files of any dialect the tool reads into the tool's own\n"
+    "Turns annotation files of any format the tool reads (its own dialect, the\n"
+    "polygon dialect, page-content files, ALTO, hOCR) into the tool's own\n"
     "dialect, page-content files or one COCO JSON file, without a window. A\n"
     "file that cannot be converted is reported and the others go on.\n"
     "\n"
@@ -103,6 +105,17 @@ std::string RegionCount(int count, const char* what) {
   return " " + std::to_string(count) + " regions " + what + ".";
 }
 
+// The name of an input's output in the folder: its own for an XML file,
+// "<its stem>.xml" for any other (a "page.hocr" gives "page.xml").
+std::string OutputNameOf(const std::string& file) {
+  const std::string name = FileNameOfPath(file);
+  const std::size_t dot = name.rfind('.');
+  std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".xml" ? name : AnnotationFileNameFor(name);
+}
+
 }  // namespace
 
 std::string AboutLines() {
@@ -153,7 +166,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       return 1;
     }
     std::set<std::string> names;
-    for (const std::string& file : files) names.insert(FileNameOfPath(file));
+    for (const std::string& file : files) names.insert(OutputNameOf(file));
     RemoveStaleTemporaries(output, names);
   }
   const ReplaceOptions replace = RunReplaceOptions();
@@ -187,7 +200,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       regions.clipped += added.clipped;
       regions.outside += added.outside;
     } else {
-      const std::string target = (std::filesystem::path(output) / FileNameOfPath(file)).string();
+      const std::string target = (std::filesystem::path(output) / OutputNameOf(file)).string();
       // Checked first, so that a target refused as an input is not taken
       // for one written.
       status = inputs.CheckOutput(target);

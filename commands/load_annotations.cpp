@@ -141,6 +141,7 @@ std::string DescribeRegions(int drawn, const RegionsLeftOut& leftOut) {
       {leftOut.markedDeleted, " marked deleted in the file"},
       {leftOut.maskOnly, " with only a mask and no box"},
       {leftOut.withoutPoints, " without points"},
+      {leftOut.badBox, " with a box outside the page, of a negative size or without its numbers"},
   };
   const char* separator = "";
   for (const auto& [count, why] : reasons) {

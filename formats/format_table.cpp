@@ -1,7 +1,9 @@
 #include "formats/format_table.h"
 
 #include "formats/annotation_reader.h"
+#include "formats/alto_reader.h"
 #include "formats/annotation_writer.h"
+#include "formats/hocr_reader.h"
 #include "formats/page_document.h"
 #include "formats/page_reader.h"
 #include "formats/page_writer.h"
@@ -20,9 +22,9 @@ ReadOutcome ReadDialects(std::string bytes, const std::string& /*path*/) {
   return ReadXmlDialects(std::move(bytes));
 }
 
-// Any XML that is no page-content file goes to the reader of the tool's own
-// dialect and the polygon dialect, which tells the two apart by the first
-// element inside the root.
+// Any XML that is no page-content, ALTO or hOCR file goes to the reader of
+// the tool's own dialect and the polygon dialect, which tells the two apart
+// by the first element inside the root.
 bool NotPage(std::string_view bytes) { return !IsPageXml(bytes); }
 
 Status WriteOwn(const ImageAnnotation& annotation, const std::string& path,
@@ -44,6 +46,10 @@ const std::vector<Format>& Formats() {
   static const std::vector<Format> formats = {
       {"page", "PAGE XML (*.xml)", &IsPageXml, &ReadPage, &WritePage, true,
        "everything but the regions re-marked, retyped, deleted or added"},
+      {"alto", nullptr, &IsAltoXml, &ReadAltoXml, nullptr, false,
+       "nothing: text lines, words, styles and tags are lost"},
+      {"hocr", nullptr, &IsHocr, &ReadHocr, nullptr, false,
+       "nothing: lines, words and the rest of the page's HTML are lost"},
       {"veld", "MyType Files (*.xml)", &NotPage, &ReadDialects, &WriteOwn, false,
        "nothing: it is written anew from the regions"},
       {"polygon", nullptr, nullptr, &ReadDialects, nullptr, false,
@@ -127,6 +133,8 @@ std::string FormatOfFile(const std::string& path) {
   std::string bytes;
   if (!ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) return "";
   if (IsPageXml(bytes)) return "page";
+  if (IsAltoXml(bytes)) return "alto";
+  if (IsHocr(bytes)) return "hocr";
   switch (XmlDialectOf(std::move(bytes))) {
     case AnnotationDialect::kOwn: return "veld";
     case AnnotationDialect::kPolygon: return "polygon";

@@ -12,7 +12,7 @@
 namespace veld {
 
 // The layout a file was read as.
-enum class AnnotationDialect { kNone, kOwn, kPolygon, kPage };
+enum class AnnotationDialect { kNone, kOwn, kPolygon, kPage, kAlto, kHocr };
 
 // What a file holds that the reader did not turn into regions with points,
 // by reason. Such regions are never drawn and never saved.
@@ -27,8 +27,11 @@ struct RegionsLeftOut {
   // the own dialect without a point (no "regionCoordinate", or fewer than
   // two numbers in it). They are read as regions without points.
   int withoutPoints = 0;
+  // Blocks of a layout engine's file (ALTO, hOCR) whose box is unusable: a
+  // number missing or no number, a negative size, or lying outside the page.
+  int badBox = 0;
 
-  int total() const { return markedDeleted + maskOnly + withoutPoints; }
+  int total() const { return markedDeleted + maskOnly + withoutPoints + badBox; }
 };
 
 // What became of a file.

@@ -15,6 +15,10 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/page_writer.cpp
   formats/page_retype_question.cpp
   formats/coco_writer.cpp
+  formats/engine_boxes.cpp
+  formats/alto_reader.cpp
+  formats/hocr_reader.cpp
+  formats/annotation_sniff.cpp
   formats/format_table.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS
@@ -32,4 +36,5 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/format_table_test.cpp
   tests/core/xml_writers_test.cpp
   tests/core/coordinates_in_files_test.cpp
+  tests/core/engine_files_test.cpp
 )

@@ -531,6 +531,10 @@ int RegionMarker::PageUnderPointer() const {
   return shown.PageOfCell(PageAt(pointer_, shown.tiles));
 }
 
+int RegionMarker::PageForKey() const {
+  return view_ ? view_->page() : PageUnderPointer();
+}
+
 bool RegionMarker::EnterPageView(int page, cv::Size screenArea) {
   FollowPages();
   if (choosing_ || view_ || page < 0 || page >= document_.pageCount() || screenArea.width <= 0 ||

@@ -138,6 +138,9 @@ class RegionMarker {
   // The page under the pointer on the tiled canvas (the last movement the
   // window reported); -1 off every page, and in the page view.
   int PageUnderPointer() const;
+  // The page a key means (D drafts it): the page view's page, or the page
+  // under the pointer on the tiled canvas; -1 for none.
+  int PageForKey() const;
   // Shows page `page` alone, fitted into `screenArea` (view pixels), ending
   // a pending corner or a selection. False, changing nothing, for no page of
   // the grid, while a type choice is open, or in the page view already.

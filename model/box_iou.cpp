@@ -27,4 +27,25 @@ double BoxIoU(const Box& a, const Box& b) {
   return covered > 0 ? shared / covered : 0.0;
 }
 
+double BoxIoU(const cv::Rect& a, const cv::Rect& b) {
+  if (a.empty() || b.empty()) return 0.0;
+  const auto box = [](const cv::Rect& r) {
+    return Box{static_cast<double>(r.x), static_cast<double>(r.y),
+               static_cast<double>(r.x) + r.width, static_cast<double>(r.y) + r.height};
+  };
+  return BoxIoU(box(a), box(b));
+}
+
+cv::Rect BoundingBoxOf(const std::vector<cv::Point>& points) {
+  if (points.empty()) return cv::Rect();
+  int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+  for (const cv::Point& p : points) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  return cv::Rect(left, top, right - left, bottom - top);
+}
+
 }  // namespace veld

@@ -33,6 +33,15 @@ std::optional<Box> BoxOfPoints(const std::vector<cv::Point>& points);
 // the threshold 11 / 20.0.
 double BoxIoU(const Box& a, const Box& b);
 
+// The same measure for boxes of whole pixels, a cv::Rect's corners taken as
+// the continuous box (x, y) to (x + width, y + height): 0 for either empty.
+// Worked in doubles, so no box the coordinate range allows overflows it.
+double BoxIoU(const cv::Rect& a, const cv::Rect& b);
+
+// The bounding box of `points` as a cv::Rect of the same continuous corners
+// (width = greatest x - least x, no pixel added); empty for no points.
+cv::Rect BoundingBoxOf(const std::vector<cv::Point>& points);
+
 }  // namespace veld
 
 #endif  // VELD_MODEL_BOX_IOU_H_

@@ -96,7 +96,9 @@ class Document {
   // `region`'s points are in the page's pixels; its id is set to its
   // position.
   void AddRegion(int page, Region region);
-  // Appends `regions` to the page's, as one step (a paste); nothing for none.
+  // Appends `regions` (in the page's pixels: a paste's, a draft's) to the
+  // page's, as one step; nothing for none. They are unsaved, as marked ones
+  // are.
   void AddRegions(int page, std::vector<Region> regions);
   // Puts `region` in place of the one at `position`, which keeps its place,
   // its id and where in a page-content file it was read from.

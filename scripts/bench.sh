@@ -48,6 +48,12 @@ echo "veld convert over 100 and 10,000 files (a few minutes)..." >&2
 "$bin/veld_convert_batch" build/bench/veld "${VELD_CONVERT_ROUNDS:-3}" >"$out/convert.json"
 echo "veld compare of 10,000 page pairs on one core..." >&2
 "$bin/veld_compare_bench" build/bench/veld "${VELD_COMPARE_ROUNDS:-5}" >"$out/compare.json"
+echo "drafts: an A4 page beside a bare AnalyseLayout, one core..." >&2
+OMP_THREAD_LIMIT=1 taskset -c 0 "$bin/veld_draft_bench" >"$out/draft.txt"
+echo "drafts against ground truth (tesseract's command for its own paragraphs)..." >&2
+if [ -d ../shared/corpus/pages ] || [ -n "${VELD_CORPUS_DIR:-}" ]; then
+  bash bench/draft_quality.sh build/bench >"$out/draft_quality.txt"
+fi
 
 {
   echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"

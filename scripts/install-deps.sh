@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running the tool need, with
 # --tests also those that its tests need, with --bench those that its
-# benchmarks (scripts/bench.sh) need, with --package those that making the
+# benchmarks (scripts/bench.sh) need (tesseract's own command among them,
+# for the paragraphs a draft is measured against), with --package those that making the
 # Debian package (scripts/package.sh) needs, and with --docs those that the
 # screenshots of the README (scripts/screenshots.sh) need. Installs only what is missing;
 # runs apt-get as root, through sudo otherwise (and says so), and tells a user
@@ -20,6 +21,8 @@ packages=(
   libjpeg62-turbo-dev
   libpugixml-dev
   nlohmann-json3-dev
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu
+  libxml2-dev
 )
 tests=false
 if [ "${1:-}" = "--tests" ]; then
@@ -54,6 +57,7 @@ if [ "${1:-}" = "--bench" ]; then
     xvfb xauth xdotool
     libx11-dev libxtst-dev libxdamage-dev
     python3
+    tesseract-ocr
   )
 fi
 

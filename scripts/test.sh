@@ -27,5 +27,6 @@ cmake --build build/sanitize -j"$(nproc)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELD_FUZZ=ON -DVELD_SANITIZE=ON >/dev/null
 cmake --build build/fuzz -j"$(nproc)" --target annotation_file_fuzzer coordinate_list_fuzzer \
-  page_file_fuzzer coco_set_fuzzer page_reading_order_fuzzer decode_image_fuzzer box_matching_fuzzer
+  page_file_fuzzer coco_set_fuzzer page_reading_order_fuzzer decode_image_fuzzer \
+  box_matching_fuzzer engine_file_fuzzer
 (cd build/fuzz && ctest --output-on-failure -j"$(nproc)")

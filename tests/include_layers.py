@@ -16,7 +16,7 @@ import tempfile
 
 # The folders as layers, lowest first: a file may include its own layer and
 # the layers below it, never one above.
-LAYERS = ["model", "scoring", "views", "marking", "formats", "commands", "toolkit", "app"]
+LAYERS = ["model", "scoring", "views", "marking", "formats", "drafting", "commands", "toolkit", "app"]
 # Folders that sit on top of every layer: their files may include anything and
 # are not units. Any other folder with sources must be placed in LAYERS.
 OUTSIDE = {"tests", "fuzz", "bench", "build", "resources", "docs", "scripts", "cmake"}

@@ -64,7 +64,7 @@ TEST(ListJobPages, ListsThePageImagesInNaturalOrderWithTheirFiles) {
   }
   testing::WriteOwnFile(dir, "p2.xml", "p2.png", 2);
   dir.WriteBytes("p3.xml", testing::PageFileOf("p3.tif"));
-  dir.WriteBytes("p4.xml", "<alto><Layout/></alto>\n");  // of another kind
+  dir.WriteBytes("p4.xml", "<mets><fileSec/></mets>\n");  // of another kind
   dir.WriteBytes("p5.xml", "");                          // empty
   std::filesystem::create_directory(dir.File("p6.xml"));  // no file
   std::filesystem::create_symlink(dir.File("nowhere.xml"), dir.File("p7.xml"));

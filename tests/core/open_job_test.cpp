@@ -26,7 +26,7 @@ TEST(OpenJob, OpensEveryPageWithItsFileAndListsEveryProblem) {
   }
   testing::WriteOwnFile(dir, "a.xml", "a.jpg", 2);
   dir.WriteBytes("b.xml", testing::PageFileOf("b.png"));
-  dir.WriteBytes("d.xml", "<alto><Layout/></alto>\n");
+  dir.WriteBytes("d.xml", "<mets><fileSec/></mets>\n");
   testing::WriteOwnFile(dir, "e.xml", "other.jpg", 3);
   const std::string whole = testing::ReadBytes(testing::WriteOwnFile(dir, "f.xml", "f.jpg", 4));
   dir.WriteBytes("f.xml", whole.substr(0, whole.rfind("<textRegion")));  // cut short
@@ -90,7 +90,7 @@ TEST(OpenJob, OpensEveryPageWithItsFileAndListsEveryProblem) {
     EXPECT_EQ(job.problems[i].reason.rfind(problems[i].reason, 0), 0u) << job.problems[i].reason;
   }
   // What was not read is left as it was.
-  EXPECT_EQ(testing::ReadBytes(dir.File("d.xml")), "<alto><Layout/></alto>\n");
+  EXPECT_EQ(testing::ReadBytes(dir.File("d.xml")), "<mets><fileSec/></mets>\n");
 }
 
 // The same image named twice, or open already, is one page; its file is
