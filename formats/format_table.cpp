@@ -107,6 +107,10 @@ ReadOutcome ReadAnnotationXml(const std::string& path) {
     refused.noRootElement = true;
     return refused;
   }
+  return ReadAnnotationBytes(std::move(bytes), path);
+}
+
+ReadOutcome ReadAnnotationBytes(std::string bytes, const std::string& path) {
   for (const Format& format : Formats()) {
     if (format.recognise == nullptr || format.read == nullptr || !format.recognise(bytes)) continue;
     ReadOutcome outcome = format.read(std::move(bytes), path);

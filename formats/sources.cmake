@@ -15,6 +15,7 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/page_writer.cpp
   formats/page_retype_question.cpp
   formats/coco_writer.cpp
+  formats/coco_reader.cpp
   formats/format_table.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS
