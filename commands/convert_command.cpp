@@ -368,8 +368,9 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
           stream = &opened;
           RunInInputOrder<ConvertedFile>(files.size(), jobs, work, take);
           stream = nullptr;
-          // An empty part of a sharded batch is an empty set, which merges.
-          any = files.empty() || static_cast<int>(files.size()) > failed;
+          // A part of a sharded batch is written even with no image, so
+          // that the parts merge into the whole whatever failed.
+          any = batch.sharded || static_cast<int>(files.size()) > failed;
           if (streamStatus.ok() && any) streamStatus = opened.Finish();
           return streamStatus.ok() && any;
         },

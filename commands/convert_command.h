@@ -24,8 +24,9 @@ namespace veld {
 // the files (1: this thread alone), and their outcomes are taken in input
 // order (RunInInputOrder), so that the output, the messages and the COCO
 // ids are the same bytes whatever N is; --shard K/N and --from-list choose
-// the inputs (BatchInputs). A sharded part with no input writes a COCO file
-// of no image. Each file that cannot be read, converted
+// the inputs (BatchInputs). A part of a sharded batch writes its COCO file
+// even when none of its inputs was converted (a set of no image), so that
+// the parts always merge into the whole. Each file that cannot be read, converted
 // or written gets a line on `err` ("veld convert: FILE: reason") and the
 // batch goes on; an input read only in part counts as failed, and so does,
 // for coco, one whose image name is not UTF-8. Progress goes to `err` when
