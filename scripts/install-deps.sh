@@ -34,6 +34,7 @@ if [ "${1:-}" = "--tests" ]; then
     openbox icewm wmctrl x11-utils
     desktop-file-utils appstream man-db
     dpkg-dev file lintian
+    parallel
   )
 fi
 # CPack's Debian generator finds the libraries to depend on with dpkg-dev's
