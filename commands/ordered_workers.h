@@ -49,7 +49,11 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
   };
   std::vector<Slot> slots(window);  // input i waits in slots[i % window]
   std::mutex mutex;
-  std::condition_variable changed;
+  // Two conditions, so that a change wakes only the thread it concerns: a
+  // worker waits for room in the window, the taker for the result it takes
+  // next. One condition for both would wake every thread at every result.
+  std::condition_variable room;
+  std::condition_variable ready;
   std::size_t next = 0;   // the next input a worker takes
   std::size_t taken = 0;  // inputs handed to `take` so far
   bool stop = false;
@@ -57,7 +61,7 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
   auto worker = [&] {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      changed.wait(lock, [&] { return stop || next >= count || next < taken + window; });
+      room.wait(lock, [&] { return stop || next >= count || next < taken + window; });
       if (stop || next >= count) return;
       const std::size_t i = next++;
       lock.unlock();
@@ -73,7 +77,7 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
       slot.result = std::move(result);
       slot.failure = failure;
       slot.done = true;
-      changed.notify_all();
+      if (i == taken) ready.notify_one();
     }
   };
   const std::size_t threads = std::min(static_cast<std::size_t>(jobs), count);
@@ -86,7 +90,7 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
     std::unique_lock<std::mutex> lock(mutex);
     while (taken < count) {
       Slot& slot = slots[taken % window];
-      changed.wait(lock, [&] { return slot.done; });
+      ready.wait(lock, [&] { return slot.done; });
       std::optional<R> result = std::move(slot.result);
       failure = slot.failure;
       slot = Slot();
@@ -100,10 +104,10 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
       lock.lock();
       if (failure) break;
       ++taken;
-      changed.notify_all();
+      room.notify_one();
     }
     stop = true;
-    changed.notify_all();
+    room.notify_all();
   }
   for (std::thread& t : workers) t.join();
   if (failure) std::rethrow_exception(failure);
