@@ -1,5 +1,6 @@
 #include "commands/convert_command.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,24 @@ ImageAnnotation Saved(ImageAnnotation annotation) {
                 regions.end());
   NumberRegionsFrom(regions);
   return annotation;
+}
+
+// The outcomes that may wait per worker to be taken in input order. The
+// files of one corpus differ in cost by 30 times and more (a page of a few
+// regions beside one of thousands of words); with few waiting, each large
+// file at the head of the list holds every other worker. An outcome waiting
+// is the COCO text of one page, or a short record.
+constexpr std::size_t kWaitingPerWorker = 16;
+
+// Has the allocator keep the memory a file's work frees for the next file,
+// rather than give it back to the system and fault it in afresh (a file's
+// bytes and its parsed tree are blocks of hundreds of kB, which glibc would
+// map and unmap each time, and every worker would wait on the others for
+// the process's memory map). What is kept is at most the largest blocks in
+// use at once, not more with more files.
+void KeepFreedMemoryForTheBatch() {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 // The files a run reads, by identity: an output is compared with them as a
@@ -354,6 +373,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     return ConvertFile(run, files[i]);
   };
   const int jobs = JobsOf(batch);
+  KeepFreedMemoryForTheBatch();
 
   if (coco) {
     // The file is written as the pages come, into the temporary file that
@@ -366,7 +386,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
           CocoStream opened(file);
           streamStatus = opened.Open(FolderOfFile(run.output));
           stream = &opened;
-          RunInInputOrder<ConvertedFile>(files.size(), jobs, work, take);
+          RunInInputOrder<ConvertedFile>(files.size(), jobs, work, take, kWaitingPerWorker);
           stream = nullptr;
           // A part of a sharded batch is written even with no image, so
           // that the parts merge into the whole whatever failed.
@@ -383,7 +403,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       return 1;
     }
   } else {
-    RunInInputOrder<ConvertedFile>(files.size(), jobs, work, take);
+    RunInInputOrder<ConvertedFile>(files.size(), jobs, work, take, kWaitingPerWorker);
     if (terminal) std::fputs("\r\033[K", err);
   }
   const int converted = static_cast<int>(files.size()) - failed;

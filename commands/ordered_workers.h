@@ -28,20 +28,23 @@ inline int DefaultJobs() {
 // as soon as it and every one before it are done. `jobs` <= 1 runs in this
 // thread alone, no threads made: work(0), take(0), work(1), take(1), ...
 // `work` must be safe to call from several threads at once; `take` never is
-// called from two at once. At most 2 * jobs results wait to be taken, so
-// memory does not grow with `count`.
+// called from two at once. At most `perWorker` * jobs results wait to be
+// taken (2 unless asked), so memory does not grow with `count`; a batch
+// whose inputs differ much in cost asks for more, so that one costly input
+// at the head does not keep every other worker waiting for room.
 // An exception from `work(i)` or `take(i)` stops the workers (those under
 // way finish their input first) and is thrown again from here, at i's turn:
 // a batch that wants to go on past a failing input returns its failure as
 // part of R rather than throwing.
 template <typename R>
 void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::size_t)>& work,
-                     const std::function<void(std::size_t, R&&)>& take) {
+                     const std::function<void(std::size_t, R&&)>& take,
+                     std::size_t perWorker = 2) {
   if (jobs <= 1 || count <= 1) {
     for (std::size_t i = 0; i < count; ++i) take(i, work(i));
     return;
   }
-  const std::size_t window = 2 * static_cast<std::size_t>(jobs);
+  const std::size_t window = std::max<std::size_t>(perWorker, 1) * static_cast<std::size_t>(jobs);
   struct Slot {
     std::optional<R> result;
     std::exception_ptr failure;

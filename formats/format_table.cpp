@@ -13,7 +13,7 @@ namespace veld {
 namespace {
 
 ReadOutcome ReadPage(std::string bytes, const std::string& path) {
-  return ReadPageXml(bytes, path);
+  return ReadPageXml(std::move(bytes), path);
 }
 
 ReadOutcome ReadDialects(std::string bytes, const std::string& /*path*/) {
