@@ -411,6 +411,7 @@ void RegionMarker::FollowPages() {
     picture_.Clear();
   }
   if (document_.empty()) drawn_.Clear();
+  inkThreshold_.Forget();
 }
 
 int RegionMarker::PageUnderPointer() const {
@@ -530,7 +531,7 @@ bool RegionMarker::SnapSelection() {
   const Page& page = document_.page(ref.page);
   const Region& region = page.regions[ref.position];
   cv::Rect box, ink;
-  if (!BoundingBox(region.regionPoints, &box) || !SnapToInk(page.image.pixels, box, &ink)) {
+  if (!BoundingBox(region.regionPoints, &box) || !SnapToInk(page.image.pixels, box, inkThreshold_.Of(page.image.pixels), &ink)) {
     return false;
   }
   document_.ChangeRegion(ref.page, ref.position,
