@@ -11,7 +11,7 @@
 namespace veld {
 
 const char kBatchOptionsHelp[] =
-    "  --jobs N       convert with N workers (default: the machine's cores);\n"
+    "  --jobs N       N workers at once (default: the machine's cores);\n"
     "                 1 works in one thread; the output is the same for any N\n"
     "  --shard K/N    only the K-th of N parts of the inputs in natural order\n"
     "                 (1 <= K <= N), for N machines or the jobs of a cluster array\n"
