@@ -403,6 +403,9 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       return 1;
     }
   } else {
+    // The workers write at once; each write's own ignoring of the signal
+    // would restore it while another still writes.
+    const FileSizeSignalIgnored ignored;
     RunInInputOrder<ConvertedFile>(files.size(), jobs, work, take, kWaitingPerWorker);
     if (terminal) std::fputs("\r\033[K", err);
   }
