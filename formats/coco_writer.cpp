@@ -173,7 +173,8 @@ Status MakeCocoImagePart(const ImageAnnotation& annotation, CocoImagePart* part,
     }
     const Box box = BoxOf(region.regionPoints);
     if (Inside(box, width, height)) {
-      made.annotations.push_back(MembersText(AnnotationEntry(type->number, region.regionPoints)));
+      made.annotations += MembersText(AnnotationEntry(type->number, region.regionPoints));
+      made.annotationEnds.push_back(made.annotations.size());
       continue;
     }
     const std::vector<cv::Point> inside = ClipToImage(region.regionPoints, width, height);
@@ -182,7 +183,8 @@ Status MakeCocoImagePart(const ImageAnnotation& annotation, CocoImagePart* part,
       continue;
     }
     ++counted.clipped;
-    made.annotations.push_back(MembersText(AnnotationEntry(type->number, inside)));
+    made.annotations += MembersText(AnnotationEntry(type->number, inside));
+    made.annotationEnds.push_back(made.annotations.size());
   }
   *part = std::move(made);
   *counts = counted;
@@ -195,10 +197,16 @@ void CocoText::Append(const CocoImagePart& part, std::string* images, std::strin
   const long long imageId = ++imageCount_;
   const std::string id = std::to_string(imageId);
   *images += (imageId == 1 ? "\n  {\n   \"id\": " : ",\n  {\n   \"id\": ") + id + "," + part.image;
-  for (const std::string& entry : part.annotations) {
+  std::size_t begin = 0;
+  for (const std::size_t end : part.annotationEnds) {
     const long long annotationId = ++annotationCount_;
-    *annotations += (annotationId == 1 ? "\n  {\n   \"id\": " : ",\n  {\n   \"id\": ") +
-                    std::to_string(annotationId) + ",\n   \"image_id\": " + id + "," + entry;
+    *annotations += annotationId == 1 ? "\n  {\n   \"id\": " : ",\n  {\n   \"id\": ";
+    *annotations += std::to_string(annotationId);
+    *annotations += ",\n   \"image_id\": ";
+    *annotations += id;
+    *annotations += ',';
+    annotations->append(part.annotations, begin, end - begin);
+    begin = end;
   }
 }
 

@@ -27,8 +27,12 @@ struct CocoRegionCounts {
 // ids are given when it takes its place (CocoText::Append), so that a batch
 // can make them in parallel and still number them in input order.
 struct CocoImagePart {
-  std::string image;                     // the image entry after its "id"
-  std::vector<std::string> annotations;  // each entry after its "image_id"
+  std::string image;  // the image entry after its "id"
+  // Each annotation entry after its "image_id", one after the other, entry
+  // k ending at annotationEnds[k]: one block for all, which the thread that
+  // takes the part frees at once.
+  std::string annotations;
+  std::vector<std::size_t> annotationEnds;
 };
 
 // Makes the part of one image: the image ("images": file_name the
