@@ -59,9 +59,27 @@ Status CocoStream::Append(const CocoImagePart& part) {
 
 Status CocoStream::Finish() {
   if (!Put(out_, text_.Middle())) return Failed("write the file");
-  if (std::fflush(spill_) != 0 || std::fseek(spill_, 0, SEEK_SET) != 0) {
+  if (std::fflush(spill_) != 0 || std::fseek(spill_, 0, SEEK_SET) != 0 || std::fflush(out_) != 0) {
     return Failed("read the spill file back");
   }
+  // In the kernel, where it can: the annotations are most of the file, and
+  // this copy is the batch's last work, which no other worker shares.
+  const int from = fileno(spill_), to = fileno(out_);
+  for (;;) {
+    const ssize_t copied = copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+    if (copied > 0) continue;
+    if (copied == 0) {
+      if (std::fseek(spill_, 0, SEEK_END) != 0 || std::fseek(out_, 0, SEEK_END) != 0) {
+        return Failed("write the file");
+      }
+      if (!Put(out_, text_.Tail()) || std::fflush(out_) != 0) return Failed("write the file");
+      return Status::Ok();
+    }
+    break;  // not between these files (another file system, an old kernel): by hand
+  }
+  // On from where the kernel stopped: both files stand at their descriptors'
+  // offsets.
+  if (std::fseek(out_, 0, SEEK_END) != 0) return Failed("write the file");
   char buffer[1 << 16];
   std::size_t read;
   while ((read = std::fread(buffer, 1, sizeof buffer, spill_)) > 0) {
