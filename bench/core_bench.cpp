@@ -530,16 +530,40 @@ void BM_ResizePageToScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ResizePageToScreen)->Unit(benchmark::kMicrosecond);
 
-// S on a box of a quarter page (1240 x 1754 pixels of print) of an A4 page.
+// S on a box of a quarter page (1240 x 1754 pixels of print) of an A4 page,
+// as the marker snaps: the page's threshold kept from the first snap on it.
 void BM_SnapToInkQuarterPage(benchmark::State& state) {
   const cv::Mat& page = DecodedPages()[1];
   const cv::Rect box(600, 900, 1240, 1754);
+  KeptInkThreshold kept;
+  kept.Of(page);
   for (auto _ : state) {
     cv::Rect snapped;
-    benchmark::DoNotOptimize(SnapToInk(page, box, &snapped));
+    benchmark::DoNotOptimize(SnapToInk(page, box, kept.Of(page), &snapped));
   }
 }
 BENCHMARK(BM_SnapToInkQuarterPage)->Unit(benchmark::kMicrosecond);
+
+// The same on a box of the whole page (2480 x 3508 pixels).
+void BM_SnapToInkWholePage(benchmark::State& state) {
+  const cv::Mat& page = DecodedPages()[1];
+  const cv::Rect box(0, 0, page.cols - 1, page.rows - 1);
+  KeptInkThreshold kept;
+  kept.Of(page);
+  for (auto _ : state) {
+    cv::Rect snapped;
+    benchmark::DoNotOptimize(SnapToInk(page, box, kept.Of(page), &snapped));
+  }
+}
+BENCHMARK(BM_SnapToInkWholePage)->Unit(benchmark::kMicrosecond);
+
+// The first snap on a page: its threshold worked out (Otsu's of the whole
+// grey page), once per page.
+void BM_InkThresholdOfAPage(benchmark::State& state) {
+  const cv::Mat& page = DecodedPages()[1];
+  for (auto _ : state) benchmark::DoNotOptimize(InkThreshold(page));
+}
+BENCHMARK(BM_InkThresholdOfAPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace veld::bench

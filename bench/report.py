@@ -113,9 +113,9 @@ def main(folder):
             rows.append((f"{what} / 16 ms", f"{t[name] / 16:.2f}", "<= 1",
                          "met" if t[name] <= 16 else "MISSED"))
     if "BM_SnapToInkQuarterPage" in t:
-        r = t["BM_SnapToInkQuarterPage"] / 20
-        rows.append(("snap to ink, a quarter of an A4 page / 20 ms", f"{r:.2f}", "<= 1",
-                     "met" if r <= 1 else "MISSED"))
+        r = t["BM_SnapToInkQuarterPage"] / 3
+        rows.append(("snap to ink, a quarter of an A4 page, the page's threshold kept / 3 ms",
+                     f"{r:.2f}", "<= 1", "met" if r <= 1 else "MISSED"))
     ratio("ReadAnnotationXml, 10,000 regions / TiXmlDocument::LoadFile",
           "BM_ReadAnnotationXml", "BM_TinyXmlLoadFile", 1.3)
     ratio("WriteAnnotationXml, 10,000 regions / TinyXML's own SaveFile",
@@ -161,6 +161,8 @@ def main(folder):
     job(folder / "job_end_to_end.json")
     convert(folder / "convert.json")
     compare(folder / "compare.json")
+    corpus_read(folder / "corpus_page_read.json")
+    convert_corpus(folder / "convert_corpus.json")
 
 
 def job(path):
@@ -189,6 +191,44 @@ def job(path):
         print(f"| PageDown until drawn, {n} pages, 95th percentile (median, max) | {p95:.1f} ms "
               f"({j[f'pagedown_{n}_p50_ms']:.1f}, {j[f'pagedown_{n}_max_ms']:.1f}) | <= 50 ms | "
               f"{'met' if p95 <= 50 else 'missed'} |")
+
+
+def corpus_read(path):
+    """Each real page-content file read in memory beside a bare pugixml load
+    of its bytes with the same options."""
+    t = medians(path)
+    if not t:
+        return
+    print()
+    print("| page-content file of the corpus | ReadPageXml | bare pugixml load | ratio | target | |")
+    print("|---|---|---|---|---|---|")
+    for name in sorted(n for n in t if n.startswith("ReadPageXml/")):
+        base = name.split("/", 1)[1].replace("/manual_time", "")
+        bare = next((v for k, v in t.items() if k.startswith("BarePugixmlLoad/" + base)), None)
+        if bare is None:
+            continue
+        r = t[name] / bare
+        print(f"| {base} | {t[name] * 1000:.0f} us | {bare * 1000:.0f} us | {r:.2f} | <= 1.2 | "
+              f"{'met' if r <= 1.2 else 'MISSED'} |")
+
+
+def convert_corpus(path):
+    """veld convert --to coco over 2,100 real files with 1 and 8 workers, and
+    its peak memory over many."""
+    if not path.exists():
+        return
+    c = json.loads(path.read_text())
+    print()
+    print("| veld convert --to coco | measured | target | |")
+    print("|---|---|---|---|")
+    print(f"| 2,100 real page-content files, --jobs 8 / --jobs 1 (medians of 3, turn about: "
+          f"{c['jobs8_ms']:.0f} / {c['jobs1_ms']:.0f} ms) | {c['ratio']:.2f} | <= 0.35 | "
+          f"{'met' if c['ratio'] <= 0.35 else 'MISSED'} |")
+    print(f"| the same bytes with 1 and 8 workers | {c['same_bytes']} | true | |")
+    for jobs in (1, 8):
+        peak = c[f"peak_mb_jobs{jobs}"]
+        print(f"| peak memory, {c['memory_files']:,} files, --jobs {jobs} | {peak:.1f} MB | "
+              f"<= 250 MB | {'met' if peak <= 250 else 'MISSED'} |")
 
 
 def convert(path):

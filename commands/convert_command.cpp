@@ -1,19 +1,29 @@
 #include "commands/convert_command.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <system_error>
 
+#include "commands/batch_options.h"
+#include "commands/coco_stream.h"
+#include "commands/ordered_workers.h"
 #include "formats/annotation_writer.h"
+#include "formats/coco_reader.h"
 #include "formats/coco_writer.h"
 #include "formats/format_table.h"
+#include "model/file_bytes.h"
 #include "model/file_identity.h"
 #include "model/file_name.h"
 #include "model/product_info.h"
+#include "model/quoted_text.h"
 #include "model/region_ids.h"
 
 namespace veld {
@@ -21,7 +31,8 @@ namespace veld {
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: veld convert --to veld|page|coco --output OUT FILE...\n"
+    "usage: veld convert --to veld|page|coco --output OUT [--jobs N] [--shard K/N]\n"
+    "                    [--from-list FILE|-] FILE...\n"
     "  veld, page: OUT is a folder; each FILE gives OUT/<its file name>, or\n"
     "              OUT/<its stem>.xml for a FILE not named .xml (hOCR)\n"
     "  coco:       OUT is one JSON file for all FILEs\n";
@@ -29,13 +40,16 @@ constexpr const char kUsage[] =
 constexpr const char kOptions[] =
     "\n"
     "Turns annotation files of any format the tool reads (its own dialect, the\n"
-    "polygon dialect, page-content files, ALTO, hOCR) into the tool's own\n"
-    "dialect, page-content files or one COCO JSON file, without a window. A\n"
-    "file that cannot be converted is reported and the others go on.\n"
+    "polygon dialect, page-content files, ALTO, hOCR), and COCO JSON files\n"
+    "(each of their images a page), into the tool's own dialect, page-content\n"
+    "files or one COCO JSON file, without a window; COCO files converted to\n"
+    "coco are merged into one. A file that cannot be converted is reported and\n"
+    "the others go on.\n"
     "\n"
     "Options:\n"
     "  --to FORMAT    veld, page or coco\n"
     "  --output OUT   the folder (veld, page) or the file (coco) to write\n"
+    "%s"
     "  -h, --help     print this help and end\n"
     "\n"
     "Exit status: 0 when every file was converted, 1 when any failed, 2 for a\n"
@@ -54,6 +68,24 @@ ImageAnnotation Saved(ImageAnnotation annotation) {
                 regions.end());
   NumberRegionsFrom(regions);
   return annotation;
+}
+
+// The outcomes that may wait per worker to be taken in input order. The
+// files of one corpus differ in cost by 30 times and more (a page of a few
+// regions beside one of thousands of words); with few waiting, each large
+// file at the head of the list holds every other worker. An outcome waiting
+// is the COCO text of one page, or a short record.
+constexpr std::size_t kWaitingPerWorker = 16;
+
+// Has the allocator keep the memory a file's work frees for the next file,
+// rather than give it back to the system and fault it in afresh (a file's
+// bytes and its parsed tree are blocks of hundreds of kB, which glibc would
+// map and unmap each time, and every worker would wait on the others for
+// the process's memory map). What is kept is at most the largest blocks in
+// use at once, not more with more files.
+void KeepFreedMemoryForTheBatch() {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 // The files a run reads, by identity: an output is compared with them as a
@@ -105,6 +137,50 @@ std::string RegionCount(int count, const char* what) {
   return " " + std::to_string(count) + " regions " + what + ".";
 }
 
+
+// What became of one page of an input: a page-content or own-dialect file
+// is one page, a COCO file one per image.
+struct ConvertedPage {
+  std::string image;          // for a page of a COCO input, its image name
+  Status status;              // why it was not converted
+  CocoImagePart coco;         // to coco: its image and annotations
+  CocoRegionCounts counts;    // to coco: what became of its regions
+  std::string target;         // to a folder: the file it goes to
+  ImageAnnotation annotation; // to a folder: when the run writes it in input order
+  bool written = false;       // to a folder: written by the worker already
+};
+
+// What became of one input file.
+struct ConvertedFile {
+  Status status;  // why the file itself was not read
+  std::vector<ConvertedPage> pages;
+};
+
+// What a run needs to convert its inputs, shared by its workers (read only).
+struct ConvertRun {
+  std::string to;
+  const Format* format = nullptr;  // to a folder: the format's row
+  std::string output;
+  const InputFiles* inputs = nullptr;
+  ReplaceOptions replace;
+  // The file names that two or more inputs share: their outputs are written
+  // in input order (the first read wins the name), never by the workers, so
+  // that which one wins does not depend on which finishes first.
+  std::set<std::string> sharedNames;
+  // The file names of all inputs: a page of a COCO input is not written
+  // under one of them, which the input of that name has (so that the workers
+  // of those inputs can write them without waiting for the others).
+  std::set<std::string> inputNames;
+};
+
+Status WriteTarget(const ConvertRun& run, const ImageAnnotation& annotation,
+                   const std::string& target) {
+  FormatOptions options;
+  options.upgrade = true;
+  options.replace = run.replace;
+  return run.format->write(annotation, target, options);
+}
+
 // The name of an input's output in the folder: its own for an XML file,
 // "<its stem>.xml" for any other (a "page.hocr" gives "page.xml").
 std::string OutputNameOf(const std::string& file) {
@@ -116,6 +192,71 @@ std::string OutputNameOf(const std::string& file) {
   return extension == ".xml" ? name : AnnotationFileNameFor(name);
 }
 
+// Converts one page read from `file` (its regions saved as a file saves
+// them); for a folder output writes it, when the page's name is its own.
+ConvertedPage ConvertPage(const ConvertRun& run, const std::string& file, ImageAnnotation read,
+                          bool ofCoco) {
+  ConvertedPage page;
+  if (ofCoco) page.image = read.imageName;
+  ImageAnnotation annotation = Saved(std::move(read));
+  if (run.to == "coco") {
+    page.status = MakeCocoImagePart(annotation, &page.coco, &page.counts);
+    return page;
+  }
+  const std::string name =
+      ofCoco ? AnnotationFileNameFor(FileNameOfPath(annotation.imageName)) : OutputNameOf(file);
+  page.target = (std::filesystem::path(run.output) / name).string();
+  // Checked first, so that a target refused as an input is not taken for
+  // one written.
+  page.status = run.inputs->CheckOutput(page.target);
+  if (page.status.ok() && ofCoco && run.inputNames.count(name) != 0) {
+    page.status = Status::Error("an input of the same file name is written to " + page.target);
+  }
+  if (!page.status.ok()) return page;
+  if (ofCoco || run.sharedNames.count(name) != 0) {
+    page.annotation = std::move(annotation);
+    return page;
+  }
+  page.status = WriteTarget(run, annotation, page.target);
+  page.written = page.status.ok();
+  return page;
+}
+
+// Reads and converts the input `file`, by any worker. Never throws: what
+// goes wrong is the file's failure, and the batch goes on.
+ConvertedFile ConvertFile(const ConvertRun& run, const std::string& file) {
+  ConvertedFile converted;
+  try {
+    std::string bytes;
+    converted.status = ReadFileBytes(file, kMaxAnnotationFileBytes, &bytes);
+    if (!converted.status.ok()) return converted;
+    if (IsCocoJson(bytes)) {
+      std::vector<ImageAnnotation> pages;
+      converted.status = ReadCocoFile(bytes, &pages);
+      bytes = std::string();
+      for (ImageAnnotation& page : pages) {
+        converted.pages.push_back(ConvertPage(run, file, std::move(page), true));
+      }
+      return converted;
+    }
+    ReadOutcome read = ReadAnnotationBytes(std::move(bytes), file);
+    if (read.result != ReadResult::kRead) {
+      converted.status = Status::Error(read.result == ReadResult::kRefused
+                                           ? read.reason
+                                           : "read only in part: " + read.reason);
+      return converted;
+    }
+    converted.pages.push_back(ConvertPage(run, file, std::move(read.annotation), false));
+  } catch (const std::bad_alloc&) {
+    converted.pages.clear();
+    converted.status = Status::NoMemory("memory ran out while it was converted");
+  } catch (const std::exception& error) {
+    converted.pages.clear();
+    converted.status = Status::Error(std::string("it could not be converted: ") + error.what());
+  }
+  return converted;
+}
+
 }  // namespace
 
 std::string AboutLines() {
@@ -123,113 +264,169 @@ std::string AboutLines() {
          ", free software under the " + kLicenceName + " licence.\n";
 }
 
+
 int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  return RunConvert(args, out, err, stdin);
+}
+
+int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+               std::FILE* in) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") {
-      std::fprintf(out, "%s%s%s", kUsage, kOptions, AboutLines().c_str());
+      std::fprintf(out, "%s", kUsage);
+      std::fprintf(out, kOptions, kBatchOptionsHelp);
+      std::fprintf(out, "%s", AboutLines().c_str());
       return 0;
     }
   }
-  std::string to;
-  std::string output;
-  std::vector<std::string> files;
+  ConvertRun run;
+  BatchOptions batch;
+  std::vector<std::string> named;
   for (std::size_t i = 0; i < args.size(); ++i) {
+    bool taken = false;
+    const Status option = TakeBatchOption(args, &i, &batch, &taken);
+    if (!option.ok()) return Usage(err, option.reason());
+    if (taken) continue;
     if ((args[i] == "--to" || args[i] == "--output") && i + 1 < args.size()) {
-      (args[i] == "--to" ? to : output) = args[i + 1];
+      (args[i] == "--to" ? run.to : run.output) = args[i + 1];
       ++i;
     } else if (args[i].rfind("--", 0) == 0) {
       return Usage(err, "unknown option " + args[i]);
     } else {
-      files.push_back(args[i]);
+      named.push_back(args[i]);
     }
   }
   // COCO is one file for all inputs; every other format one file each.
-  const Format* format = FormatById(to);
-  if (to != "coco" && (format == nullptr || format->write == nullptr))
+  run.format = FormatById(run.to);
+  const bool coco = run.to == "coco";
+  if (!coco && (run.format == nullptr || run.format->write == nullptr))
     return Usage(err, "--to must be veld, page or coco");
-  if (output.empty()) return Usage(err, "--output is missing");
-  if (files.empty()) return Usage(err, "no files to convert");
+  if (run.output.empty()) return Usage(err, "--output is missing");
+  std::vector<std::string> files;
+  const Status listed = BatchInputs(named, batch, in, &files);
+  if (!listed.ok()) {
+    std::fprintf(err, "veld convert: %s\n", listed.reason().c_str());
+    return 1;
+  }
+  if (files.empty() && !batch.sharded) return Usage(err, "no files to convert");
   const InputFiles inputs(files);
-  if (to == "coco") {
-    const Status status = inputs.CheckOutput(output);
+  run.inputs = &inputs;
+  run.replace = RunReplaceOptions();
+  {
+    std::set<std::string> seen;
+    for (const std::string& file : files) {
+      const std::string name = OutputNameOf(file);
+      if (!seen.insert(name).second) run.sharedNames.insert(name);
+    }
+    run.inputNames = std::move(seen);
+  }
+  if (coco) {
+    const Status status = inputs.CheckOutput(run.output);
     if (!status.ok()) {
       std::fprintf(err, "veld convert: %s\n", status.reason().c_str());
       std::fprintf(out, "Converted no file to coco: the output would replace an input.\n");
       return 1;
     }
+    RemoveStaleTemporaries(FolderOfFile(run.output), {FileNameOfPath(run.output)});
   } else {
     std::error_code error;
-    std::filesystem::create_directories(output, error);
-    if (!std::filesystem::is_directory(output)) {
-      std::fprintf(err, "veld convert: cannot make the folder %s\n", output.c_str());
+    std::filesystem::create_directories(run.output, error);
+    if (!std::filesystem::is_directory(run.output)) {
+      std::fprintf(err, "veld convert: cannot make the folder %s\n", run.output.c_str());
       return 1;
     }
-    std::set<std::string> names;
-    for (const std::string& file : files) names.insert(OutputNameOf(file));
-    RemoveStaleTemporaries(output, names);
+    RemoveStaleTemporaries(run.output, run.inputNames);
   }
-  const ReplaceOptions replace = RunReplaceOptions();
   const bool terminal = isatty(fileno(err)) != 0;
-  CocoSet coco;
   std::set<std::string> written;
   int failed = 0;
   CocoRegionCounts regions;
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  CocoStream* stream = nullptr;
+  Status streamStatus;
+
+  // Each input's outcome, taken on this thread in input order, whichever
+  // worker finished first: the messages, the names won and the ids of the
+  // COCO file are those of a run with one worker.
+  const auto take = [&](std::size_t i, ConvertedFile&& converted) {
     const std::string& file = files[i];
     if (terminal) {
       std::fprintf(err, "\r\033[K[%zu/%zu] %s", i + 1, files.size(), file.c_str());
       std::fflush(err);
     }
-    const auto fail = [&](const std::string& reason) {
+    bool fileFailed = false;
+    const auto fail = [&](const std::string& what, const std::string& reason) {
       if (terminal) std::fputs("\r\033[K", err);
-      std::fprintf(err, "veld convert: %s: %s\n", file.c_str(), reason.c_str());
-      ++failed;
+      std::fprintf(err, "veld convert: %s%s: %s\n", file.c_str(), what.c_str(), reason.c_str());
+      fileFailed = true;
     };
-    const ReadOutcome read = ReadAnnotationXml(file);
-    if (read.result != ReadResult::kRead) {
-      fail(read.result == ReadResult::kRefused ? read.reason : "read only in part: " + read.reason);
-      continue;
-    }
-    const ImageAnnotation annotation = Saved(read.annotation);
-    Status status;
-    if (to == "coco") {
-      CocoRegionCounts added;
-      status = coco.Add(annotation, &added);
-      regions.leftOut += added.leftOut;
-      regions.clipped += added.clipped;
-      regions.outside += added.outside;
-    } else {
-      const std::string target = (std::filesystem::path(output) / OutputNameOf(file)).string();
-      // Checked first, so that a target refused as an input is not taken
-      // for one written.
-      status = inputs.CheckOutput(target);
-      if (status.ok() && !written.insert(target).second) {
-        status = Status::Error("another input of the same file name was written to " + target);
+    if (!converted.status.ok()) fail("", converted.status.reason());
+    for (ConvertedPage& page : converted.pages) {
+      const std::string what = page.image.empty() ? "" : ": the image " + QuoteForMessage(page.image);
+      Status status = page.status;
+      if (status.ok() && coco) {
+        if (streamStatus.ok()) streamStatus = stream->Append(page.coco);
+        regions.leftOut += page.counts.leftOut;
+        regions.clipped += page.counts.clipped;
+        regions.outside += page.counts.outside;
+      } else if (status.ok() && !page.written) {
+        if (!written.insert(page.target).second) {
+          status = Status::Error("another input of the same file name was written to " +
+                                 page.target);
+        } else {
+          status = WriteTarget(run, page.annotation, page.target);
+        }
+      } else if (status.ok()) {
+        written.insert(page.target);
       }
-      if (status.ok()) {
-        FormatOptions options;
-        options.upgrade = true;
-        options.replace = replace;
-        status = format->write(annotation, target, options);
-      }
+      if (!status.ok()) fail(what, status.reason());
     }
-    if (!status.ok()) fail(status.reason());
-  }
-  if (terminal) std::fputs("\r\033[K", err);
-  const int converted = static_cast<int>(files.size()) - failed;
-  if (to == "coco" && converted > 0) {
-    RemoveStaleTemporaries(FolderOfFile(output), {FileNameOfPath(output)});
-    const Status status = WriteBytesReplacing(output, coco.Text(), replace);
-    if (!status.ok()) {
-      std::fprintf(err, "veld convert: %s: %s\n", output.c_str(), status.reason().c_str());
+    if (fileFailed) ++failed;
+  };
+  const std::function<ConvertedFile(std::size_t)> work = [&](std::size_t i) {
+    return ConvertFile(run, files[i]);
+  };
+  const int jobs = JobsOf(batch);
+  KeepFreedMemoryForTheBatch();
+
+  if (coco) {
+    // The file is written as the pages come, into the temporary file that
+    // then replaces the output; nothing is put in place when no input was
+    // converted or the stream failed.
+    bool any = false;
+    const Status status = WriteFileReplacing(
+        run.output,
+        [&](std::FILE* file) {
+          CocoStream opened(file);
+          streamStatus = opened.Open(FolderOfFile(run.output));
+          stream = &opened;
+          RunInInputOrder<ConvertedFile>(files.size(), jobs, work, take, kWaitingPerWorker);
+          stream = nullptr;
+          // A part of a sharded batch is written even with no image, so
+          // that the parts merge into the whole whatever failed.
+          any = batch.sharded || static_cast<int>(files.size()) > failed;
+          if (streamStatus.ok() && any) streamStatus = opened.Finish();
+          return streamStatus.ok() && any;
+        },
+        run.replace);
+    if (terminal) std::fputs("\r\033[K", err);
+    if (!status.ok() && any) {
+      const std::string reason = streamStatus.ok() ? status.reason() : streamStatus.reason();
+      std::fprintf(err, "veld convert: %s: %s\n", run.output.c_str(), reason.c_str());
       std::fprintf(out, "Converted no file to coco: the output could not be written.\n");
       return 1;
     }
+  } else {
+    // The workers write at once; each write's own ignoring of the signal
+    // would restore it while another still writes.
+    const FileSizeSignalIgnored ignored;
+    RunInInputOrder<ConvertedFile>(files.size(), jobs, work, take, kWaitingPerWorker);
+    if (terminal) std::fputs("\r\033[K", err);
   }
+  const int converted = static_cast<int>(files.size()) - failed;
   std::fprintf(
       out, "Converted %d of %zu files to %s; %d failed.%s%s%s\n", converted, files.size(),
-      to.c_str(), failed,
+      run.to.c_str(), failed,
       RegionCount(regions.leftOut, "left out (not of the seventeen types, or without points)")
           .c_str(),
       RegionCount(regions.clipped, "clipped to their image (partly outside it)").c_str(),

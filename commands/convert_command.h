@@ -1,6 +1,6 @@
-// "veld convert": annotation files of any of the three dialects turned into
-// the tool's own dialect, page-content files or one COCO file, for batches,
-// with no display and no window.
+// "veld convert": annotation files of any of the three dialects, and COCO
+// files, turned into the tool's own dialect, page-content files or one COCO
+// file, for batches, with no display and no window, by several workers.
 #ifndef VELD_COMMANDS_CONVERT_COMMAND_H_
 #define VELD_COMMANDS_CONVERT_COMMAND_H_
 
@@ -14,7 +14,19 @@ namespace veld {
 // (what follows "convert"). veld and page: OUT is a folder (made when
 // missing), with one file per input of the input's file name; page keeps
 // the document of a page-content input, given the 2019 namespace. coco: OUT
-// is the one file for all inputs. Each file that cannot be read, converted
+// is the one file for all inputs, written as a stream (CocoStream): memory
+// does not grow with the number of inputs. A COCO input gives a page per
+// image (ReadCocoFile), so that COCO files merge into one; to a folder, each
+// image's file is named after its image (AnnotationFileNameFor), and one
+// that would have the file name of an input is refused.
+//
+// The batch options (TakeBatchOption): --jobs N workers read and convert
+// the files (1: this thread alone), and their outcomes are taken in input
+// order (RunInInputOrder), so that the output, the messages and the COCO
+// ids are the same bytes whatever N is; --shard K/N and --from-list choose
+// the inputs (BatchInputs). A part of a sharded batch writes its COCO file
+// even when none of its inputs was converted (a set of no image), so that
+// the parts always merge into the whole. Each file that cannot be read, converted
 // or written gets a line on `err` ("veld convert: FILE: reason") and the
 // batch goes on; an input read only in part counts as failed, and so does,
 // for coco, one whose image name is not UTF-8. Progress goes to `err` when
@@ -32,6 +44,9 @@ namespace veld {
 // `--help` (or -h) anywhere prints the usage and the options to `out` and
 // returns 0, converting nothing.
 int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+// The same, with `in` in place of the standard input for "--from-list -".
+int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+               std::FILE* in);
 
 // The closing lines of every --help: where to report bugs, and the licence.
 std::string AboutLines();

@@ -28,20 +28,23 @@ inline int DefaultJobs() {
 // as soon as it and every one before it are done. `jobs` <= 1 runs in this
 // thread alone, no threads made: work(0), take(0), work(1), take(1), ...
 // `work` must be safe to call from several threads at once; `take` never is
-// called from two at once. At most 2 * jobs results wait to be taken, so
-// memory does not grow with `count`.
+// called from two at once. At most `perWorker` * jobs results wait to be
+// taken (2 unless asked), so memory does not grow with `count`; a batch
+// whose inputs differ much in cost asks for more, so that one costly input
+// at the head does not keep every other worker waiting for room.
 // An exception from `work(i)` or `take(i)` stops the workers (those under
 // way finish their input first) and is thrown again from here, at i's turn:
 // a batch that wants to go on past a failing input returns its failure as
 // part of R rather than throwing.
 template <typename R>
 void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::size_t)>& work,
-                     const std::function<void(std::size_t, R&&)>& take) {
+                     const std::function<void(std::size_t, R&&)>& take,
+                     std::size_t perWorker = 2) {
   if (jobs <= 1 || count <= 1) {
     for (std::size_t i = 0; i < count; ++i) take(i, work(i));
     return;
   }
-  const std::size_t window = 2 * static_cast<std::size_t>(jobs);
+  const std::size_t window = std::max<std::size_t>(perWorker, 1) * static_cast<std::size_t>(jobs);
   struct Slot {
     std::optional<R> result;
     std::exception_ptr failure;
@@ -49,7 +52,11 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
   };
   std::vector<Slot> waiting(window);  // input i waits in waiting[i % window]
   std::mutex mutex;
-  std::condition_variable changed;
+  // Two conditions, so that a change wakes only the thread it concerns: a
+  // worker waits for room in the window, the taker for the result it takes
+  // next. One condition for both would wake every thread at every result.
+  std::condition_variable room;
+  std::condition_variable ready;
   std::size_t next = 0;   // the next input a worker takes
   std::size_t taken = 0;  // inputs handed to `take` so far
   bool stop = false;
@@ -57,7 +64,7 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
   auto worker = [&] {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      changed.wait(lock, [&] { return stop || next >= count || next < taken + window; });
+      room.wait(lock, [&] { return stop || next >= count || next < taken + window; });
       if (stop || next >= count) return;
       const std::size_t i = next++;
       lock.unlock();
@@ -73,7 +80,7 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
       slot.result = std::move(result);
       slot.failure = failure;
       slot.done = true;
-      changed.notify_all();
+      if (i == taken) ready.notify_one();
     }
   };
   const std::size_t threads = std::min(static_cast<std::size_t>(jobs), count);
@@ -86,7 +93,7 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
     std::unique_lock<std::mutex> lock(mutex);
     while (taken < count) {
       Slot& slot = waiting[taken % window];
-      changed.wait(lock, [&] { return slot.done; });
+      ready.wait(lock, [&] { return slot.done; });
       std::optional<R> result = std::move(slot.result);
       failure = slot.failure;
       slot = Slot();
@@ -100,10 +107,10 @@ void RunInInputOrder(std::size_t count, int jobs, const std::function<R(std::siz
       lock.lock();
       if (failure) break;
       ++taken;
-      changed.notify_all();
+      room.notify_one();
     }
     stop = true;
-    changed.notify_all();
+    room.notify_all();
   }
   for (std::thread& t : workers) t.join();
   if (failure) std::rethrow_exception(failure);

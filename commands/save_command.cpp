@@ -117,7 +117,7 @@ bool OverwritesChangedSource(const Document& document, int page, const std::stri
     if (source == nullptr || source->file != target) continue;
     std::string bytes;
     if (!ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) return true;
-    return std::hash<std::string>{}(bytes) != source->fileHash;
+    return source->bytes == nullptr || bytes != *source->bytes;
   }
   return false;
 }

@@ -226,27 +226,6 @@ void RemoveTemporary(const Temporary& temporary) {
   if (!temporary.path.empty()) unlink(temporary.path.c_str());
 }
 
-// Ignores SIGXFSZ while it lives: past a file size limit the write then fails
-// with EFBIG, which is reported, instead of ending the process.
-class FileSizeSignalIgnored {
- public:
-  FileSizeSignalIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    restore_ = sigaction(SIGXFSZ, &ignore, &saved_) == 0;
-  }
-  ~FileSizeSignalIgnored() {
-    if (restore_) sigaction(SIGXFSZ, &saved_, nullptr);
-  }
-  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
- private:
-  struct sigaction saved_ {};
-  bool restore_ = false;
-};
-
 // What a target that is not a regular file is, in words.
 std::string KindOf(mode_t mode) {
   if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
@@ -420,4 +399,16 @@ Status WriteFileReplacing(const std::string& path, const std::function<bool(std:
   return Status::Ok();
 }
 
+FileSizeSignalIgnored::FileSizeSignalIgnored() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  restore_ = sigaction(SIGXFSZ, &ignore, &saved_) == 0;
+}
+
+FileSizeSignalIgnored::~FileSizeSignalIgnored() {
+  if (restore_) sigaction(SIGXFSZ, &saved_, nullptr);
+}
+
 }  // namespace veld
+

@@ -6,6 +6,8 @@
 #ifndef VELD_FORMATS_ANNOTATION_WRITER_H_
 #define VELD_FORMATS_ANNOTATION_WRITER_H_
 
+#include <signal.h>
+
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -96,6 +98,23 @@ Status WriteAnnotationXml(const XmlAnnotation& annotation, const std::string& pa
 // its region: "the type of region \"2\" holds the byte 0xFF, which is not
 // UTF-8 (after \"para\"): XML cannot hold it".
 Status CheckAnnotationTexts(const XmlAnnotation& annotation);
+
+// Ignores SIGXFSZ while it lives: past a file size limit a write then fails
+// with EFBIG, which is reported, instead of ending the process. The signal's
+// disposition is the process's: threads that write at once hold one for all
+// their writes (a batch of several workers), so that none restores it while
+// another writes.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored();
+  ~FileSizeSignalIgnored();
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+  bool restore_ = false;
+};
 
 // Replaces the file at `path` with what `print` writes to the stream it is
 // given (returning false on a failed write), the way WriteAnnotationXml

@@ -100,10 +100,58 @@ bool Inside(const Box& box, long long width, long long height) {
 
 }  // namespace
 
-Status CocoSet::Add(const ImageAnnotation& annotation, CocoRegionCounts* counts) {
-  Image image;
-  Status status = ParseWholeImageSize(annotation.imageWidth, &image.width);
-  if (status.ok()) status = ParseWholeImageSize(annotation.imageHeight, &image.height);
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The text of `element` as it stands inside an array of the whole file
+// (dumped with an indent of 1 and moved in by the two levels of the object
+// and the array), from just after its opening brace: the lines of its
+// members, then its closing brace. JSON text holds no raw line end inside a
+// string, so every line end is one of the layout's.
+std::string MembersText(const Json& element) {
+  const std::string dumped = element.dump(1);
+  std::string text;
+  text.reserve(dumped.size() + dumped.size() / 8);
+  for (std::size_t i = 1; i < dumped.size(); ++i) {
+    text += dumped[i];
+    if (dumped[i] == '\n') text += "  ";
+  }
+  return text;
+}
+
+// The categories of the file, one per region type of the table.
+Json Categories() {
+  Json categories = Json::array();
+  for (const RegionTypeEntry& type : kRegionTypes) {
+    categories.push_back(
+        Json{{"id", type.number}, {"name", type.typeName}, {"supercategory", type.regionClass}});
+  }
+  return categories;
+}
+
+// One annotation entry of `points` in `category`, without its ids.
+Json AnnotationEntry(int category, const std::vector<cv::Point>& points) {
+  const Box box = BoxOf(points);
+  Json ring = Json::array();
+  for (const cv::Point& point : points) {
+    ring.push_back(point.x);
+    ring.push_back(point.y);
+  }
+  return Json{{"category_id", category},
+              {"bbox", {box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY}},
+              {"segmentation", Json::array({ring})},
+              {"area", ShoelaceArea(points)},
+              {"iscrowd", 0}};
+}
+
+}  // namespace
+
+Status MakeCocoImagePart(const ImageAnnotation& annotation, CocoImagePart* part,
+                         CocoRegionCounts* counts) {
+  long long width = 0, height = 0;
+  Status status = ParseWholeImageSize(annotation.imageWidth, &width);
+  if (status.ok()) status = ParseWholeImageSize(annotation.imageHeight, &height);
   if (!status.ok()) return status;
   const std::size_t invalid = FirstInvalidUtf8(annotation.imageName);
   if (invalid != annotation.imageName.size()) {
@@ -111,7 +159,11 @@ Status CocoSet::Add(const ImageAnnotation& annotation, CocoRegionCounts* counts)
                              std::to_string(invalid + 1) +
                              "), and a JSON file holds UTF-8 text only");
   }
-  image.fileName = annotation.imageName;
+  CocoImagePart made;
+  // Every text is well-formed UTF-8 (the name is checked above, the category
+  // names are the table's), so no dump can throw.
+  made.image =
+      MembersText(Json{{"file_name", annotation.imageName}, {"width", width}, {"height", height}});
   CocoRegionCounts counted;
   for (const Region& region : annotation.regions) {
     const RegionTypeEntry* type = FindRegionType(region.regionType);
@@ -120,61 +172,67 @@ Status CocoSet::Add(const ImageAnnotation& annotation, CocoRegionCounts* counts)
       continue;
     }
     const Box box = BoxOf(region.regionPoints);
-    if (Inside(box, image.width, image.height)) {
-      image.entries.push_back({type->number, region.regionPoints});
+    if (Inside(box, width, height)) {
+      made.annotations += MembersText(AnnotationEntry(type->number, region.regionPoints));
+      made.annotationEnds.push_back(made.annotations.size());
       continue;
     }
-    std::vector<cv::Point> part = ClipToImage(region.regionPoints, image.width, image.height);
-    if (part.empty() || (box.HasExtent() && !BoxOf(part).HasExtent())) {
+    const std::vector<cv::Point> inside = ClipToImage(region.regionPoints, width, height);
+    if (inside.empty() || (box.HasExtent() && !BoxOf(inside).HasExtent())) {
       ++counted.outside;
       continue;
     }
     ++counted.clipped;
-    image.entries.push_back({type->number, std::move(part)});
+    made.annotations += MembersText(AnnotationEntry(type->number, inside));
+    made.annotationEnds.push_back(made.annotations.size());
   }
-  images_.push_back(std::move(image));
+  *part = std::move(made);
   *counts = counted;
   return Status::Ok();
 }
 
+std::string CocoText::Head() { return "{\n \"images\": ["; }
+
+void CocoText::Append(const CocoImagePart& part, std::string* images, std::string* annotations) {
+  const long long imageId = ++imageCount_;
+  const std::string id = std::to_string(imageId);
+  *images += (imageId == 1 ? "\n  {\n   \"id\": " : ",\n  {\n   \"id\": ") + id + "," + part.image;
+  std::size_t begin = 0;
+  for (const std::size_t end : part.annotationEnds) {
+    const long long annotationId = ++annotationCount_;
+    *annotations += annotationId == 1 ? "\n  {\n   \"id\": " : ",\n  {\n   \"id\": ";
+    *annotations += std::to_string(annotationId);
+    *annotations += ",\n   \"image_id\": ";
+    *annotations += id;
+    *annotations += ',';
+    annotations->append(part.annotations, begin, end - begin);
+    begin = end;
+  }
+}
+
+std::string CocoText::Middle() const {
+  return std::string(imageCount_ > 0 ? "\n ]" : "]") + ",\n \"annotations\": [";
+}
+
+std::string CocoText::Tail() const {
+  // The categories as a member of the file's object: the dump of an object
+  // of that member alone, from after its opening brace to its closing one.
+  return std::string(annotationCount_ > 0 ? "\n ]" : "]") + "," +
+         Json{{"categories", Categories()}}.dump(1).substr(1) + "\n";
+}
+
+Status CocoSet::Add(const ImageAnnotation& annotation, CocoRegionCounts* counts) {
+  CocoImagePart part;
+  const Status status = MakeCocoImagePart(annotation, &part, counts);
+  if (status.ok()) parts_.push_back(std::move(part));
+  return status;
+}
+
 std::string CocoSet::Text() const {
-  using Json = nlohmann::ordered_json;
-  Json images = Json::array();
-  Json annotations = Json::array();
-  long long annotationId = 1;
-  for (std::size_t i = 0; i < images_.size(); ++i) {
-    const Image& image = images_[i];
-    const long long imageId = static_cast<long long>(i) + 1;
-    images.push_back(Json{{"id", imageId},
-                          {"file_name", image.fileName},
-                          {"width", image.width},
-                          {"height", image.height}});
-    for (const Entry& entry : image.entries) {
-      const Box box = BoxOf(entry.points);
-      Json ring = Json::array();
-      for (const cv::Point& point : entry.points) {
-        ring.push_back(point.x);
-        ring.push_back(point.y);
-      }
-      annotations.push_back(
-          Json{{"id", annotationId++},
-               {"image_id", imageId},
-               {"category_id", entry.category},
-               {"bbox", {box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY}},
-               {"segmentation", Json::array({ring})},
-               {"area", ShoelaceArea(entry.points)},
-               {"iscrowd", 0}});
-    }
-  }
-  Json categories = Json::array();
-  for (const RegionTypeEntry& type : kRegionTypes) {
-    categories.push_back(
-        Json{{"id", type.number}, {"name", type.typeName}, {"supercategory", type.regionClass}});
-  }
-  const Json set{{"images", images}, {"annotations", annotations}, {"categories", categories}};
-  // Every text is well-formed UTF-8 (Add refuses a name that is not, and the
-  // category names are the table's), so the dump cannot throw.
-  return set.dump(1) + "\n";
+  CocoText text;
+  std::string images = CocoText::Head(), annotations;
+  for (const CocoImagePart& part : parts_) text.Append(part, &images, &annotations);
+  return images + text.Middle() + annotations + text.Tail();
 }
 
 }  // namespace veld

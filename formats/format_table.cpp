@@ -15,7 +15,7 @@ namespace veld {
 namespace {
 
 ReadOutcome ReadPage(std::string bytes, const std::string& path) {
-  return ReadPageXml(bytes, path);
+  return ReadPageXml(std::move(bytes), path);
 }
 
 ReadOutcome ReadDialects(std::string bytes, const std::string& /*path*/) {
@@ -113,6 +113,10 @@ ReadOutcome ReadAnnotationXml(const std::string& path) {
     refused.noRootElement = true;
     return refused;
   }
+  return ReadAnnotationBytes(std::move(bytes), path);
+}
+
+ReadOutcome ReadAnnotationBytes(std::string bytes, const std::string& path) {
   for (const Format& format : Formats()) {
     if (format.recognise == nullptr || format.read == nullptr || !format.recognise(bytes)) continue;
     ReadOutcome outcome = format.read(std::move(bytes), path);

@@ -78,6 +78,8 @@ int SaveEntryOf(std::string_view format);
 // kMaxAnnotationFileBytes) or its format's reader refuses it. Writes
 // nothing to standard output.
 ReadOutcome ReadAnnotationXml(const std::string& path);
+// The same for `bytes` already read from `path`.
+ReadOutcome ReadAnnotationBytes(std::string bytes, const std::string& path);
 
 // The id of the format the file at `path` is of, read from its first bytes;
 // "" when it cannot be read or is of no format the tool reads.

@@ -5,6 +5,7 @@
 #include "formats/number_text.h"
 #include "formats/read_outcome.h"
 #include "formats/page_types.h"
+#include "model/coordinate_range.h"
 #include "model/utf8_text.h"
 
 namespace veld {
@@ -89,13 +90,19 @@ pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view n
   return pugi::xml_node();
 }
 
+namespace {
+
+// Nothing expanded or normalised: each node's text is the file's, where the
+// file has it. Value expands what is read.
+constexpr unsigned kParseOptions = pugi::parse_pi | pugi::parse_comments |
+                                   pugi::parse_declaration | pugi::parse_doctype |
+                                   pugi::parse_cdata | pugi::parse_ws_pcdata;
+
+}  // namespace
+
 Status PageDocument::Parse(const std::string& bytes) {
-  // Nothing expanded or normalised: each node's text is the file's, where
-  // the file has it. Value expands what is read.
-  const unsigned options = pugi::parse_pi | pugi::parse_comments | pugi::parse_declaration |
-                           pugi::parse_doctype | pugi::parse_cdata | pugi::parse_ws_pcdata;
   pugi::xml_parse_result parsed =
-      xml_.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+      xml_.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto);
   latin1_ = parsed.encoding == pugi::encoding_latin1;
   if (latin1_) {
     // Parsed again from a UTF-8 text of this document's own, so that the
@@ -111,13 +118,28 @@ Status PageDocument::Parse(const std::string& bytes) {
         text_ += static_cast<char>(0x80 | (byte & 0x3F));
       }
     }
-    parsed = xml_.load_buffer(text_.data(), text_.size(), options, pugi::encoding_utf8);
+    parsed = xml_.load_buffer(text_.data(), text_.size(), kParseOptions, pugi::encoding_utf8);
   } else if (parsed.encoding == pugi::encoding_utf8) {
     text_ = bytes;
   } else {
     return Status::Error(
         "the file is in UTF-16 or UTF-32, not in an encoding of page-content files");
   }
+  return Checked(parsed);
+}
+
+Status PageDocument::ParseForValues(const std::string& bytes) {
+  const pugi::xml_parse_result parsed =
+      xml_.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto);
+  // Anything but a well-formed UTF-8 file the whole way, so that Latin-1 is
+  // read and every refusal is said as Parse says it.
+  if (!parsed || parsed.encoding != pugi::encoding_utf8) return Parse(bytes);
+  latin1_ = false;
+  text_.clear();
+  return Checked(parsed);
+}
+
+Status PageDocument::Checked(const pugi::xml_parse_result& parsed) {
   if (!parsed) {
     // The line of the fault, counted in the bytes as given.
     std::size_t line = 1;
@@ -190,9 +212,63 @@ std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page) {
   return regions;
 }
 
+namespace {
+
+// One number of a plain points list at `*at`: an optional sign, digits and
+// an optional fraction, at most kMaxCoordinate; advances *at past it. False
+// for anything else, which the full rule (ParseCoordinate) then reads or
+// refuses with its reason.
+bool PlainCoordinate(const char** at, int* value) {
+  const char* p = *at;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
+  long long magnitude = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    magnitude = magnitude * 10 + (*p - '0');
+    if (magnitude > kMaxCoordinate) return false;
+  }
+  if (*p == '.') {
+    for (++p; *p >= '0' && *p <= '9';) ++p;
+  }
+  *value = static_cast<int>(negative ? -magnitude : magnitude);
+  *at = p;
+  return true;
+}
+
+// The points of a "points" text as it stands in the file, when it is plain:
+// pairs "x,y" of PlainCoordinate numbers between XML white space, and no
+// reference to expand. Gives the points that the full reading gives for such
+// a text; false for any other text, which goes to the full reading.
+bool ReadPlainPoints(const char* text, std::vector<cv::Point>* points) {
+  const char* p = text;
+  for (;;) {
+    while (IsXmlWhiteSpace(*p)) ++p;
+    if (*p == '\0') return true;
+    cv::Point point;
+    if (!PlainCoordinate(&p, &point.x) || *p != ',') return false;
+    ++p;
+    if (!PlainCoordinate(&p, &point.y)) return false;
+    if (*p != '\0' && !IsXmlWhiteSpace(*p)) return false;
+    points->push_back(point);
+  }
+}
+
+}  // namespace
+
 Status ReadPagePoints(const PageDocument& document, const pugi::xml_node& region,
                       std::vector<cv::Point>* points) {
   const pugi::xml_node coords = ChildByLocalName(region, "Coords");
+  {
+    // Nearly every file's lists are plain: read straight from the parsed
+    // text, with no copy of it and no text per number.
+    const pugi::xml_attribute attribute = coords.attribute("points");
+    std::vector<cv::Point> plain;
+    if (attribute && ReadPlainPoints(attribute.value(), &plain)) {
+      *points = std::move(plain);
+      return Status::Ok();
+    }
+  }
   std::vector<cv::Point> read;
   const auto number = [&read](const std::string& token, int* value) {
     const Status status = ParseCoordinate(token, value);

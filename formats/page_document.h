@@ -63,6 +63,12 @@ class PageDocument {
   // in Latin-1 when their declaration says ISO-8859-1).
   Status Parse(const std::string& bytes);
 
+  // Parses `bytes` as Parse does, for a reader of values alone: a UTF-8
+  // file is not copied into text(), which is then empty (the nodes stand in
+  // pugixml's own copy), so that no save's layout can be measured against
+  // it. A file in Latin-1, or one Parse refuses, goes through Parse.
+  Status ParseForValues(const std::string& bytes);
+
   pugi::xml_document& xml() { return xml_; }
   const pugi::xml_document& xml() const { return xml_; }
   pugi::xml_node root() const { return xml_.document_element(); }
@@ -86,6 +92,10 @@ class PageDocument {
   }
 
  private:
+  // The checks after a parse: well-formed, the entities of the document
+  // type, the root and its Page.
+  Status Checked(const pugi::xml_parse_result& parsed);
+
   std::string text_;
   bool latin1_ = false;
   pugi::xml_document xml_;

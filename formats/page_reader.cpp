@@ -28,9 +28,12 @@ std::string Describe(const PageDocument& document, const pugi::xml_node& region)
 
 }  // namespace
 
-ReadOutcome ReadPageXml(const std::string& bytes, const std::string& path) {
+ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
+  // The bytes are kept as they are for a later lossless save (PageSource);
+  // the parse works in pugixml's own copy of them.
+  const auto kept = std::make_shared<const std::string>(std::move(bytes));
   PageDocument document;
-  const Status parsed = document.Parse(bytes);
+  const Status parsed = document.ParseForValues(*kept);
   if (!parsed.ok()) return Refused(parsed.reason());
   const pugi::xml_node page = document.page();
 
@@ -40,8 +43,6 @@ ReadOutcome ReadPageXml(const std::string& bytes, const std::string& path) {
   annotation.imageWidth = document.Value(page, "imageWidth");
   annotation.imageHeight = document.Value(page, "imageHeight");
   const std::string file = CanonicalFilePath(path);
-  const std::size_t hash = std::hash<std::string>{}(bytes);
-  const auto kept = std::make_shared<const std::string>(bytes);
   const std::vector<pugi::xml_node> regions = PageRegionElements(page);
   annotation.regions.reserve(regions.size());
   for (std::size_t i = 0; i < regions.size(); ++i) {
@@ -56,7 +57,7 @@ ReadOutcome ReadPageXml(const std::string& bytes, const std::string& path) {
     }
     if (region.regionPoints.empty()) ++outcome.leftOut.withoutPoints;
     region.pageSource =
-        std::make_shared<const PageSource>(PageSource{file, hash, static_cast<int>(i), kept});
+        std::make_shared<const PageSource>(PageSource{file, static_cast<int>(i), kept});
     annotation.regions.push_back(std::move(region));
   }
   outcome.result = ReadResult::kRead;

@@ -10,20 +10,22 @@
 
 namespace veld {
 
-// Reads the page-content file of `bytes`, read from `path`:
+// Reads the page-content file of `bytes`, read from `path` (the bytes are
+// kept, not copied: pass them with std::move where the caller is done with
+// them):
 //   - imageName: the file name of Page's imageFilename (a folder or an
 //     absolute path before it is dropped); imageWidth and imageHeight: the
 //     texts of Page's attributes of those names;
 //   - one region per region element at any depth, in document order, typed
 //     by PageTypeName, with the points of ReadPagePoints; its regionID is its
 //     position ("0", "1", ...) and its pageSource names the file (by its
-//     canonical path and the hash of `bytes`) and that position. Text lines,
+//     canonical path and `bytes` themselves) and that position. Text lines,
 //     words and glyphs are not regions. A region element without points is
 //     read as a region without points (counted in leftOut.withoutPoints).
 // Refused, with the reason, when the file is not well-formed XML, has no
 // "Page", or a coordinate is no number or out of range (the element and its
 // id are named).
-ReadOutcome ReadPageXml(const std::string& bytes, const std::string& path);
+ReadOutcome ReadPageXml(std::string bytes, const std::string& path);
 
 // The position of the open image that a page-content file's image name
 // stands for: the first of `imageNames` equal to it, or, for a name without

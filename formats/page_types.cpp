@@ -105,6 +105,25 @@ bool FindEntry(std::string_view custom, std::string_view name, std::size_t* begi
 }  // namespace
 
 bool IsPageRegionElement(std::string_view localName) {
+  // Every node of a page is asked about: most (text lines, words, glyphs,
+  // their coordinates and text) are told apart by the end of their name,
+  // when every region element's name ends alike, as the schema's do.
+  static const bool allEndInRegion = [] {
+    const auto endsInRegion = [](std::string_view name) {
+      return name.size() >= 6 && name.substr(name.size() - 6) == "Region";
+    };
+    for (const RegionTypeEntry& entry : kRegionTypes) {
+      if (!endsInRegion(entry.pageElement)) return false;
+    }
+    for (const FileRegionKind& kind : kFileRegionKinds) {
+      if (!endsInRegion(kind.pageElement)) return false;
+    }
+    return true;
+  }();
+  if (allEndInRegion &&
+      (localName.size() < 6 || localName.substr(localName.size() - 6) != "Region")) {
+    return false;
+  }
   for (const RegionTypeEntry& entry : kRegionTypes) {
     if (localName == entry.pageElement) return true;
   }

@@ -19,6 +19,7 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/alto_reader.cpp
   formats/hocr_reader.cpp
   formats/annotation_sniff.cpp
+  formats/coco_reader.cpp
   formats/format_table.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS

@@ -523,6 +523,7 @@ void RegionMarker::FollowPages() {
     LetGoOfViewPixels();
   }
   if (document_.empty()) drawn_.Clear();
+  inkThreshold_.Forget();
 }
 
 int RegionMarker::PageUnderPointer() const {
@@ -694,11 +695,18 @@ bool RegionMarker::SnapSelection() {
   const Page& page = document_.page(ref.page);
   const Region& region = page.regions[ref.position];
   cv::Rect box, ink;
-  // Ink is found in the page's own pixels, whatever scale a view shows.
+  // Ink is found in the page's own pixels, whatever scale a view shows; a
+  // page held in memory is told by its pixels, one read from its file by
+  // the file.
   PagePixels whole;
   if (!BoundingBox(region.regionPoints, &box) ||
-      !GetPagePixels(pixels_, page.image, ImageScale::kWhole, &whole).ok() ||
-      !SnapToInk(*whole.pixels, box, &ink)) {
+      !GetPagePixels(pixels_, page.image, ImageScale::kWhole, &whole).ok()) {
+    return false;
+  }
+  const int threshold = page.image.pixels.empty()
+                            ? inkThreshold_.Of(*whole.pixels, page.image.path)
+                            : inkThreshold_.Of(page.image.pixels);
+  if (!SnapToInk(*whole.pixels, box, threshold, &ink)) {
     return false;
   }
   document_.ChangeRegion(ref.page, ref.position,

@@ -22,6 +22,7 @@
 #include "views/canvas_view.h"
 #include "views/drawn_canvas_cache.h"
 #include "views/image_window.h"
+#include "views/ink_box.h"
 #include "views/page_view.h"
 #include "views/page_view_picture.h"
 
@@ -367,6 +368,8 @@ class RegionMarker {
   bool prefetchBeside_ = false;
   bool sheets_ = false;
   int sheet_ = 0;
+  // The ink threshold of the page last snapped on, kept while the pages stay.
+  KeptInkThreshold inkThreshold_;
   // The pages the marks and the page view were made on.
   std::uint64_t pagesRevision_ = 0;
   cv::Point pointer_{-1, -1};  // window pixels, from the last movement

@@ -34,10 +34,10 @@ struct CanvasMark {
 // is deleted.
 struct PageSource {
   std::string file;            // canonical path of the file read
-  std::size_t fileHash = 0;    // std::hash of its bytes when read
   int element = -1;            // position among its region elements, document order
   // The file's bytes as read, shared by all its regions: a save edits this
-  // document, whatever became of the file on disk since.
+  // document, whatever became of the file on disk since, and tells a change
+  // made on disk since by comparing the file with them.
   std::shared_ptr<const std::string> bytes;
 };
 

@@ -2,7 +2,8 @@
 # Builds the benchmarks in Release (build/bench) and runs them all: the core
 # benchmarks, the HighGUI show and the start-up inside an X server of their
 # own (Xvfb), the real binary end to end under Xvfb, jobs of 40 and 200 pages, the peak memory with 17 A4 pages open, and the memory and time
-# of loading a million regions, `veld convert` over 100 and 10,000 files, and `veld compare` of 10,000 page pairs. Prints the table of
+# of loading a million regions, `veld convert` over 100 and 10,000 files, over 2,100 real
+# page-content files with 1 and 8 workers and its peak memory over 100,000, `veld compare` of 10,000 page pairs, and the drafts. Prints the table of
 # ratios and times that docs/performance.md holds; the raw results stay in
 # build/bench/results/. Extra arguments go to the core benchmark binary (for
 # example --benchmark_filter=Draw).
@@ -26,6 +27,10 @@ echo "page-content files..." >&2
 "$bin/veld_page_xml_bench" --benchmark_repetitions=7 --benchmark_report_aggregates_only=true \
   --benchmark_enable_random_interleaving=true \
   --benchmark_out="$out/page_xml.json" --benchmark_out_format=json >&2
+echo "the corpus's page-content files read..." >&2
+"$bin/veld_corpus_page_read" --benchmark_repetitions=7 --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_out="$out/corpus_page_read.json" --benchmark_out_format=json >&2
 echo "HighGUI show (Xvfb)..." >&2
 tests/gui/with_xvfb.sh "$bin/veld_highgui_bench" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true \
@@ -54,6 +59,8 @@ echo "drafts against ground truth (tesseract's command for its own paragraphs)..
 if [ -d ../shared/corpus/pages ] || [ -n "${VELD_CORPUS_DIR:-}" ]; then
   bash bench/draft_quality.sh build/bench >"$out/draft_quality.txt"
 fi
+echo "veld convert over 2,100 real files with 1 and 8 workers, and over 100,000 (a few minutes)..." >&2
+"$bin/veld_convert_corpus" build/bench/veld >"$out/convert_corpus.json"
 
 {
   echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"

@@ -38,6 +38,7 @@ if [ "${1:-}" = "--tests" ]; then
     imagemagick
     desktop-file-utils appstream man-db
     dpkg-dev file lintian
+    parallel
   )
 fi
 # CPack's Debian generator finds the libraries to depend on with dpkg-dev's

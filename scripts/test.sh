@@ -3,8 +3,8 @@
 # GUI tests start X servers of their own: no display is needed.
 # Then runs the whole suite again with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzzers of the annotation reader, the
-# page-content reading order, the COCO writer, the image reader and the
-# region matcher briefly.
+# page-content reading order, the COCO writer and reader, the image reader,
+# the region matcher and the layout engine's files briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,6 +27,6 @@ cmake --build build/sanitize -j"$(nproc)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELD_FUZZ=ON -DVELD_SANITIZE=ON >/dev/null
 cmake --build build/fuzz -j"$(nproc)" --target annotation_file_fuzzer coordinate_list_fuzzer \
-  page_file_fuzzer coco_set_fuzzer page_reading_order_fuzzer decode_image_fuzzer \
-  box_matching_fuzzer engine_file_fuzzer
+  page_file_fuzzer coco_set_fuzzer coco_file_fuzzer page_reading_order_fuzzer \
+  decode_image_fuzzer box_matching_fuzzer engine_file_fuzzer
 (cd build/fuzz && ctest --output-on-failure -j"$(nproc)")

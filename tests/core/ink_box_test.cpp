@@ -69,5 +69,105 @@ TEST(SnapToInk, TheThresholdIsThePagesOwn) {
   EXPECT_EQ(snapped, Box(47, 57, 123, 73));
 }
 
+// The bounding box of the blobs of kSpeckPixels or more, as connected
+// components give it: what a snap finds, by another way.
+bool InkBoxOfComponents(const cv::Mat& page, const cv::Rect& crop, int threshold, cv::Rect* box) {
+  cv::Mat grey, ink, labels, stats, centroids;
+  cv::cvtColor(page(crop), grey, cv::COLOR_BGR2GRAY);
+  cv::threshold(grey, ink, threshold, 255, cv::THRESH_BINARY_INV);
+  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  cv::Rect found;
+  for (int label = 1; label < count; ++label) {
+    if (stats.at<int>(label, cv::CC_STAT_AREA) < kSpeckPixels) continue;
+    const cv::Rect blob(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+                        stats.at<int>(label, cv::CC_STAT_WIDTH),
+                        stats.at<int>(label, cv::CC_STAT_HEIGHT));
+    found = found.empty() ? blob : (found | blob);
+  }
+  *box = found + crop.tl();
+  return !found.empty();
+}
+
+// Noise of specks of every size up to past kSpeckPixels, and lines of
+// print, on many pages: the snap finds from the box's sides inward what
+// the connected components of the whole box give.
+TEST(SnapToInk, FindsTheBoxOfTheBlobsThatConnectedComponentsFind) {
+  cv::RNG random(7);
+  for (int round = 0; round < 40; ++round) {
+    cv::Mat page(160, 220, CV_8UC3, cv::Scalar(230, 232, 236));
+    for (int k = 0; k < 60; ++k) {
+      const cv::Point at(random.uniform(0, 220), random.uniform(0, 160));
+      const int pixels = random.uniform(1, kSpeckPixels + 2);
+      cv::Point p = at;
+      for (int n = 0; n < pixels; ++n) {
+        if (p.x >= 0 && p.y >= 0 && p.x < 220 && p.y < 160) page.at<cv::Vec3b>(p) = {25, 25, 25};
+        p += cv::Point(random.uniform(-1, 2), random.uniform(-1, 2));
+      }
+    }
+    if (round % 2 == 0) {
+      cv::line(page, {random.uniform(0, 220), random.uniform(0, 160)},
+               {random.uniform(0, 220), random.uniform(0, 160)}, cv::Scalar(30, 30, 30), 2);
+    }
+    KeptInkThreshold kept;
+    const int threshold = kept.Of(page);
+    ASSERT_EQ(threshold, InkThreshold(page));
+    for (int b = 0; b < 25; ++b) {
+      const int x = random.uniform(-20, 200), y = random.uniform(-20, 140);
+      const cv::Rect box = Box(x, y, x + random.uniform(0, 120), y + random.uniform(0, 100));
+      const cv::Rect crop =
+          cv::Rect(box.x, box.y, box.width + 1, box.height + 1) & cv::Rect(0, 0, 220, 160);
+      cv::Rect ink;
+      const bool any = !crop.empty() && InkBoxOfComponents(page, crop, threshold, &ink);
+      cv::Rect snapped;
+      ASSERT_EQ(SnapToInk(page, box, kept.Of(page), &snapped), any) << round << " " << box;
+      if (!any) continue;
+      const cv::Rect expected = Box(std::max(box.x, ink.x - kInkMargin),
+                                    std::max(box.y, ink.y - kInkMargin),
+                                    std::min(box.x + box.width, ink.br().x - 1 + kInkMargin),
+                                    std::min(box.y + box.height, ink.br().y - 1 + kInkMargin));
+      EXPECT_EQ(snapped, expected) << round << " " << box;
+    }
+  }
+}
+
+// A pixel's grey is OpenCV's: every value of each channel, and a page of
+// random colours.
+TEST(GreyOfBgr, IsTheGreyOfOpenCvsConversion) {
+  cv::Mat page(512, 768, CV_8UC3);
+  cv::randu(page, cv::Scalar::all(0), cv::Scalar::all(256));
+  for (int v = 0; v < 256; ++v) {
+    page.at<cv::Vec3b>(0, v) = {static_cast<uchar>(v), 0, 0};
+    page.at<cv::Vec3b>(1, v) = {0, static_cast<uchar>(v), 0};
+    page.at<cv::Vec3b>(2, v) = {0, 0, static_cast<uchar>(v)};
+    page.at<cv::Vec3b>(3, v) = cv::Vec3b::all(static_cast<uchar>(v));
+  }
+  cv::Mat grey;
+  cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+  int wrong = 0;
+  for (int y = 0; y < page.rows; ++y) {
+    for (int x = 0; x < page.cols; ++x) {
+      const cv::Vec3b p = page.at<cv::Vec3b>(y, x);
+      wrong += GreyOfBgr(p[0], p[1], p[2]) != grey.at<uchar>(y, x);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// The threshold kept is the page's own, and another page's once asked about.
+TEST(KeptInkThreshold, IsThatOfThePageAskedAbout) {
+  cv::Mat light(50, 50, CV_8UC3, cv::Scalar(220, 220, 220));
+  cv::rectangle(light, cv::Point(5, 5), cv::Point(20, 20), cv::Scalar(150, 150, 150), cv::FILLED);
+  cv::Mat dark(50, 50, CV_8UC3, cv::Scalar(120, 120, 120));
+  cv::rectangle(dark, cv::Point(5, 5), cv::Point(20, 20), cv::Scalar(20, 20, 20), cv::FILLED);
+  ASSERT_NE(InkThreshold(light), InkThreshold(dark));
+  KeptInkThreshold kept;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(kept.Of(light), InkThreshold(light));
+    EXPECT_EQ(kept.Of(dark), InkThreshold(dark));
+  }
+  kept.Forget();
+  EXPECT_EQ(kept.Of(dark), InkThreshold(dark));
+}
+
 }  // namespace
 }  // namespace veld

@@ -1,0 +1,104 @@
+// Reading each real page-content file of the corpus, in memory, beside the
+// bare pugixml load of the same bytes with the same parse options: its floor.
+// The reader's work beyond the load (the regions, their types and points,
+// what a later lossless save needs kept) is the ratio. Run by
+// scripts/bench.sh, or alone:
+//   build/bench/bench/veld_corpus_page_read --benchmark_repetitions=5
+// The corpus is ../shared/corpus beside the checkout, or $VELD_CORPUS_DIR.
+#include <algorithm>
+#include <cstdio>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include "formats/page_reader.h"
+
+namespace {
+
+// PageDocument's options: nothing expanded or normalised, every node kept.
+constexpr unsigned kToolParse = pugi::parse_pi | pugi::parse_comments |
+                                pugi::parse_declaration | pugi::parse_doctype |
+                                pugi::parse_cdata | pugi::parse_ws_pcdata;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The read as `veld convert` and OpenXML make it: bytes read from the file,
+// handed over whole (moved) to the reader, which keeps them for a later
+// lossless save. The copy that stands for the file's read is made outside
+// the time taken.
+void Read(benchmark::State& state, const std::string& path, const std::string& bytes) {
+  for (auto _ : state) {
+    std::string read = bytes;
+    const Clock::time_point start = Clock::now();
+    const veld::ReadOutcome outcome = veld::ReadPageXml(std::move(read), path);
+    benchmark::DoNotOptimize(outcome.annotation.regions.data());
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (outcome.result != veld::ReadResult::kRead) state.SkipWithError(outcome.reason.c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+// The floor: pugixml's load of the bytes in memory with the same options
+// (which copies them into a buffer of its own), timed the same way.
+void BareLoad(benchmark::State& state, const std::string& bytes) {
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    {
+      pugi::xml_document document;
+      if (!document.load_buffer(bytes.data(), bytes.size(), kToolParse, pugi::encoding_auto)) {
+        state.SkipWithError("load failed");
+      }
+      benchmark::DoNotOptimize(document.first_child());
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* dir = std::getenv("VELD_CORPUS_DIR");
+  const std::filesystem::path corpus =
+      std::filesystem::path(dir != nullptr ? dir : VELD_DEFAULT_CORPUS_DIR) / "page";
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus, error)) {
+    if (entry.path().extension() == ".xml") files.push_back(entry.path());
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "veld_corpus_page_read: no page-content files in %s\n",
+                 corpus.string().c_str());
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    const std::string path = file.string();
+    const std::string name = file.stem().string();
+    const std::string bytes = Bytes(path);
+    benchmark::RegisterBenchmark(("ReadPageXml/" + name).c_str(), Read, path, bytes)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BarePugixmlLoad/" + name).c_str(), BareLoad, bytes)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
