@@ -1,9 +1,12 @@
 #include "bench/bench_pages.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -21,6 +24,31 @@
 #include "views/split_regions.h"
 
 namespace veld::bench {
+
+bool ProcessRun::succeeded() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+ProcessRun RunProcess(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("cannot fork");
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ProcessRun run;
+  struct rusage usage {};
+  wait4(pid, &run.status, 0, &usage);
+  run.wallMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+  run.peakMb = usage.ru_maxrss / 1024.0;  // kB
+  return run;
+}
 
 std::string DataFolder() {
   const char* set = std::getenv("VELD_BENCH_DIR");

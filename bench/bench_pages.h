@@ -44,6 +44,22 @@ std::vector<unsigned char> ReadBytes(const std::string& path);
 void FinishDurably(std::FILE* file, const std::string& temporary, const std::string& path,
                    const std::string& folder);
 
+// One run of a program from fork to exit: its wall time, its user and
+// system time (its work without the waits for the disk), its peak resident
+// memory and its wait status.
+struct ProcessRun {
+  double wallMs = 0;
+  double cpuMs = 0;
+  double peakMb = 0;
+  int status = 0;
+  bool succeeded() const;  // exited with 0
+};
+
+// Runs `args` (args[0] the program's path) with its standard output thrown
+// away and waits for its end; throws std::runtime_error when it cannot be
+// started.
+ProcessRun RunProcess(std::vector<std::string> args);
+
 // A bare libjpeg-turbo decode to 8-bit BGR, nothing else.
 cv::Mat DecodeWithLibjpeg(const std::vector<unsigned char>& bytes);
 

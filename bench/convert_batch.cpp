@@ -82,28 +82,12 @@ Times TimedConvert(const std::string& veld, const std::string& to, const std::st
                    const std::vector<std::string>& inputs) {
   std::vector<std::string> args = {veld, "convert", "--to", to, "--output", output};
   args.insert(args.end(), inputs.begin(), inputs.end());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("cannot fork");
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  const double wall =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  const ProcessRun run = RunProcess(std::move(args));
+  if (!run.succeeded()) {
     throw std::runtime_error("veld convert --to " + to + " failed on " +
                              std::to_string(inputs.size()) + " files");
   }
-  return {wall, ms(usage.ru_utime) + ms(usage.ru_stime)};
+  return {run.wallMs, run.cpuMs};
 }
 
 std::string Number(double value, int decimals) {

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_pages.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,27 +43,13 @@ struct Run {
 // when it does not exit 0.
 Run Convert(const std::string& veld, std::vector<std::string> args) {
   args.insert(args.begin(), {veld, "convert"});
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("cannot fork");
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    execv(argv[0], argv.data());
-    _exit(127);
+  const veld::bench::ProcessRun done = veld::bench::RunProcess(std::move(args));
+  if (!done.succeeded()) {
+    throw std::runtime_error("veld convert failed (status " + std::to_string(done.status) + ")");
   }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
   Run run;
-  run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-               .count();
-  run.peakMb = usage.ru_maxrss / 1024.0;  // kB
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("veld convert failed (status " + std::to_string(status) + ")");
-  }
+  run.ms = done.wallMs;
+  run.peakMb = done.peakMb;
   return run;
 }
 

@@ -212,11 +212,5 @@ int Main(int argc, char** argv) {
 }  // namespace veld::bench
 
 int main(int argc, char** argv) {
-  try {
-    return veld::bench::Main(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "veld_end_to_end: %s\n", e.what());
-    while (!veld::bench::started.empty()) veld::bench::Stop(veld::bench::started.back());
-    return 1;
-  }
+  return veld::bench::RunDrivingBenchmark("veld_end_to_end", veld::bench::Main, argc, argv);
 }

@@ -399,6 +399,19 @@ inline std::string List(const std::vector<double>& values) {
   return text.str();
 }
 
+// Runs `body` as a benchmark's main: a failure is printed under `name`, and
+// every program it started and did not stop is stopped, so that none is
+// left behind on the X server.
+inline int RunDrivingBenchmark(const char* name, int (*body)(int, char**), int argc, char** argv) {
+  try {
+    return body(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    while (!started.empty()) Stop(started.back());
+    return 1;
+  }
+}
+
 }  // namespace veld::bench
 
 #endif  // VELD_BENCH_X_SCREEN_H_

@@ -14,15 +14,6 @@ source "$(dirname "$0")/x_session.sh"
 
 start_window_manager openbox --sm-disable
 
-title() { xdotool getwindowname "$(visible '^image: ')" 2>/dev/null; }
-title_is() { title | grep -Eq "$1"; }
-wait_title() {
-  wait_until title_is "$1" || fail "the image window's title is '$(title)', not /$1/"
-}
-image_key() {
-  focus "$(visible '^image: ')" || fail "the image window does not take the focus"
-  xdotool key "$1"
-}
 
 for page in p1 p2; do cp "$(dirname "$0")/../data/draft/congress-letter.jpg" "$work/$page.jpg"; done
 

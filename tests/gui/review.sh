@@ -17,15 +17,6 @@ source "$(dirname "$0")/x_session.sh"
 
 start_window_manager openbox --sm-disable
 
-title() { xdotool getwindowname "$(visible '^image: ')" 2>/dev/null; }
-title_is() { title | grep -Eq "$1"; }
-wait_title() {
-  wait_until title_is "$1" || fail "the image window's title is '$(title)', not /$1/"
-}
-image_key() {
-  focus "$(visible '^image: ')" || fail "the image window does not take the focus"
-  xdotool key "$1"
-}
 # How many pixels of the image window have the colour R G B, as it shows now.
 pixels_of() {
   import -window "$(visible '^image: ')" -depth 8 ppm:- |

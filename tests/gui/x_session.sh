@@ -167,3 +167,18 @@ end_with_escape() {
   pid=""
   [ "$status" -eq 0 ] || fail "exit status $status"
 }
+
+# The image window's title ("" when there is none), whether it matches the
+# extended regular expression `pattern`, and a wait until it does (`fail`
+# with the title it has at the deadline).
+title() { xdotool getwindowname "$(visible '^image: ')" 2>/dev/null; }
+title_is() { title | grep -Eq "$1"; }
+wait_title() {
+  wait_until title_is "$1" || fail "the image window's title is '$(title)', not /$1/"
+}
+
+# A key pressed in the image window, once it has the focus.
+image_key() {
+  focus "$(visible '^image: ')" || fail "the image window does not take the focus"
+  xdotool key "$1"
+}
