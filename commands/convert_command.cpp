@@ -198,7 +198,13 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         FormatOptions options;
         options.upgrade = true;
         options.replace = replace;
+        std::string unplaced;
+        options.unplaced = &unplaced;
         status = format->write(annotation, target, options);
+        if (status.ok() && !unplaced.empty()) {
+          if (terminal) std::fputs("\r\033[K", err);
+          std::fprintf(err, "veld convert: %s: %s\n", file.c_str(), unplaced.c_str());
+        }
       }
     }
     if (!status.ok()) fail(status.reason());

@@ -35,6 +35,7 @@ Status WritePage(const ImageAnnotation& annotation, const std::string& path,
   PageWriteOptions page;
   page.now = options.now;
   page.upgradeTo2019 = options.upgrade;
+  page.unplaced = options.unplaced;
   return WritePageXml(annotation, path, page, options.replace);
 }
 

@@ -13,6 +13,7 @@
 #include "formats/kept_layout.h"
 #include "formats/page_document.h"
 #include "formats/page_types.h"
+#include "formats/page_upgrade.h"
 #include "formats/xml_chars.h"
 #include "formats/xml_references.h"
 #include "model/file_bytes.h"
@@ -122,6 +123,9 @@ struct Editing {
   const PageDocument* document;  // null for a new one
   pugi::xml_node trash;
   Namer name;
+  // The document is of a version before 2013, which writes polygons as
+  // "Point" elements: kept so when it keeps its version.
+  bool pointElements = false;
 
   std::string Value(const pugi::xml_node& element, const char* attribute) const {
     return document != nullptr ? document->Value(element, attribute)
@@ -164,6 +168,18 @@ void SetCoords(const Editing& edit, pugi::xml_node region, const std::vector<cv:
   if (!coords.first_child().next_sibling() && IsBlankText(coords.first_child())) {
     Discard(edit.trash, coords.first_child());
   }
+  if (edit.pointElements) {
+    if (pugi::xml_attribute a = coords.attribute("points")) coords.remove_attribute(a);
+    std::vector<cv::Point> kept = points;
+    for (cv::Point& point : kept) point = {std::max(point.x, 0), std::max(point.y, 0)};
+    if (kept.size() == 1) kept.push_back(kept.front());
+    for (const cv::Point& point : kept) {
+      pugi::xml_node element = coords.append_child(edit.name("Point").c_str());
+      element.append_attribute("x").set_value(std::to_string(point.x).c_str());
+      element.append_attribute("y").set_value(std::to_string(point.y).c_str());
+    }
+    return;
+  }
   if (!coords.attribute("points")) coords.prepend_attribute("points");
   edit.Set(coords, "points", SchemaPoints(points));
 }
@@ -203,8 +219,9 @@ void Retype(const Editing& edit, pugi::xml_node region, const std::string& typeN
   if (kind.type != edit.Value(region, "type")) edit.SetOrRemove(region, "type", kind.type);
   const std::string custom = edit.Value(region, "custom");
   const std::string structure = StructureTypeOf(custom);
-  const bool carriesType = kind.element == "UnknownRegion" || kind.element == "CustomRegion" ||
-                           structure == "title" || structure == "subtitle";
+  // A structure type that states another type would contradict the new one.
+  const bool carriesType =
+      kind.element == "UnknownRegion" || kind.element == "CustomRegion" || !structure.empty();
   if (!kind.structure.empty() || carriesType) {
     const std::string changed = WithStructureType(custom, kind.structure);
     if (changed != custom) edit.SetOrRemove(region, "custom", changed);
@@ -266,62 +283,6 @@ void DropReferences(const Editing& edit, pugi::xml_node root, const std::set<std
     }
     node = next;
   }
-}
-
-// The scripts of the schemas before 2019 by name; 2019 names them by code
-// and name.
-std::string ScriptOf2019(const std::string& name) {
-  static const char* const kScripts[][2] = {
-      {"Latin", "Latn - Latin"},
-      {"Arabic", "Arab - Arabic"},
-      {"Cyrillic", "Cyrl - Cyrillic"},
-      {"Greek", "Grek - Greek"},
-      {"Hebrew", "Hebr - Hebrew"},
-      {"Devanagari", "Deva - Devanagari (Nagari)"},
-      {"Syriac", "Syrc - Syriac"},
-      {"Armenian", "Armn - Armenian"},
-      {"Georgian", "Geor - Georgian (Mkhedruli)"},
-      {"Thai", "Thai - Thai"},
-      {"Japanese", "Jpan - Japanese"},
-      {"Korean", "Kore - Korean (alias for Hangul + Han)"},
-  };
-  if (name.find(" - ") != std::string::npos || name == "other") return name;
-  for (const auto& script : kScripts) {
-    if (name == script[0]) return script[1];
-  }
-  return "other";
-}
-
-// Gives the document the 2019-07-15 namespace and the scripts' 2019 names;
-// whether that changed anything.
-bool Upgrade(const Editing& edit, pugi::xml_node root) {
-  bool upgraded = false;
-  for (pugi::xml_node node = root; node; node = IdPool::Next(node, root)) {
-    for (const char* name : {"primaryScript", "secondaryScript"}) {
-      if (!node.attribute(name)) continue;
-      const std::string script = edit.Value(node, name);
-      if (ScriptOf2019(script) == script) continue;
-      edit.Set(node, name, ScriptOf2019(script));
-      upgraded = true;
-    }
-  }
-  for (pugi::xml_attribute attribute = root.first_attribute(); attribute;
-       attribute = attribute.next_attribute()) {
-    const std::string before = edit.Value(root, attribute.name());
-    std::string value = before;
-    const std::string stem = kPageNamespaceStem;
-    bool changed = false;
-    for (std::size_t at = value.find(stem); at != std::string::npos;
-         at = value.find(stem, at + 1)) {
-      value.replace(at + stem.size(), 10, "2019-07-15");
-      changed = true;
-    }
-    if (changed && value != before) {
-      attribute.set_value(EscapedAttributeValue(value).c_str());
-      upgraded = true;
-    }
-  }
-  return upgraded;
 }
 
 void StampLastChange(const Editing& edit, pugi::xml_node root, const std::string& now) {
@@ -414,7 +375,8 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
   status = layout.Measure(root, document.text());
   if (!status.ok()) return status;
   const Editing edit{&document, document.xml().append_child("discarded"),
-                     Namer{PagePrefix(document.xml())}};
+                     Namer{PagePrefix(document.xml())},
+                     !options.upgradeTo2019 && WritesPointElements(PageSchemaVersion(document))};
   const std::vector<pugi::xml_node> elements = PageRegionElements(page);
 
   std::vector<const Region*> held(elements.size(), nullptr);
@@ -478,7 +440,11 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
     }
     edited = true;
   }
-  if (options.upgradeTo2019 && Upgrade(edit, root)) edited = true;
+  if (options.upgradeTo2019) {
+    std::string unplaced;
+    if (UpgradePageTo2019(document, edit.trash, now, &unplaced)) edited = true;
+    if (options.unplaced != nullptr) *options.unplaced = unplaced;
+  }
   // A save without an edit leaves the file as it was, LastChange too.
   if (edited) StampLastChange(edit, root, now);
   // The bytes before the root element and after it as the file has them

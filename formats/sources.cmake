@@ -12,6 +12,8 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/kept_layout.cpp
   formats/page_document.cpp
   formats/page_reader.cpp
+  formats/page_2019_vocabulary.cpp
+  formats/page_upgrade.cpp
   formats/page_writer.cpp
   formats/page_retype_question.cpp
   formats/coco_writer.cpp
@@ -32,4 +34,5 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/format_table_test.cpp
   tests/core/xml_writers_test.cpp
   tests/core/coordinates_in_files_test.cpp
+  tests/core/page_versions_test.cpp
 )
