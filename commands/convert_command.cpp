@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 
 #include "formats/annotation_writer.h"
 #include "formats/coco_writer.h"
+#include "formats/coco_categories.h"
 #include "formats/format_table.h"
+#include "formats/yolo_writer.h"
+#include "model/file_bytes.h"
 #include "model/file_identity.h"
 #include "model/file_name.h"
 #include "model/product_info.h"
@@ -21,9 +25,12 @@ namespace veld {
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: veld convert --to veld|page|coco --output OUT FILE...\n"
-    "  veld, page: OUT is a folder; each FILE gives OUT/<its file name>\n"
-    "  coco:       OUT is one JSON file for all FILEs\n";
+    "usage: veld convert --to veld|page|voc|coco|yolo [--types doclaynet] [--classes FILE]\n"
+    "                    --output OUT FILE...\n"
+    "  veld, page, voc: OUT is a folder; each FILE gives OUT/<its file name>\n"
+    "  coco:            OUT is one JSON file for all FILEs\n"
+    "  yolo:            OUT is a folder; each image gives OUT/<its stem>.txt,\n"
+    "                   and OUT/classes.txt lists the classes\n";
 
 constexpr const char kOptions[] =
     "\n"
@@ -32,8 +39,11 @@ constexpr const char kOptions[] =
     "file that cannot be converted is reported and the others go on.\n"
     "\n"
     "Options:\n"
-    "  --to FORMAT    veld, page or coco\n"
-    "  --output OUT   the folder (veld, page) or the file (coco) to write\n"
+    "  --to FORMAT    veld, page, voc, coco or yolo\n"
+    "  --output OUT   the folder (veld, page, voc, yolo) or the file (coco) to write\n"
+    "  --types doclaynet\n"
+    "                 coco, yolo: DocLayNet's 11 classes as the categories\n"
+    "  --classes FILE coco, yolo: the classes of FILE, one a line, in its order\n"
     "  -h, --help     print this help and end\n"
     "\n"
     "Exit status: 0 when every file was converted, 1 when any failed, 2 for a\n"
@@ -103,6 +113,72 @@ std::string RegionCount(int count, const char* what) {
   return " " + std::to_string(count) + " regions " + what + ".";
 }
 
+void AddCounts(const CocoRegionCounts& added, CocoRegionCounts* total) {
+  total->leftOut += added.leftOut;
+  total->clipped += added.clipped;
+  total->outside += added.outside;
+  for (const auto& [kind, count] : added.kindsLeftOut) total->kindsLeftOut[kind] += count;
+}
+
+// A YOLO run: the images gathered, as their class numbers need every kind
+// of the inputs, then written, a label file each and the class list.
+class YoloRun {
+ public:
+  // Takes the image of one input, refusing a label file that would be an
+  // input or another image's.
+  Status Add(const ImageAnnotation& annotation, const std::string& folder,
+             const InputFiles& inputs) {
+    const std::string name = YoloLabelFileName(annotation);
+    if (name.empty()) {
+      return Status::Malformed("the image name gives no label file name");
+    }
+    if (name == "classes.txt") {
+      return Status::Refused("its labels would be written over the class list, classes.txt");
+    }
+    const std::string target = (std::filesystem::path(folder) / name).string();
+    Status status = inputs.CheckOutput(target);
+    if (status.ok() && !targets_.insert(target).second) {
+      status = Status::Error("another image of the same stem was written to " + target);
+    }
+    if (!status.ok()) return status;
+    for (const Region& region : annotation.regions) kinds_.insert(region.regionType);
+    images_.push_back({target, annotation});
+    return Status::Ok();
+  }
+  const std::set<std::string>& kinds() const { return kinds_; }
+
+  // Writes every image's labels under `categories` and classes.txt; the
+  // number of images that failed, each with its line on `err`.
+  int Write(const CategorySet& categories, const std::string& folder,
+            const ReplaceOptions& replace, CocoRegionCounts* regions, std::FILE* err) {
+    int failed = 0;
+    for (const auto& [target, annotation] : images_) {
+      std::string text;
+      CocoRegionCounts counts;
+      Status status = BuildYoloLabels(annotation, categories, &text, &counts);
+      if (status.ok()) status = WriteBytesReplacing(target, text, replace);
+      if (!status.ok()) {
+        std::fprintf(err, "veld convert: %s: %s\n", target.c_str(), status.reason().c_str());
+        ++failed;
+        continue;
+      }
+      AddCounts(counts, regions);
+    }
+    const std::string list = (std::filesystem::path(folder) / "classes.txt").string();
+    const Status status = WriteBytesReplacing(list, YoloClassList(categories), replace);
+    if (!status.ok()) {
+      std::fprintf(err, "veld convert: %s: %s\n", list.c_str(), status.reason().c_str());
+      failed = static_cast<int>(images_.size());
+    }
+    return failed;
+  }
+
+ private:
+  std::vector<std::pair<std::string, ImageAnnotation>> images_;
+  std::set<std::string> targets_;
+  std::set<std::string> kinds_;
+};
+
 }  // namespace
 
 std::string AboutLines() {
@@ -120,10 +196,17 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   }
   std::string to;
   std::string output;
+  std::string types;
+  std::string classes;
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if ((args[i] == "--to" || args[i] == "--output") && i + 1 < args.size()) {
-      (args[i] == "--to" ? to : output) = args[i + 1];
+    const bool valued =
+        args[i] == "--to" || args[i] == "--output" || args[i] == "--types" || args[i] == "--classes";
+    if (valued && i + 1 < args.size()) {
+      (args[i] == "--to"       ? to
+       : args[i] == "--output" ? output
+       : args[i] == "--types"  ? types
+                               : classes) = args[i + 1];
       ++i;
     } else if (args[i].rfind("--", 0) == 0) {
       return Usage(err, "unknown option " + args[i]);
@@ -131,12 +214,32 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       files.push_back(args[i]);
     }
   }
-  // COCO is one file for all inputs; every other format one file each.
+  // COCO is one file for all inputs, YOLO a file per image and one for the
+  // set; every other format one file each.
   const Format* format = FormatById(to);
-  if (to != "coco" && (format == nullptr || format->write == nullptr))
-    return Usage(err, "--to must be veld, page or coco");
+  const bool categorised = to == "coco" || to == "yolo";
+  if (!categorised && (format == nullptr || format->write == nullptr))
+    return Usage(err, "--to must be veld, page, voc, coco or yolo");
   if (output.empty()) return Usage(err, "--output is missing");
   if (files.empty()) return Usage(err, "no files to convert");
+  if (!types.empty() && types != "doclaynet") return Usage(err, "--types must be doclaynet");
+  if ((!types.empty() || !classes.empty()) && !categorised)
+    return Usage(err, "--types and --classes are for coco and yolo");
+  if (!types.empty() && !classes.empty()) return Usage(err, "--types and --classes exclude each other");
+  std::optional<CategorySet> fixed;
+  if (types == "doclaynet") fixed = CategorySet::DocLayNet();
+  if (!classes.empty()) {
+    std::string text;
+    CategorySet read;
+    Status status = ReadFileBytes(classes, kMaxAnnotationFileBytes, &text);
+    if (status.ok()) status = CategorySet::FromClassList(text, &read);
+    if (!status.ok()) {
+      std::fprintf(err, "veld convert: %s: %s\n", classes.c_str(), status.reason().c_str());
+      std::fprintf(out, "Converted no file to %s: the class list cannot be used.\n", to.c_str());
+      return 1;
+    }
+    fixed = std::move(read);
+  }
   const InputFiles inputs(files);
   if (to == "coco") {
     const Status status = inputs.CheckOutput(output);
@@ -159,6 +262,8 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   const ReplaceOptions replace = RunReplaceOptions();
   const bool terminal = isatty(fileno(err)) != 0;
   CocoSet coco;
+  if (fixed) coco.UseCategories(*fixed);
+  YoloRun yolo;
   std::set<std::string> written;
   int failed = 0;
   CocoRegionCounts regions;
@@ -183,9 +288,9 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (to == "coco") {
       CocoRegionCounts added;
       status = coco.Add(annotation, &added);
-      regions.leftOut += added.leftOut;
-      regions.clipped += added.clipped;
-      regions.outside += added.outside;
+      AddCounts(added, &regions);
+    } else if (to == "yolo") {
+      status = yolo.Add(annotation, output, inputs);
     } else {
       const std::string target = (std::filesystem::path(output) / FileNameOfPath(file)).string();
       // Checked first, so that a target refused as an input is not taken
@@ -210,6 +315,10 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (!status.ok()) fail(status.reason());
   }
   if (terminal) std::fputs("\r\033[K", err);
+  if (to == "yolo") {
+    failed += yolo.Write(fixed ? *fixed : CategorySet::OfKinds(yolo.kinds()), output, replace,
+                         &regions, err);
+  }
   const int converted = static_cast<int>(files.size()) - failed;
   if (to == "coco" && converted > 0) {
     RemoveStaleTemporaries(FolderOfFile(output), {FileNameOfPath(output)});
@@ -223,10 +332,17 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   std::fprintf(
       out, "Converted %d of %zu files to %s; %d failed.%s%s%s\n", converted, files.size(),
       to.c_str(), failed,
-      RegionCount(regions.leftOut, "left out (not of the seventeen types, or without points)")
+      RegionCount(regions.leftOut,
+                  "left out (without points, of a type that is not UTF-8, or of no category)")
           .c_str(),
       RegionCount(regions.clipped, "clipped to their image (partly outside it)").c_str(),
       RegionCount(regions.outside, "left out (wholly outside their image)").c_str());
+  if (!regions.kindsLeftOut.empty()) {
+    int kinds = 0;
+    for (const auto& kind : regions.kindsLeftOut) kinds += kind.second;
+    std::fprintf(out, "%d regions left out: %s\n", kinds,
+                 DescribeKindsLeftOut(regions.kindsLeftOut).c_str());
+  }
   return failed > 0 ? 1 : 0;
 }
 

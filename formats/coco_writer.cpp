@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/number_text.h"
-#include "model/region_types.h"
 #include "model/utf8_text.h"
 
 namespace veld {
@@ -114,14 +113,20 @@ Status CocoSet::Add(const ImageAnnotation& annotation, CocoRegionCounts* counts)
   image.fileName = annotation.imageName;
   CocoRegionCounts counted;
   for (const Region& region : annotation.regions) {
-    const RegionTypeEntry* type = FindRegionType(region.regionType);
-    if (region.regionPoints.empty() || type == nullptr) {
+    // A type JSON cannot hold has no category's name.
+    if (region.regionPoints.empty() || !IsUtf8(region.regionType)) {
       ++counted.leftOut;
       continue;
     }
+    if (fixed_ && fixed_->IdOf(region.regionType) == 0) {
+      ++counted.leftOut;
+      ++counted.kindsLeftOut[region.regionType];
+      continue;
+    }
+    const std::string& type = region.regionType;
     const Box box = BoxOf(region.regionPoints);
     if (Inside(box, image.width, image.height)) {
-      image.entries.push_back({type->number, region.regionPoints});
+      image.entries.push_back({type, region.regionPoints});
       continue;
     }
     std::vector<cv::Point> part = ClipToImage(region.regionPoints, image.width, image.height);
@@ -130,8 +135,9 @@ Status CocoSet::Add(const ImageAnnotation& annotation, CocoRegionCounts* counts)
       continue;
     }
     ++counted.clipped;
-    image.entries.push_back({type->number, std::move(part)});
+    image.entries.push_back({type, std::move(part)});
   }
+  for (const Entry& entry : image.entries) kinds_.insert(entry.kind);
   images_.push_back(std::move(image));
   *counts = counted;
   return Status::Ok();
@@ -139,6 +145,7 @@ Status CocoSet::Add(const ImageAnnotation& annotation, CocoRegionCounts* counts)
 
 std::string CocoSet::Text() const {
   using Json = nlohmann::ordered_json;
+  const CategorySet set = fixed_ ? *fixed_ : CategorySet::OfKinds(kinds_);
   Json images = Json::array();
   Json annotations = Json::array();
   long long annotationId = 1;
@@ -159,7 +166,7 @@ std::string CocoSet::Text() const {
       annotations.push_back(
           Json{{"id", annotationId++},
                {"image_id", imageId},
-               {"category_id", entry.category},
+               {"category_id", set.IdOf(entry.kind)},
                {"bbox", {box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY}},
                {"segmentation", Json::array({ring})},
                {"area", ShoelaceArea(entry.points)},
@@ -167,14 +174,16 @@ std::string CocoSet::Text() const {
     }
   }
   Json categories = Json::array();
-  for (const RegionTypeEntry& type : kRegionTypes) {
-    categories.push_back(
-        Json{{"id", type.number}, {"name", type.typeName}, {"supercategory", type.regionClass}});
+  for (const CocoCategory& category : set.categories()) {
+    categories.push_back(Json{{"id", category.id},
+                              {"name", category.name},
+                              {"supercategory", category.supercategory}});
   }
-  const Json set{{"images", images}, {"annotations", annotations}, {"categories", categories}};
-  // Every text is well-formed UTF-8 (Add refuses a name that is not, and the
-  // category names are the table's), so the dump cannot throw.
-  return set.dump(1) + "\n";
+  const Json whole{{"images", images}, {"annotations", annotations}, {"categories", categories}};
+  // Every text is well-formed UTF-8 (Add refuses a name that is not and
+  // leaves out a type that is not; a class list refuses one), so the dump
+  // cannot throw.
+  return whole.dump(1) + "\n";
 }
 
 }  // namespace veld

@@ -6,6 +6,8 @@
 #include "formats/page_reader.h"
 #include "formats/page_writer.h"
 #include "formats/save_records.h"
+#include "formats/voc_reader.h"
+#include "formats/voc_writer.h"
 #include "model/file_bytes.h"
 
 namespace veld {
@@ -18,6 +20,13 @@ ReadOutcome ReadPage(std::string bytes, const std::string& path) {
 
 ReadOutcome ReadDialects(std::string bytes, const std::string& /*path*/) {
   return ReadXmlDialects(std::move(bytes));
+}
+
+ReadOutcome ReadVoc(std::string bytes, const std::string& /*path*/) { return ReadVocXml(bytes); }
+
+Status WriteVoc(const ImageAnnotation& annotation, const std::string& path,
+                const FormatOptions& options) {
+  return WriteVocXml(annotation, path, options.replace);
 }
 
 // Any XML that is no page-content file goes to the reader of the tool's own
@@ -45,11 +54,15 @@ const std::vector<Format>& Formats() {
   static const std::vector<Format> formats = {
       {"page", "PAGE XML (*.xml)", &IsPageXml, &ReadPage, &WritePage, true,
        "everything but the regions re-marked, retyped, deleted or added"},
+      // Before the dialects: its root is the polygon dialect's.
+      {"voc", nullptr, &IsVocXml, &ReadVoc, &WriteVoc, false,
+       "nothing: it is written anew from the regions' boxes"},
       {"veld", "MyType Files (*.xml)", &NotPage, &ReadDialects, &WriteOwn, false,
        "nothing: it is written anew from the regions"},
       {"polygon", nullptr, nullptr, &ReadDialects, nullptr, false,
        "nothing: masks, metadata and deleted objects are lost"},
       {"coco", nullptr, nullptr, nullptr, nullptr, false, "nothing"},
+      {"yolo", nullptr, nullptr, nullptr, nullptr, false, "nothing"},
   };
   return formats;
 }
@@ -128,6 +141,7 @@ std::string FormatOfFile(const std::string& path) {
   std::string bytes;
   if (!ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) return "";
   if (IsPageXml(bytes)) return "page";
+  if (IsVocXml(bytes)) return "voc";
   switch (XmlDialectOf(std::move(bytes))) {
     case AnnotationDialect::kOwn: return "veld";
     case AnnotationDialect::kPolygon: return "polygon";

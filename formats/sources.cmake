@@ -16,7 +16,11 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/page_upgrade.cpp
   formats/page_writer.cpp
   formats/page_retype_question.cpp
+  formats/coco_categories.cpp
   formats/coco_writer.cpp
+  formats/voc_reader.cpp
+  formats/voc_writer.cpp
+  formats/yolo_writer.cpp
   formats/format_table.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS
@@ -35,4 +39,5 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/xml_writers_test.cpp
   tests/core/coordinates_in_files_test.cpp
   tests/core/page_versions_test.cpp
+  tests/core/detection_formats_test.cpp
 )
