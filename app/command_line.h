@@ -28,6 +28,9 @@ struct CommandLine {
   // each page with the annotation file beside it, autosaved.
   std::string jobFolder;
   bool jobOfImages = false;
+  // The type set the type dialog offers in this run (`--types NAME`,
+  // "doclaynet" or "seventeen"); "" for the settings file's.
+  std::string types;
   // For kError: what is wrong, one line without the program's name.
   std::string error;
 };

@@ -140,7 +140,7 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
     state_ = kIdle;
     // Cancelled, or the regions changed while the dialog was open, or kept
     // from dropping what their file holds.
-    const std::string type = RegionTypeName(lastRegionType_);
+    const std::string type = ChosenTypeName();
     if (!confirmed || !SelectionIsCurrent() || !MayRetypeSelection(type)) {
       Redraw(Marker::kNone);
       return;
@@ -157,7 +157,7 @@ void RegionMarker::OnRemarkPending(int event, cv::Point at) {
   if (!Box(firstCorner_, at, &corners)) return;
   const bool confirmed = ChooseType();
   state_ = kIdle;
-  const std::string type = RegionTypeName(lastRegionType_);
+  const std::string type = ChosenTypeName();
   // Marked on its own page, the region keeps its place in its file and
   // changes its type there; on another page it is a new one.
   int page = -1;
@@ -174,7 +174,7 @@ void RegionMarker::OnNewRegionPending(int event, cv::Point at) {
   if (!Box(firstCorner_, at, &corners)) return;
   const bool confirmed = ChooseType();
   state_ = kIdle;
-  if (confirmed) AddBox(RegionTypeName(lastRegionType_), corners);
+  if (confirmed) AddBox(ChosenTypeName(), corners);
   Redraw(Marker::kNone);
 }
 
@@ -226,7 +226,12 @@ bool RegionMarker::ChooseType() {
   }
   choosing_ = false;
   lastRegionType_ = choice.number;
+  lastTypeName_ = std::move(choice.typeName);
   return choice.confirmed;
+}
+
+std::string RegionMarker::ChosenTypeName() const {
+  return lastTypeName_.empty() ? RegionTypeName(lastRegionType_) : lastTypeName_;
 }
 
 bool RegionMarker::MayRetypeSelection(const std::string& type) {

@@ -176,6 +176,8 @@ class RegionMarker {
   // Runs the type choice and records its number in lastRegionType; true when
   // the user confirmed it.
   bool ChooseType();
+  // The type name of the last choice.
+  std::string ChosenTypeName() const;
   // Whether the selected region may become of type `type`: asks the
   // RetypeQuestion when the type changes. False, too, when the selection
   // names no region any more.
@@ -220,6 +222,9 @@ class RegionMarker {
   // region has changed since (an undo, a load) names nothing any more.
   std::vector<cv::Point> selectedPoints_;
   int lastRegionType_ = -2;
+  // The last type chosen when it is none of the seventeen (a type set's
+  // own, "list-item"); empty otherwise.
+  std::string lastTypeName_;
   CanvasView canvas_;
   // The canvas with the regions on it, drawn again only where they changed.
   DrawnCanvasCache drawn_;

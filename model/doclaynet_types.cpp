@@ -4,16 +4,16 @@ namespace veld {
 
 const DocLayNetClass kDocLayNetClasses[kDocLayNetClassCount] = {
     {1, "Caption", 'C', "caption"},
-    {2, "Footnote", 'N', "footnote"},
+    {2, "Footnote", 'n', "footnote"},
     {3, "Formula", 'F', "maths"},
     {4, "List-item", 'L', "list-item"},
-    {5, "Page-footer", 'O', "pagefooter"},
-    {6, "Page-header", 'H', "pageheader"},
+    {5, "Page-footer", 'o', "pagefooter"},
+    {6, "Page-header", 'h', "pageheader"},
     {7, "Picture", 'P', "image"},
     {8, "Section-header", 'S', "subtitle"},
     {9, "Table", 'T', "table"},
-    {10, "Text", 'X', "paragraph"},
-    {11, "Title", 'I', "title"},
+    {10, "Text", 'x', "paragraph"},
+    {11, "Title", 'i', "title"},
 };
 
 namespace {

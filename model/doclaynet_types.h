@@ -12,7 +12,8 @@ namespace veld {
 struct DocLayNetClass {
   int id;                  // DocLayNet's category id, 1..11
   const char* name;        // "Caption", as DocLayNet names it
-  char accessKey;          // the letter of `name` that chooses it in the type dialog
+  char accessKey;          // the letter of `name` (as it stands there) that chooses it in
+                           // the type dialog, with or without Alt
   // The type name a region marked as this class gets: the one of the
   // seventeen that is this class where there is one ("caption", "maths"),
   // else a name of its own ("list-item").
