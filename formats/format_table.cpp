@@ -9,6 +9,7 @@
 #include "formats/voc_reader.h"
 #include "formats/voc_writer.h"
 #include "model/file_bytes.h"
+#include "model/region_ids.h"
 
 namespace veld {
 
@@ -34,9 +35,22 @@ Status WriteVoc(const ImageAnnotation& annotation, const std::string& path,
 // element inside the root.
 bool NotPage(std::string_view bytes) { return !IsPageXml(bytes); }
 
+// The own dialect's reading order is the order of its regions: they are
+// written in reading order.
 Status WriteOwn(const ImageAnnotation& annotation, const std::string& path,
                 const FormatOptions& options) {
-  return WriteAnnotationXml(ToXmlAnnotation(annotation), path, options.replace);
+  if (annotation.readingOrder.empty() ||
+      annotation.readingOrderRegions != annotation.regions.size()) {
+    return WriteAnnotationXml(ToXmlAnnotation(annotation), path, options.replace);
+  }
+  ImageAnnotation ordered = annotation;
+  ordered.regions.clear();
+  ordered.readingOrder = {};
+  for (const int position : AllInReadingOrder(annotation.readingOrder, annotation.regions.size())) {
+    ordered.regions.push_back(annotation.regions[position]);
+  }
+  NumberRegionsFrom(ordered.regions);
+  return WriteAnnotationXml(ToXmlAnnotation(ordered), path, options.replace);
 }
 
 Status WritePage(const ImageAnnotation& annotation, const std::string& path,

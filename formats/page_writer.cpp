@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/annotation_reader.h"
@@ -12,6 +13,7 @@
 #include "formats/number_text.h"
 #include "formats/kept_layout.h"
 #include "formats/page_document.h"
+#include "formats/page_reading_order.h"
 #include "formats/page_types.h"
 #include "formats/page_upgrade.h"
 #include "formats/xml_chars.h"
@@ -62,6 +64,7 @@ class IdPool {
       if (const pugi::xml_attribute id = node.attribute("id")) used_.insert(document->Value(id));
     }
   }
+  bool Taken(const std::string& id) const { return used_.count(id) > 0; }
   std::string New(std::size_t position) {
     std::string id = "r" + std::to_string(position);
     for (int more = 1; used_.count(id) > 0; ++more) {
@@ -285,6 +288,89 @@ void DropReferences(const Editing& edit, pugi::xml_node root, const std::set<std
   }
 }
 
+// Makes the reading order of `page` the one of `wanted` (by the positions
+// of the regions whose ids `regionIds` gives): untouched when it is that
+// already (references to regions gone were dropped with them), new
+// references at the end of its top level when the order only grew there,
+// else a "ReadingOrder" written anew in the place of the old one. Whether
+// the document changed.
+bool EditReadingOrder(const Editing& edit, pugi::xml_node page, const ReadingOrder& wanted,
+                      const std::vector<std::string>& regionIds, IdPool* ids) {
+  if (wanted.empty()) return false;  // the regions' order: nothing stated
+  // Both orders by the ids' numbers in one table.
+  std::unordered_map<std::string, int> numbers;
+  std::vector<std::string> names;
+  const auto number = [&](const std::string& id) {
+    const auto [found, added] = numbers.emplace(id, static_cast<int>(names.size()));
+    if (added) names.push_back(id);
+    return found->second;
+  };
+  std::vector<bool> written;
+  for (const std::string& id : regionIds) {
+    const int n = number(id);
+    if (static_cast<std::size_t>(n) >= written.size()) written.resize(n + 1, false);
+    written[n] = true;
+  }
+  // An order of other regions than these can only name those it has.
+  ReadingOrder clean = wanted;
+  const int count = static_cast<int>(regionIds.size());
+  DropFromReadingOrder(&clean, [count](int position) { return position < 0 || position >= count; });
+  ReadingOrder want = clean;
+  for (ReadingOrderGroup& group : want.groups) {
+    for (ReadingOrderMember& member : group.members) {
+      if (!member.group) member.index = number(regionIds[member.index]);
+    }
+  }
+  ReadingOrder file = ReadPageReadingOrder(*edit.document, page, number);
+  // What the file names that is no region written (an id of none, a region
+  // without points) is not what the order is compared by.
+  DropFromReadingOrder(&file, [&written](int n) {
+    return static_cast<std::size_t>(n) >= written.size() || !written[n];
+  });
+  std::vector<int> appended;
+  const ReadingOrderEdit change = EditOfReadingOrder(file, want, &appended);
+  if (change == ReadingOrderEdit::kNone) return false;
+  pugi::xml_node element = PageReadingOrderElement(page);
+  if (change == ReadingOrderEdit::kAppend) {
+    pugi::xml_node top;
+    for (pugi::xml_node child = element.first_child(); child && !top;
+         child = child.next_sibling()) {
+      const std::string_view local = LocalName(child);
+      if (local == "OrderedGroup" || local == "UnorderedGroup") top = child;
+    }
+    const bool ordered = LocalName(top) == "OrderedGroup";
+    int place = 0;
+    for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element && IsGroupMember(LocalName(child))) ++place;
+    }
+    for (const int n : appended) {
+      pugi::xml_node ref =
+          AppendIndented(top, edit.name(ordered ? "RegionRefIndexed" : "RegionRef"));
+      if (ordered) edit.Set(ref, "index", std::to_string(place++));
+      edit.Set(ref, "regionRef", names[n]);
+    }
+    return true;
+  }
+  // Written anew where the schema has it: after the page's alternative
+  // images, border and print space, before all else.
+  if (element) DiscardWithIndent(edit.trash, element);
+  pugi::xml_node after;
+  for (pugi::xml_node child = page.first_child(); child; child = child.next_sibling()) {
+    const std::string_view local = LocalName(child);
+    if (local == "AlternativeImage" || local == "Border" || local == "PrintSpace") after = child;
+  }
+  pugi::xml_node made = BuildPageReadingOrder(
+      page, clean, [&regionIds](int position) { return regionIds[position]; },
+      [&edit](const char* local) { return edit.name(local); },
+      [ids](const std::string& id) { return ids->Taken(id); });
+  if (after) {
+    page.insert_move_after(made, after);
+  } else {
+    page.prepend_move(made);
+  }
+  return true;
+}
+
 void StampLastChange(const Editing& edit, pugi::xml_node root, const std::string& now) {
   pugi::xml_node metadata = ChildByLocalName(root, "Metadata");
   if (!metadata) return;
@@ -339,6 +425,13 @@ Status BuildNew(const ImageAnnotation& annotation, const PageWriteOptions& optio
   edit.Set(page, "imageWidth", std::to_string(wholeWidth));
   edit.Set(page, "imageHeight", std::to_string(wholeHeight));
   IdPool ids(nullptr, root);
+  if (!annotation.readingOrder.empty() &&
+      annotation.readingOrderRegions == annotation.regions.size()) {
+    BuildPageReadingOrder(
+        page, annotation.readingOrder, [](int position) { return "r" + std::to_string(position); },
+        [](const char* local) { return std::string(local); },
+        [](const std::string& id) { return id.rfind('r', 0) == 0; });
+  }
   for (std::size_t i = 0; i < annotation.regions.size(); ++i) {
     AddRegion(edit, page, annotation.regions[i], ids.New(i));
   }
@@ -433,11 +526,25 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
     edited = true;
   }
   if (!gone.empty()) DropReferences(edit, root, gone);
+  // The id of each region of the annotation, in the file as written.
+  std::vector<std::string> regionIds(annotation.regions.size());
+  const auto at = [&annotation](const Region* region) {
+    return static_cast<std::size_t>(region - annotation.regions.data());
+  };
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (held[i] != nullptr) regionIds[at(held[i])] = document.Value(elements[i], "id");
+  }
+  IdPool ids(&document, root);
   if (!added.empty()) {
-    IdPool ids(&document, root);
     for (std::size_t i = 0; i < added.size(); ++i) {
-      AddRegion(edit, page, *added[i], ids.New(elements.size() + i));
+      const std::string id = ids.New(elements.size() + i);
+      AddRegion(edit, page, *added[i], id);
+      regionIds[at(added[i])] = id;
     }
+    edited = true;
+  }
+  if (annotation.readingOrderRegions == annotation.regions.size() &&
+      EditReadingOrder(edit, page, annotation.readingOrder, regionIds, &ids)) {
     edited = true;
   }
   if (options.upgradeTo2019) {

@@ -14,6 +14,7 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/page_reader.cpp
   formats/page_2019_vocabulary.cpp
   formats/page_upgrade.cpp
+  formats/page_reading_order.cpp
   formats/page_writer.cpp
   formats/page_retype_question.cpp
   formats/coco_categories.cpp
