@@ -171,6 +171,10 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   QRect MarkedBoxOnScreen();
 
   // The keys of the page view and of snapping (see the README).
+  // The reading order's keys: O shows it in
+  // the page view, Shift+O orders the page by its columns, Ctrl+Home and
+  // Ctrl+End put the selected region first and last. Whether it was one.
+  bool OnReadingOrderKey(int key, Qt::KeyboardModifiers modifiers);
   bool OnViewKey(int key);
 
   Ui::MainDialog ui_;

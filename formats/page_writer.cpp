@@ -339,9 +339,16 @@ bool EditReadingOrder(const Editing& edit, pugi::xml_node page, const ReadingOrd
       if (local == "OrderedGroup" || local == "UnorderedGroup") top = child;
     }
     const bool ordered = LocalName(top) == "OrderedGroup";
+    // After the largest index the group holds: files number with gaps.
     int place = 0;
     for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element && IsGroupMember(LocalName(child))) ++place;
+      if (child.type() != pugi::node_element || !IsGroupMember(LocalName(child))) continue;
+      int index = 0;
+      if (ParseCoordinate(edit.Value(child, "index"), &index).ok()) {
+        place = std::max(place, index + 1);
+      } else {
+        ++place;
+      }
     }
     for (const int n : appended) {
       pugi::xml_node ref =

@@ -97,6 +97,7 @@ void RegionMarker::OnMouse(int event, int x, int y) {
     state_ = kIdle;
   }
   const cv::Point at = ToSurface(x, y);
+  if (OnOrderClick(event, at)) return;
   switch (state_) {
     case kIdle: OnIdle(event, at); break;
     case kSelected: OnSelected(event, at); break;
@@ -297,7 +298,11 @@ void RegionMarker::ShowPicture(const cv::Mat& picture) {
 cv::Mat RegionMarker::Picture() {
   if (!view_) return drawn_.Draw(canvas_.Grid(document_), canvas_.Regions(document_).annotation);
   const Page& page = document_.page(view_->page());
-  return picture_.Draw(page.image.pixels, *view_, page.regions);
+  cv::Mat picture = picture_.Draw(page.image.pixels, *view_, page.regions);
+  if (!order_.shown()) return picture;
+  picture = picture.clone();  // the drawn picture stays as it is for the next time
+  DrawReadingOrder(picture, *view_, page.regions, document_.RegionsInOrder(view_->page()));
+  return picture;
 }
 
 void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const cv::Rect& box) {

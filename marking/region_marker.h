@@ -11,6 +11,7 @@
 #include <opencv2/core.hpp>
 
 #include "marking/click_state.h"
+#include "marking/reading_order_mode.h"
 #include "marking/retype_question.h"
 #include "marking/type_chooser.h"
 #include "marking/window_title.h"
@@ -165,7 +166,22 @@ class RegionMarker {
   // or the box holds no ink (it then stays as it is).
   bool SnapSelection();
 
+  // The reading order in the page view (marking/region_marker_order.cpp):
+  // shows it or stops showing it (the O key; it stays shown across pages),
+  // redrawn; false on the tiled canvas or while a type choice is open.
+  bool ToggleReadingOrder();
+  bool ReadingOrderShown() const { return order_.shown(); }
+  // Puts the selected region first or last in its page's order (Ctrl+Home,
+  // Ctrl+End), and orders the page shown by its columns (Shift+O), each as
+  // one step; false when nothing changed.
+  bool PutSelectionInOrder(bool first);
+  bool OrderPageByColumns();
+
  private:
+  // A left click on a region while the page view shows the order: selects
+  // it and gives it its place (ReadingOrderMode::Click). False for a click
+  // the state machine takes.
+  bool OnOrderClick(int event, cv::Point at);
   enum class Marker { kNone, kCornerDot, kSelection, kRetype };
 
   void OnIdle(int event, cv::Point at);
@@ -236,6 +252,7 @@ class RegionMarker {
   // The pages the marks and the page view were made on.
   std::uint64_t pagesRevision_ = 0;
   cv::Point pointer_{-1, -1};  // window pixels, from the last movement
+  ReadingOrderMode order_;
 };
 
 }  // namespace veld
