@@ -35,8 +35,11 @@ struct TypeRadio {
   int radioId;
   QString text;
   int column;
-  int row;
+  int y;  // its top, in pixels
 };
+
+// DocLayNet's classes have no groups to set apart: evenly spaced rows.
+constexpr int kEvenRowStep = 25;
 
 // The radio buttons of a set, in the order of its table. DocLayNet's eleven
 // classes go down the three columns of the first four rows, in its order.
@@ -46,13 +49,13 @@ std::vector<TypeRadio> RadiosOf(TypeSet set) {
     for (const DocLayNetClass& entry : kDocLayNetClasses) {
       const int at = entry.id - 1;
       radios.push_back({kFirstRadioId + at, WithAccessKey(entry.name, entry.accessKey), at / 4,
-                        at % 4});
+                        kRowY[0] + kEvenRowStep * (at % 4)});
     }
     return radios;
   }
   for (const RegionTypeEntry& type : kRegionTypes) {
-    radios.push_back(
-        {type.radioId, WithAccessKey(type.buttonText, type.accessKey), type.column, type.row});
+    radios.push_back({type.radioId, WithAccessKey(type.buttonText, type.accessKey), type.column,
+                      kRowY[type.row]});
   }
   return radios;
 }
@@ -66,8 +69,7 @@ void SelectType::AddTypeRadios() {
     auto* radio = new QRadioButton(type.text, this);
     radio->setObjectName(QStringLiteral("radio%1").arg(type.radioId));
     radio->setProperty(kControlIdProperty, type.radioId);
-    radio->setGeometry(kColumnX[type.column], kRowY[type.row], kColumnWidth[type.column],
-                       kRadioHeight);
+    radio->setGeometry(kColumnX[type.column], type.y, kColumnWidth[type.column], kRadioHeight);
     radioIds_.push_back(type.radioId);
   }
 }
