@@ -58,6 +58,8 @@ TEST(ReadingOrder, FollowsEveryEditAndItsUndo) {
       {"as loaded", [](Document&) {}, {0, 1, 2, 3, 4}, 3},
       {"a new region at the end of the top level",
        [](Document& d) { d.AddRegion(0, Box(0, 50)); }, {0, 1, 2, 3, 4, 5}, 3},
+      {"regions pasted together end the top level in their order",
+       [](Document& d) { d.AddRegions(0, {Box(0, 50), Box(20, 50)}); }, {0, 1, 2, 3, 4, 5, 6}, 3},
       {"a region deleted leaves it, those behind move up",
        [](Document& d) { d.EraseRegion(0, 1); }, {0, 1, 2, 3}, 3},
       {"a group emptied goes, and the group it empties",
