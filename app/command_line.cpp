@@ -42,8 +42,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& given) {
   }
   std::vector<std::string> folders;
   bool options = true;
+  bool typesNext = false;
   for (const std::string& argument : arguments) {
-    if (options && argument == "--") {
+    if (typesNext) {
+      typesNext = false;
+      command.types = argument;
+      if (argument != "doclaynet" && argument != "seventeen" &&
+          command.action != CommandLine::Action::kError) {
+        command.action = CommandLine::Action::kError;
+        command.error = "--types must be doclaynet or seventeen";
+      }
+    } else if (options && argument == "--types") {
+      typesNext = true;
+    } else if (options && argument == "--") {
       options = false;
     } else if (options && (argument == "--help" || argument == "-h")) {
       command.action = CommandLine::Action::kHelp;
@@ -67,6 +78,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& given) {
       command.images.push_back(argument);
     }
   }
+  if (typesNext && command.action == CommandLine::Action::kOpen) {
+    command.action = CommandLine::Action::kError;
+    command.error = "--types needs a set: doclaynet or seventeen";
+  }
   if (command.action != CommandLine::Action::kOpen) return command;
   if (!folders.empty()) {
     if (folders.size() > 1 || !command.images.empty() || !command.annotations.empty()) {
@@ -85,7 +100,7 @@ std::string UsageText() {
   return std::string("Usage: veld [IMAGE...] [ANNOTATION...]\n")+
          "   or: veld DIR\n"
          "   or: veld --review REFERENCE DIR\n"
-         "   or: veld convert --to veld|page|coco --output OUT FILE...\n"
+         "   or: veld convert --to veld|page|voc|coco|yolo --output OUT FILE...\n"
          "   or: veld compare REFERENCE OTHER [--json OUT] [--iou T] [--ignore-type]\n"
          "   or: veld draft [--to veld|page|coco] --output OUT IMAGE...\n"
          "Mark the layout regions of scanned page images as typed boxes and save\n"
@@ -127,6 +142,9 @@ std::string UsageText() {
          "Options:\n"
          "  -h, --help     print this help and end\n"
          "      --version  print the version and end\n"
+         "  --types doclaynet\n"
+         "                 the type dialog offers DocLayNet's 11 classes instead of\n"
+         "                 the 17 types (types=doclaynet in the settings file keeps it)\n"
          "  --             the arguments after it are files, also those that start\n"
          "                 with '-'\n"
          "\n"

@@ -32,6 +32,9 @@ struct CommandLine {
   // annotation files) the job of the folder OTHER (jobFolder) is reviewed
   // against; empty for no review.
   std::string reviewReference;
+  // The type set the type dialog offers in this run (`--types NAME`,
+  // "doclaynet" or "seventeen"); "" for the settings file's.
+  std::string types;
   // For kError: what is wrong, one line without the program's name.
   std::string error;
 };

@@ -1,5 +1,7 @@
 #include "app/cveld_app.h"
 
+#include "app/type_set_setting.h"
+
 #include <clocale>
 
 #include <QTimer>
@@ -34,6 +36,7 @@ bool CVELDApp::InitInstance(const std::vector<std::string>& images,
 }
 
 bool CVELDApp::InitInstance(const CommandLine& command) {
+  if (TypeSet set; TypeSetNamed(command.types, &set)) SetTypeSetForRun(set);
   CVELDDlg dialog(document_);
   // A parentless dialog run with exec() alone is application-modal and would
   // cut the image window off from the mouse; window-modal keeps it reachable.

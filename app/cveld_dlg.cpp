@@ -532,6 +532,7 @@ bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
     if (edited) imageWindow_.TakeBackFocus(kImageWindowName);  // after a question
   });
   if (edited) return true;
+  if (OnReadingOrderKey(key, modifiers)) return true;
   if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
       OnViewKey(key)) {
     return true;
@@ -547,6 +548,24 @@ bool CVELDDlg::OnImageKey(int key, Qt::KeyboardModifiers modifiers) {
       command();
       return true;
     }
+  }
+  return false;
+}
+
+bool CVELDDlg::OnReadingOrderKey(int key, Qt::KeyboardModifiers modifiers) {
+  const Qt::KeyboardModifiers held =
+      modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (key == Qt::Key_O && held == Qt::NoModifier) {
+    RunCommand([this] { marker_.ToggleReadingOrder(); });
+    return true;
+  }
+  if (key == Qt::Key_O && held == Qt::ShiftModifier) {
+    RunCommand([this] { marker_.OrderPageByColumns(); });
+    return true;
+  }
+  if ((key == Qt::Key_Home || key == Qt::Key_End) && held == Qt::ControlModifier) {
+    RunCommand([this, key] { marker_.PutSelectionInOrder(key == Qt::Key_Home); });
+    return true;
   }
   return false;
 }

@@ -185,6 +185,10 @@ class CVELDDlg : public Dialog, public ImageMouseHandler {
   QRect MarkedBoxOnScreen();
 
   // The keys of the page view and of snapping (see the README).
+  // The reading order's keys: O shows it in
+  // the page view, Shift+O orders the page by its columns, Ctrl+Home and
+  // Ctrl+End put the selected region first and last. Whether it was one.
+  bool OnReadingOrderKey(int key, Qt::KeyboardModifiers modifiers);
   bool OnViewKey(int key);
   // D: drafts the page the key means; Shift+D, in a job: every page
   // without regions (app/draft_keys.cpp). The drafted regions overlapping

@@ -5,6 +5,9 @@
 #include <QRadioButton>
 #include <QShortcutEvent>
 
+#include <vector>
+
+#include "model/doclaynet_types.h"
 #include "model/region_types.h"
 
 namespace veld {
@@ -21,11 +24,40 @@ constexpr int kRadioHeight = 20;
 
 // The button text with "&" before its key letter: Qt underlines that
 // letter, and it chooses the type, with or without Alt.
-QString WithAccessKey(const RegionTypeEntry& type) {
-  QString text = QString::fromUtf8(type.buttonText);
-  const int at = text.indexOf(QLatin1Char(type.accessKey));
+QString WithAccessKey(const char* buttonText, char accessKey) {
+  QString text = QString::fromUtf8(buttonText);
+  const int at = text.indexOf(QLatin1Char(accessKey));
   if (at >= 0) text.insert(at, QLatin1Char('&'));
   return text;
+}
+
+struct TypeRadio {
+  int radioId;
+  QString text;
+  int column;
+  int y;  // its top, in pixels
+};
+
+// DocLayNet's classes have no groups to set apart: evenly spaced rows.
+constexpr int kEvenRowStep = 25;
+
+// The radio buttons of a set, in the order of its table. DocLayNet's eleven
+// classes go down the three columns of the first four rows, in its order.
+std::vector<TypeRadio> RadiosOf(TypeSet set) {
+  std::vector<TypeRadio> radios;
+  if (set == TypeSet::kDocLayNet) {
+    for (const DocLayNetClass& entry : kDocLayNetClasses) {
+      const int at = entry.id - 1;
+      radios.push_back({kFirstRadioId + at, WithAccessKey(entry.name, entry.accessKey), at / 4,
+                        kRowY[0] + kEvenRowStep * (at % 4)});
+    }
+    return radios;
+  }
+  for (const RegionTypeEntry& type : kRegionTypes) {
+    radios.push_back({type.radioId, WithAccessKey(type.buttonText, type.accessKey), type.column,
+                      kRowY[type.row]});
+  }
+  return radios;
 }
 
 }  // namespace
@@ -33,16 +65,16 @@ QString WithAccessKey(const RegionTypeEntry& type) {
 void SelectType::AddTypeRadios() {
   // Made in the order of the table, after OK: the order in which the focus
   // goes through them, as in the template.
-  for (const RegionTypeEntry& type : kRegionTypes) {
-    auto* radio = new QRadioButton(WithAccessKey(type), this);
+  for (const TypeRadio& type : RadiosOf(set_)) {
+    auto* radio = new QRadioButton(type.text, this);
     radio->setObjectName(QStringLiteral("radio%1").arg(type.radioId));
     radio->setProperty(kControlIdProperty, type.radioId);
-    radio->setGeometry(kColumnX[type.column], kRowY[type.row], kColumnWidth[type.column],
-                       kRadioHeight);
+    radio->setGeometry(kColumnX[type.column], type.y, kColumnWidth[type.column], kRadioHeight);
+    radioIds_.push_back(type.radioId);
   }
 }
 
-SelectType::SelectType(QWidget* parent) : Dialog(parent) {
+SelectType::SelectType(QWidget* parent, TypeSet set) : Dialog(parent), set_(set) {
   ui_.setupUi(this);
   AddTypeRadios();
   setObjectName(QStringLiteral("SelectType"));
@@ -52,10 +84,9 @@ SelectType::SelectType(QWidget* parent) : Dialog(parent) {
                  Qt::WindowCloseButtonHint);
   setWindowTitle(tr("Region type"));
   setFixedSize(size());
-  for (const RegionTypeEntry& type : kRegionTypes) {
-    auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(type.radioId));
+  for (const int id : radioIds_) {
+    auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(id));
     if (radio == nullptr) continue;
-    const int id = type.radioId;
     // Clicks by mouse, the arrow keys' moves within the group and the types'
     // letters all arrive here as clicked().
     connect(radio, &QRadioButton::clicked, this, [this, id] { OnTypeClicked(id); });
@@ -85,8 +116,8 @@ void SelectType::keyPressEvent(QKeyEvent* event) {
   // Ctrl, Alt or Meta it is some other key.
   const Qt::KeyboardModifiers others = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
   if ((event->modifiers() & others) == 0) {
-    for (const RegionTypeEntry& type : kRegionTypes) {
-      auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(type.radioId));
+    for (const int id : radioIds_) {
+      auto* radio = qobject_cast<QRadioButton*>(GetDlgItem(id));
       if (radio == nullptr || !radio->isEnabled()) continue;
       // The letter marked in the text, the one that Alt takes too.
       const QKeySequence mnemonic = QKeySequence::mnemonic(radio->text());

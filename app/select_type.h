@@ -1,4 +1,5 @@
-// The region-type dialog: seventeen radio buttons in one group and an OK
+// The region-type dialog: seventeen radio buttons in one group (or
+// DocLayNet's eleven classes, when that set is chosen) and an OK
 // button that stays disabled until the first click on a type. A title bar
 // to move it by, no Cancel button; Escape or the close box ends it. Each type has a letter of its own,
 // underlined in its text: that letter, alone or with Alt, checks the type,
@@ -6,6 +7,9 @@
 #ifndef VELD_APP_SELECT_TYPE_H_
 #define VELD_APP_SELECT_TYPE_H_
 
+#include <vector>
+
+#include "app/type_set_setting.h"
 #include "toolkit/dialog.h"
 #include "ui_select_type_dialog.h"
 
@@ -20,10 +24,11 @@ class SelectType : public Dialog {
  public:
   // `parent` (the main dialog) is the owner; the dialog is centred over it
   // unless moved before it shows.
-  explicit SelectType(QWidget* parent = nullptr);
+  // `set` chooses the types offered: the seventeen, or DocLayNet's eleven.
+  explicit SelectType(QWidget* parent = nullptr, TypeSet set = TypeSet::kSeventeen);
 
-  // Number (1..17) of the radio button clicked last; -1 before any click.
-  // Ending the dialog with Escape keeps it.
+  // Number (1..17, or DocLayNet's id 1..11) of the radio button clicked
+  // last; -1 before any click. Ending the dialog with Escape keeps it.
   int m_selectedType = -1;
 
  protected:
@@ -41,6 +46,8 @@ class SelectType : public Dialog {
   void OnTypeClicked(int radioId);
 
   Ui::SelectTypeDialog ui_;
+  TypeSet set_;
+  std::vector<int> radioIds_;  // of the types offered, in their order
 };
 
 }  // namespace veld

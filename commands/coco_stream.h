@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "formats/coco_categories.h"
 #include "formats/coco_writer.h"
 #include "model/status.h"
 
@@ -19,8 +21,10 @@ namespace veld {
 // behind: the spill file has no name. Not for several threads.
 class CocoStream {
  public:
-  // `out` stays the caller's.
-  explicit CocoStream(std::FILE* out) : out_(out) {}
+  // `out` stays the caller's; the entries' categories are those
+  // `categories` gives, as CocoText does.
+  CocoStream(std::FILE* out, CategorySet categories)
+      : out_(out), text_(std::move(categories)) {}
   ~CocoStream();
   CocoStream(const CocoStream&) = delete;
   CocoStream& operator=(const CocoStream&) = delete;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -18,7 +19,9 @@
 #include "formats/annotation_writer.h"
 #include "formats/coco_reader.h"
 #include "formats/coco_writer.h"
+#include "formats/coco_categories.h"
 #include "formats/format_table.h"
+#include "formats/yolo_writer.h"
 #include "model/file_bytes.h"
 #include "model/file_identity.h"
 #include "model/file_name.h"
@@ -31,11 +34,13 @@ namespace veld {
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: veld convert --to veld|page|coco --output OUT [--jobs N] [--shard K/N]\n"
-    "                    [--from-list FILE|-] FILE...\n"
-    "  veld, page: OUT is a folder; each FILE gives OUT/<its file name>, or\n"
-    "              OUT/<its stem>.xml for a FILE not named .xml (hOCR)\n"
-    "  coco:       OUT is one JSON file for all FILEs\n";
+    "usage: veld convert --to veld|page|voc|coco|yolo [--types doclaynet] [--classes FILE]\n"
+    "                    --output OUT [--jobs N] [--shard K/N] [--from-list FILE|-] FILE...\n"
+    "  veld, page, voc: OUT is a folder; each FILE gives OUT/<its file name>, or\n"
+    "                   OUT/<its stem>.xml for a FILE not named .xml (hOCR)\n"
+    "  coco:            OUT is one JSON file for all FILEs\n"
+    "  yolo:            OUT is a folder; each image gives OUT/<its stem>.txt,\n"
+    "                   and OUT/classes.txt lists the classes\n";
 
 constexpr const char kOptions[] =
     "\n"
@@ -47,8 +52,11 @@ constexpr const char kOptions[] =
     "the others go on.\n"
     "\n"
     "Options:\n"
-    "  --to FORMAT    veld, page or coco\n"
-    "  --output OUT   the folder (veld, page) or the file (coco) to write\n"
+    "  --to FORMAT    veld, page, voc, coco or yolo\n"
+    "  --output OUT   the folder (veld, page, voc, yolo) or the file (coco) to write\n"
+    "  --types doclaynet\n"
+    "                 coco, yolo: DocLayNet's 11 classes as the categories\n"
+    "  --classes FILE coco, yolo: the classes of FILE, one a line, in its order\n"
     "%s"
     "  -h, --help     print this help and end\n"
     "\n"
@@ -146,8 +154,11 @@ struct ConvertedPage {
   CocoImagePart coco;         // to coco: its image and annotations
   CocoRegionCounts counts;    // to coco: what became of its regions
   std::string target;         // to a folder: the file it goes to
-  ImageAnnotation annotation; // to a folder: when the run writes it in input order
+  // To a folder: when the run writes it in input order (to yolo always:
+  // its classes are numbered in input order).
+  ImageAnnotation annotation;
   bool written = false;       // to a folder: written by the worker already
+  std::string unplaced;       // what the write could not place, for its line
 };
 
 // What became of one input file.
@@ -161,6 +172,9 @@ struct ConvertRun {
   std::string to;
   const Format* format = nullptr;  // to a folder: the format's row
   std::string output;
+  // coco, yolo: the fixed categories (--types, --classes), or null for one
+  // per kind.
+  const CategorySet* fixed = nullptr;
   const InputFiles* inputs = nullptr;
   ReplaceOptions replace;
   // The file names that two or more inputs share: their outputs are written
@@ -173,12 +187,35 @@ struct ConvertRun {
   std::set<std::string> inputNames;
 };
 
+// Writes `annotation` to `target` in the run's format; *unplaced tells
+// what a page-content file's structure could not place.
 Status WriteTarget(const ConvertRun& run, const ImageAnnotation& annotation,
-                   const std::string& target) {
+                   const std::string& target, std::string* unplaced) {
   FormatOptions options;
   options.upgrade = true;
   options.replace = run.replace;
+  options.unplaced = unplaced;
   return run.format->write(annotation, target, options);
+}
+
+void AddCounts(const CocoRegionCounts& added, CocoRegionCounts* total) {
+  total->leftOut += added.leftOut;
+  total->clipped += added.clipped;
+  total->outside += added.outside;
+  for (const auto& [kind, count] : added.kindsLeftOut) total->kindsLeftOut[kind] += count;
+}
+
+// The label file of a page to yolo, by its image's stem; refused when it
+// would be an input or the class list.
+Status YoloTargetOf(const ConvertRun& run, const ImageAnnotation& annotation,
+                    std::string* target) {
+  const std::string name = YoloLabelFileName(annotation);
+  if (name.empty()) return Status::Malformed("the image name gives no label file name");
+  if (name == "classes.txt") {
+    return Status::Refused("its labels would be written over the class list, classes.txt");
+  }
+  *target = (std::filesystem::path(run.output) / name).string();
+  return run.inputs->CheckOutput(*target);
 }
 
 // The name of an input's output in the folder: its own for an XML file,
@@ -200,7 +237,14 @@ ConvertedPage ConvertPage(const ConvertRun& run, const std::string& file, ImageA
   if (ofCoco) page.image = read.imageName;
   ImageAnnotation annotation = Saved(std::move(read));
   if (run.to == "coco") {
-    page.status = MakeCocoImagePart(annotation, &page.coco, &page.counts);
+    page.status = MakeCocoImagePart(annotation, run.fixed, &page.coco, &page.counts);
+    return page;
+  }
+  if (run.to == "yolo") {
+    // Written in input order: the label file's name is the image's, known
+    // only once read, and an open class list numbers the kinds as taken.
+    page.status = YoloTargetOf(run, annotation, &page.target);
+    if (page.status.ok()) page.annotation = std::move(annotation);
     return page;
   }
   const std::string name =
@@ -217,7 +261,7 @@ ConvertedPage ConvertPage(const ConvertRun& run, const std::string& file, ImageA
     page.annotation = std::move(annotation);
     return page;
   }
-  page.status = WriteTarget(run, annotation, page.target);
+  page.status = WriteTarget(run, annotation, page.target, &page.unplaced);
   page.written = page.status.ok();
   return page;
 }
@@ -283,13 +327,20 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   ConvertRun run;
   BatchOptions batch;
   std::vector<std::string> named;
+  std::string types;
+  std::string classes;
   for (std::size_t i = 0; i < args.size(); ++i) {
     bool taken = false;
     const Status option = TakeBatchOption(args, &i, &batch, &taken);
     if (!option.ok()) return Usage(err, option.reason());
     if (taken) continue;
-    if ((args[i] == "--to" || args[i] == "--output") && i + 1 < args.size()) {
-      (args[i] == "--to" ? run.to : run.output) = args[i + 1];
+    const bool valued =
+        args[i] == "--to" || args[i] == "--output" || args[i] == "--types" || args[i] == "--classes";
+    if (valued && i + 1 < args.size()) {
+      (args[i] == "--to"       ? run.to
+       : args[i] == "--output" ? run.output
+       : args[i] == "--types"  ? types
+                               : classes) = args[i + 1];
       ++i;
     } else if (args[i].rfind("--", 0) == 0) {
       return Usage(err, "unknown option " + args[i]);
@@ -297,12 +348,19 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       named.push_back(args[i]);
     }
   }
-  // COCO is one file for all inputs; every other format one file each.
+  // COCO is one file for all inputs, YOLO a file per image and one for the
+  // set; every other format one file each.
   run.format = FormatById(run.to);
   const bool coco = run.to == "coco";
-  if (!coco && (run.format == nullptr || run.format->write == nullptr))
-    return Usage(err, "--to must be veld, page or coco");
+  const bool yolo = run.to == "yolo";
+  const bool categorised = coco || yolo;
+  if (!categorised && (run.format == nullptr || run.format->write == nullptr))
+    return Usage(err, "--to must be veld, page, voc, coco or yolo");
   if (run.output.empty()) return Usage(err, "--output is missing");
+  if (!types.empty() && types != "doclaynet") return Usage(err, "--types must be doclaynet");
+  if ((!types.empty() || !classes.empty()) && !categorised)
+    return Usage(err, "--types and --classes are for coco and yolo");
+  if (!types.empty() && !classes.empty()) return Usage(err, "--types and --classes exclude each other");
   std::vector<std::string> files;
   const Status listed = BatchInputs(named, batch, in, &files);
   if (!listed.ok()) {
@@ -310,6 +368,25 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     return 1;
   }
   if (files.empty() && !batch.sharded) return Usage(err, "no files to convert");
+  std::optional<CategorySet> fixed;
+  if (types == "doclaynet") fixed = CategorySet::DocLayNet();
+  if (!classes.empty()) {
+    std::string text;
+    CategorySet read;
+    Status status = ReadFileBytes(classes, kMaxAnnotationFileBytes, &text);
+    if (status.ok()) status = CategorySet::FromClassList(text, &read);
+    if (!status.ok()) {
+      std::fprintf(err, "veld convert: %s: %s\n", classes.c_str(), status.reason().c_str());
+      std::fprintf(out, "Converted no file to %s: the class list cannot be used.\n", run.to.c_str());
+      return 1;
+    }
+    fixed = std::move(read);
+  }
+  if (fixed) run.fixed = &*fixed;
+  // The categories the outputs number their regions by, on the taking
+  // thread: the fixed ones, or the open set that numbers each kind beyond
+  // its own in the order the inputs bring it.
+  CategorySet categories = fixed ? *fixed : CategorySet::OfKinds({});
   const InputFiles inputs(files);
   run.inputs = &inputs;
   run.replace = RunReplaceOptions();
@@ -366,20 +443,34 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       Status status = page.status;
       if (status.ok() && coco) {
         if (streamStatus.ok()) streamStatus = stream->Append(page.coco);
-        regions.leftOut += page.counts.leftOut;
-        regions.clipped += page.counts.clipped;
-        regions.outside += page.counts.outside;
+        AddCounts(page.counts, &regions);
+      } else if (status.ok() && yolo) {
+        if (!written.insert(page.target).second) {
+          status = Status::Error("another image of the same stem was written to " + page.target);
+        } else {
+          for (const Region& region : page.annotation.regions) categories.Take(region.regionType);
+          std::string text;
+          CocoRegionCounts counts;
+          status = BuildYoloLabels(page.annotation, categories, &text, &counts);
+          if (status.ok()) status = WriteBytesReplacing(page.target, text, run.replace);
+          if (status.ok()) AddCounts(counts, &regions);
+        }
       } else if (status.ok() && !page.written) {
         if (!written.insert(page.target).second) {
           status = Status::Error("another input of the same file name was written to " +
                                  page.target);
         } else {
-          status = WriteTarget(run, page.annotation, page.target);
+          status = WriteTarget(run, page.annotation, page.target, &page.unplaced);
         }
       } else if (status.ok()) {
         written.insert(page.target);
       }
       if (!status.ok()) fail(what, status.reason());
+      if (status.ok() && !page.unplaced.empty()) {
+        if (terminal) std::fputs("\r\033[K", err);
+        std::fprintf(err, "veld convert: %s%s: %s\n", file.c_str(), what.c_str(),
+                     page.unplaced.c_str());
+      }
     }
     if (fileFailed) ++failed;
   };
@@ -397,7 +488,7 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     const Status status = WriteFileReplacing(
         run.output,
         [&](std::FILE* file) {
-          CocoStream opened(file);
+          CocoStream opened(file, categories);
           streamStatus = opened.Open(FolderOfFile(run.output));
           stream = &opened;
           RunInInputOrder<ConvertedFile>(files.size(), jobs, work, take, kWaitingPerWorker);
@@ -422,15 +513,31 @@ int RunConvert(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     const FileSizeSignalIgnored ignored;
     RunInInputOrder<ConvertedFile>(files.size(), jobs, work, take, kWaitingPerWorker);
     if (terminal) std::fputs("\r\033[K", err);
+    if (yolo) {
+      // The class list last, when every kind of the inputs has its class.
+      const std::string list = (std::filesystem::path(run.output) / "classes.txt").string();
+      const Status status = WriteBytesReplacing(list, YoloClassList(categories), run.replace);
+      if (!status.ok()) {
+        std::fprintf(err, "veld convert: %s: %s\n", list.c_str(), status.reason().c_str());
+        failed = static_cast<int>(files.size());
+      }
+    }
   }
   const int converted = static_cast<int>(files.size()) - failed;
   std::fprintf(
       out, "Converted %d of %zu files to %s; %d failed.%s%s%s\n", converted, files.size(),
       run.to.c_str(), failed,
-      RegionCount(regions.leftOut, "left out (not of the seventeen types, or without points)")
+      RegionCount(regions.leftOut,
+                  "left out (without points, of a type that is not UTF-8, or of no category)")
           .c_str(),
       RegionCount(regions.clipped, "clipped to their image (partly outside it)").c_str(),
       RegionCount(regions.outside, "left out (wholly outside their image)").c_str());
+  if (!regions.kindsLeftOut.empty()) {
+    int kinds = 0;
+    for (const auto& kind : regions.kindsLeftOut) kinds += kind.second;
+    std::fprintf(out, "%d regions left out: %s\n", kinds,
+                 DescribeKindsLeftOut(regions.kindsLeftOut).c_str());
+  }
   return failed > 0 ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
-// "veld convert": annotation files of any of the three dialects, and COCO
-// files, turned into the tool's own dialect, page-content files or one COCO
-// file, for batches, with no display and no window, by several workers.
+// "veld convert": annotation files of any dialect the tool reads, and COCO
+// files, turned into the tool's own dialect, page-content, VOC or YOLO
+// files or one COCO file, for batches, with no display and no window, by
+// several workers.
 #ifndef VELD_COMMANDS_CONVERT_COMMAND_H_
 #define VELD_COMMANDS_CONVERT_COMMAND_H_
 
@@ -10,10 +11,16 @@
 
 namespace veld {
 
-// Runs `veld convert --to veld|page|coco --output OUT FILE...` with `args`
-// (what follows "convert"). veld and page: OUT is a folder (made when
-// missing), with one file per input of the input's file name; page keeps
-// the document of a page-content input, given the 2019 namespace. coco: OUT
+// Runs `veld convert --to veld|page|voc|coco|yolo --output OUT FILE...` with
+// `args` (what follows "convert"). veld, page and voc: OUT is a folder (made
+// when missing), with one file per input of the input's file name; page
+// keeps the document of a page-content input, made valid 2019. yolo: OUT is
+// a folder of a label file per image, named by its stem and written in
+// input order, and classes.txt, written last. coco and yolo give every kind
+// a category (CategorySet::OfKinds, the kinds beyond the fixed ones
+// numbered as the pages are taken in input order), or those of
+// `--types doclaynet` or `--classes FILE`, leaving out and counting by kind
+// the regions of kinds without one. coco: OUT
 // is the one file for all inputs, written as a stream (CocoStream): memory
 // does not grow with the number of inputs. A COCO input gives a page per
 // image (ReadCocoFile), so that COCO files merge into one; to a folder, each

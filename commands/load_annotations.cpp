@@ -235,7 +235,8 @@ LoadResult LoadAnnotationFile(Document& document, const std::string& path, int o
     }
   }
   document.LoadRegions(k, std::move(annotation.regions),
-                       AnnotationFile{path, read.format, bytesHash}, file);
+                       AnnotationFile{path, read.format, bytesHash}, file,
+                       annotation.readingOrder);
 
   result.status = StatusOf(read);
   result.wasRead = true;

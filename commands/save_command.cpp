@@ -21,13 +21,22 @@ ImageAnnotation AnnotationOfPage(const Page& page) {
   annotation.imageWidth = std::to_string(page.image.size().width);
   annotation.imageHeight = std::to_string(page.image.size().height);
   annotation.regions.reserve(page.regions.size());
-  for (const Region& region : page.regions) {
+  // Where each region stands among those saved; -1 for one not saved.
+  std::vector<int> saved(page.regions.size(), -1);
+  for (std::size_t i = 0; i < page.regions.size(); ++i) {
+    const Region& region = page.regions[i];
     // A region without points was never drawn: there is nothing to save of it.
     if (region.regionPoints.empty()) continue;
+    saved[i] = static_cast<int>(annotation.regions.size());
     annotation.regions.push_back(region);
     annotation.regions.back().markedOn.reset();
   }
   NumberRegionsFrom(annotation.regions);
+  annotation.readingOrder = page.order;
+  for (int i = static_cast<int>(page.regions.size()); i-- > 0;) {
+    if (saved[i] < 0) RemoveFromReadingOrder(&annotation.readingOrder, i);
+  }
+  annotation.readingOrderRegions = annotation.regions.size();
   return annotation;
 }
 

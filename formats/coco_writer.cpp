@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/number_text.h"
-#include "model/region_types.h"
 #include "model/utf8_text.h"
 
 namespace veld {
@@ -120,26 +119,26 @@ std::string MembersText(const Json& element) {
   return text;
 }
 
-// The categories of the file, one per region type of the table.
-Json Categories() {
+// The categories of the file, in the order of their ids.
+Json Categories(const CategorySet& set) {
   Json categories = Json::array();
-  for (const RegionTypeEntry& type : kRegionTypes) {
-    categories.push_back(
-        Json{{"id", type.number}, {"name", type.typeName}, {"supercategory", type.regionClass}});
+  for (const CocoCategory& category : set.categories()) {
+    categories.push_back(Json{
+        {"id", category.id}, {"name", category.name}, {"supercategory", category.supercategory}});
   }
   return categories;
 }
 
-// One annotation entry of `points` in `category`, without its ids.
-Json AnnotationEntry(int category, const std::vector<cv::Point>& points) {
+// One annotation entry of `points`, without its ids and its category, which
+// come before the rest.
+Json AnnotationEntry(const std::vector<cv::Point>& points) {
   const Box box = BoxOf(points);
   Json ring = Json::array();
   for (const cv::Point& point : points) {
     ring.push_back(point.x);
     ring.push_back(point.y);
   }
-  return Json{{"category_id", category},
-              {"bbox", {box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY}},
+  return Json{{"bbox", {box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY}},
               {"segmentation", Json::array({ring})},
               {"area", ShoelaceArea(points)},
               {"iscrowd", 0}};
@@ -147,8 +146,8 @@ Json AnnotationEntry(int category, const std::vector<cv::Point>& points) {
 
 }  // namespace
 
-Status MakeCocoImagePart(const ImageAnnotation& annotation, CocoImagePart* part,
-                         CocoRegionCounts* counts) {
+Status MakeCocoImagePart(const ImageAnnotation& annotation, const CategorySet* fixed,
+                         CocoImagePart* part, CocoRegionCounts* counts) {
   long long width = 0, height = 0;
   Status status = ParseWholeImageSize(annotation.imageWidth, &width);
   if (status.ok()) status = ParseWholeImageSize(annotation.imageHeight, &height);
@@ -165,16 +164,27 @@ Status MakeCocoImagePart(const ImageAnnotation& annotation, CocoImagePart* part,
   made.image =
       MembersText(Json{{"file_name", annotation.imageName}, {"width", width}, {"height", height}});
   CocoRegionCounts counted;
+  const auto add = [&made](const std::string& kind, const std::vector<cv::Point>& points) {
+    const auto known = std::find(made.kinds.begin(), made.kinds.end(), kind);
+    made.annotationKinds.push_back(static_cast<int>(known - made.kinds.begin()));
+    if (known == made.kinds.end()) made.kinds.push_back(kind);
+    made.annotations += MembersText(AnnotationEntry(points));
+    made.annotationEnds.push_back(made.annotations.size());
+  };
   for (const Region& region : annotation.regions) {
-    const RegionTypeEntry* type = FindRegionType(region.regionType);
-    if (region.regionPoints.empty() || type == nullptr) {
+    // A type JSON cannot hold has no category's name.
+    if (region.regionPoints.empty() || !IsUtf8(region.regionType)) {
       ++counted.leftOut;
+      continue;
+    }
+    if (fixed != nullptr && fixed->IdOf(region.regionType) == 0) {
+      ++counted.leftOut;
+      ++counted.kindsLeftOut[region.regionType];
       continue;
     }
     const Box box = BoxOf(region.regionPoints);
     if (Inside(box, width, height)) {
-      made.annotations += MembersText(AnnotationEntry(type->number, region.regionPoints));
-      made.annotationEnds.push_back(made.annotations.size());
+      add(region.regionType, region.regionPoints);
       continue;
     }
     const std::vector<cv::Point> inside = ClipToImage(region.regionPoints, width, height);
@@ -183,8 +193,7 @@ Status MakeCocoImagePart(const ImageAnnotation& annotation, CocoImagePart* part,
       continue;
     }
     ++counted.clipped;
-    made.annotations += MembersText(AnnotationEntry(type->number, inside));
-    made.annotationEnds.push_back(made.annotations.size());
+    add(region.regionType, inside);
   }
   *part = std::move(made);
   *counts = counted;
@@ -198,12 +207,19 @@ void CocoText::Append(const CocoImagePart& part, std::string* images, std::strin
   const std::string id = std::to_string(imageId);
   *images += (imageId == 1 ? "\n  {\n   \"id\": " : ",\n  {\n   \"id\": ") + id + "," + part.image;
   std::size_t begin = 0;
-  for (const std::size_t end : part.annotationEnds) {
+  std::vector<std::string> categories;  // of the part's kinds, as text
+  for (const std::string& kind : part.kinds) {
+    categories.push_back(std::to_string(categories_.Take(kind)));
+  }
+  for (std::size_t k = 0; k < part.annotationEnds.size(); ++k) {
+    const std::size_t end = part.annotationEnds[k];
     const long long annotationId = ++annotationCount_;
     *annotations += annotationId == 1 ? "\n  {\n   \"id\": " : ",\n  {\n   \"id\": ";
     *annotations += std::to_string(annotationId);
     *annotations += ",\n   \"image_id\": ";
     *annotations += id;
+    *annotations += ",\n   \"category_id\": ";
+    *annotations += categories[part.annotationKinds[k]];
     *annotations += ',';
     annotations->append(part.annotations, begin, end - begin);
     begin = end;
@@ -218,18 +234,18 @@ std::string CocoText::Tail() const {
   // The categories as a member of the file's object: the dump of an object
   // of that member alone, from after its opening brace to its closing one.
   return std::string(annotationCount_ > 0 ? "\n ]" : "]") + "," +
-         Json{{"categories", Categories()}}.dump(1).substr(1) + "\n";
+         Json{{"categories", Categories(categories_)}}.dump(1).substr(1) + "\n";
 }
 
 Status CocoSet::Add(const ImageAnnotation& annotation, CocoRegionCounts* counts) {
   CocoImagePart part;
-  const Status status = MakeCocoImagePart(annotation, &part, counts);
+  const Status status = MakeCocoImagePart(annotation, fixed_ ? &*fixed_ : nullptr, &part, counts);
   if (status.ok()) parts_.push_back(std::move(part));
   return status;
 }
 
 std::string CocoSet::Text() const {
-  CocoText text;
+  CocoText text(fixed_ ? *fixed_ : CategorySet::OfKinds({}));
   std::string images = CocoText::Head(), annotations;
   for (const CocoImagePart& part : parts_) text.Append(part, &images, &annotations);
   return images + text.Middle() + annotations + text.Tail();

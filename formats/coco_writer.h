@@ -3,11 +3,16 @@
 #ifndef VELD_FORMATS_COCO_WRITER_H_
 #define VELD_FORMATS_COCO_WRITER_H_
 
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
+#include "formats/coco_categories.h"
 #include "model/records.h"
 #include "model/status.h"
 
@@ -16,9 +21,13 @@ namespace veld {
 // What CocoSet::Add did with the regions of one annotation that it did not
 // write as they stand.
 struct CocoRegionCounts {
-  int leftOut = 0;  // not of the seventeen types, or without points: left out
+  // Without points, of a type that is not UTF-8, or of a kind that has no
+  // category in the set chosen: left out.
+  int leftOut = 0;
   int clipped = 0;  // partly outside the image: written as their part inside it
   int outside = 0;  // with no part inside the image: left out
+  // Of leftOut, those of a kind with no category in the set chosen, by kind.
+  std::map<std::string, int> kindsLeftOut = {};
 };
 
 // One image of a COCO file and its annotations, as JSON text in the file's
@@ -31,14 +40,21 @@ struct CocoImagePart {
   // Each annotation entry after its "image_id", one after the other, entry
   // k ending at annotationEnds[k]: one block for all, which the thread that
   // takes the part frees at once.
+  // Each entry's text starts after its "category_id", which the taker
+  // gives: entry k is of the kind kinds[annotationKinds[k]] (a region type's
+  // name, well-formed UTF-8), so that a kind is given its id in the order
+  // the parts are taken, not the order the workers make them.
   std::string annotations;
   std::vector<std::size_t> annotationEnds;
+  std::vector<std::string> kinds;    // each once, in the order of the regions
+  std::vector<int> annotationKinds;  // one per entry
 };
 
 // Makes the part of one image: the image ("images": file_name the
 // annotation's image name, width and height its stated size) and one entry
-// of "annotations" per region with points whose type is one of the
-// seventeen (category ids 1-17 in table order): the polygon as the one
+// of "annotations" per region with points and a category - every kind's
+// with `fixed` null, else of a kind with a category in *fixed -: the kind
+// named (CocoImagePart::kinds), the polygon as the one
 // "segmentation" ring, bbox [x, y, width, height] of its points, its area
 // (shoelace), iscrowd 0.
 //
@@ -50,12 +66,13 @@ struct CocoImagePart {
 // touches the image's edge) - is left out and counted as outside. A region
 // with all its points inside is written as it stands.
 //
-// Sets *counts to what became of the regions not written as they stand.
+// Sets *counts to what became of the regions not written as they stand,
+// those of a kind with no category in *fixed by kind.
 // Fails, making nothing and leaving *counts as it was, when a size is no
 // whole number, or when the image name is not well-formed UTF-8, which a
 // JSON file cannot hold.
-Status MakeCocoImagePart(const ImageAnnotation& annotation, CocoImagePart* part,
-                         CocoRegionCounts* counts);
+Status MakeCocoImagePart(const ImageAnnotation& annotation, const CategorySet* fixed,
+                         CocoImagePart* part, CocoRegionCounts* counts);
 
 // The text of one COCO file, put together piece by piece in the order of
 // the file, so that a writer holds no more than one image at a time: Head,
@@ -63,11 +80,15 @@ Status MakeCocoImagePart(const ImageAnnotation& annotation, CocoImagePart* part,
 // its annotations' to theirs, which the writer keeps apart, for example in
 // a file of its own), then Middle, the annotations' text, and Tail. Image
 // ids run from 1 in the order of Append, annotation ids from 1 likewise.
-// The categories come last, after the annotations, as a fixed list (the
-// region types' table), known before the first image. The bytes are those
-// of nlohmann::json's dump with an indent of 1 of the whole set.
+// Each entry's category is the id `categories` gives its kind
+// (CategorySet::Take): an open set numbers the kinds it does not hold yet
+// in the order Append meets them. The categories come last, after the
+// annotations, when every kind is known. The bytes are those of
+// nlohmann::json's dump with an indent of 1 of the whole set.
 class CocoText {
  public:
+  explicit CocoText(CategorySet categories) : categories_(std::move(categories)) {}
+
   static std::string Head();
   // Appends the image entry of `part` to *images and its annotation entries
   // to *annotations, each with the separator before it.
@@ -80,6 +101,7 @@ class CocoText {
   long long images() const { return imageCount_; }
 
  private:
+  CategorySet categories_;
   long long imageCount_ = 0;
   long long annotationCount_ = 0;
 };
@@ -89,6 +111,13 @@ class CocoText {
 // instead, through CocoText).
 class CocoSet {
  public:
+  // The categories: by default one per kind of the regions added
+  // (CategorySet::OfKinds, the kinds beyond its fixed ones in the order they
+  // first come in the images added); UseCategories
+  // fixes a set (DocLayNet's, a class list), before the first Add, and
+  // regions of kinds that have no category in it are left out.
+  void UseCategories(CategorySet categories) { fixed_ = std::move(categories); }
+
   // Adds one image as MakeCocoImagePart makes it (ids from 1 in the order of
   // Add); fails as it fails, adding nothing.
   Status Add(const ImageAnnotation& annotation, CocoRegionCounts* counts);
@@ -97,6 +126,7 @@ class CocoSet {
 
  private:
   std::vector<CocoImagePart> parts_;
+  std::optional<CategorySet> fixed_;
 };
 
 }  // namespace veld

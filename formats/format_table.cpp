@@ -8,7 +8,10 @@
 #include "formats/page_reader.h"
 #include "formats/page_writer.h"
 #include "formats/save_records.h"
+#include "formats/voc_reader.h"
+#include "formats/voc_writer.h"
 #include "model/file_bytes.h"
+#include "model/region_ids.h"
 
 namespace veld {
 
@@ -22,14 +25,34 @@ ReadOutcome ReadDialects(std::string bytes, const std::string& /*path*/) {
   return ReadXmlDialects(std::move(bytes));
 }
 
-// Any XML that is no page-content, ALTO or hOCR file goes to the reader of
+ReadOutcome ReadVoc(std::string bytes, const std::string& /*path*/) { return ReadVocXml(bytes); }
+
+Status WriteVoc(const ImageAnnotation& annotation, const std::string& path,
+                const FormatOptions& options) {
+  return WriteVocXml(annotation, path, options.replace);
+}
+
+// Any XML that is no page-content, ALTO, hOCR or VOC file goes to the reader of
 // the tool's own dialect and the polygon dialect, which tells the two apart
 // by the first element inside the root.
 bool NotPage(std::string_view bytes) { return !IsPageXml(bytes); }
 
+// The own dialect's reading order is the order of its regions: they are
+// written in reading order.
 Status WriteOwn(const ImageAnnotation& annotation, const std::string& path,
                 const FormatOptions& options) {
-  return WriteAnnotationXml(ToXmlAnnotation(annotation), path, options.replace);
+  if (annotation.readingOrder.empty() ||
+      annotation.readingOrderRegions != annotation.regions.size()) {
+    return WriteAnnotationXml(ToXmlAnnotation(annotation), path, options.replace);
+  }
+  ImageAnnotation ordered = annotation;
+  ordered.regions.clear();
+  ordered.readingOrder = {};
+  for (const int position : AllInReadingOrder(annotation.readingOrder, annotation.regions.size())) {
+    ordered.regions.push_back(annotation.regions[position]);
+  }
+  NumberRegionsFrom(ordered.regions);
+  return WriteAnnotationXml(ToXmlAnnotation(ordered), path, options.replace);
 }
 
 Status WritePage(const ImageAnnotation& annotation, const std::string& path,
@@ -37,6 +60,7 @@ Status WritePage(const ImageAnnotation& annotation, const std::string& path,
   PageWriteOptions page;
   page.now = options.now;
   page.upgradeTo2019 = options.upgrade;
+  page.unplaced = options.unplaced;
   return WritePageXml(annotation, path, page, options.replace);
 }
 
@@ -50,11 +74,15 @@ const std::vector<Format>& Formats() {
        "nothing: text lines, words, styles and tags are lost"},
       {"hocr", nullptr, &IsHocr, &ReadHocr, nullptr, false,
        "nothing: lines, words and the rest of the page's HTML are lost"},
+      // Before the dialects: its root is the polygon dialect's.
+      {"voc", nullptr, &IsVocXml, &ReadVoc, &WriteVoc, false,
+       "nothing: it is written anew from the regions' boxes"},
       {"veld", "MyType Files (*.xml)", &NotPage, &ReadDialects, &WriteOwn, false,
        "nothing: it is written anew from the regions"},
       {"polygon", nullptr, nullptr, &ReadDialects, nullptr, false,
        "nothing: masks, metadata and deleted objects are lost"},
       {"coco", nullptr, nullptr, nullptr, nullptr, false, "nothing"},
+      {"yolo", nullptr, nullptr, nullptr, nullptr, false, "nothing"},
   };
   return formats;
 }
@@ -139,6 +167,7 @@ std::string FormatOfFile(const std::string& path) {
   if (IsPageXml(bytes)) return "page";
   if (IsAltoXml(bytes)) return "alto";
   if (IsHocr(bytes)) return "hocr";
+  if (IsVocXml(bytes)) return "voc";
   switch (XmlDialectOf(std::move(bytes))) {
     case AnnotationDialect::kOwn: return "veld";
     case AnnotationDialect::kPolygon: return "polygon";

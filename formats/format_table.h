@@ -26,6 +26,9 @@ struct FormatOptions {
   // Whether a page-content document of an older schema is given the newest
   // namespace (a conversion) instead of keeping its own.
   bool upgrade = false;
+  // Where a writer names, in one line, what the written file could not hold
+  // of what it was given ("" for nothing); null when no one asks.
+  std::string* unplaced = nullptr;
   // How the file is put in place: through a link at the path or in place of
   // it, and whether the write clears its folder of stale temporary files.
   ReplaceOptions replace;

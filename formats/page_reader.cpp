@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "formats/page_document.h"
+#include "formats/page_reading_order.h"
 #include "formats/page_types.h"
 #include "model/file_name.h"
 #include "model/quoted_text.h"
@@ -60,6 +62,17 @@ ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
         std::make_shared<const PageSource>(PageSource{file, static_cast<int>(i), kept});
     annotation.regions.push_back(std::move(region));
   }
+  // The order by the regions' ids; the first region of an id is the one
+  // that id names.
+  std::unordered_map<std::string, int> positions;
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    positions.emplace(document.Value(regions[i], "id"), static_cast<int>(i));
+  }
+  annotation.readingOrder = ReadPageReadingOrder(document, page, [&](const std::string& id) {
+    const auto found = positions.find(id);
+    return found != positions.end() ? found->second : -1;
+  });
+  annotation.readingOrderRegions = annotation.regions.size();
   outcome.result = ReadResult::kRead;
   outcome.dialect = AnnotationDialect::kPage;
   return outcome;

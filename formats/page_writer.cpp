@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/annotation_reader.h"
@@ -12,7 +13,9 @@
 #include "formats/number_text.h"
 #include "formats/kept_layout.h"
 #include "formats/page_document.h"
+#include "formats/page_reading_order.h"
 #include "formats/page_types.h"
+#include "formats/page_upgrade.h"
 #include "formats/xml_chars.h"
 #include "formats/xml_references.h"
 #include "model/file_bytes.h"
@@ -61,6 +64,7 @@ class IdPool {
       if (const pugi::xml_attribute id = node.attribute("id")) used_.insert(document->Value(id));
     }
   }
+  bool Taken(const std::string& id) const { return used_.count(id) > 0; }
   std::string New(std::size_t position) {
     std::string id = "r" + std::to_string(position);
     for (int more = 1; used_.count(id) > 0; ++more) {
@@ -122,6 +126,9 @@ struct Editing {
   const PageDocument* document;  // null for a new one
   pugi::xml_node trash;
   Namer name;
+  // The document is of a version before 2013, which writes polygons as
+  // "Point" elements: kept so when it keeps its version.
+  bool pointElements = false;
 
   std::string Value(const pugi::xml_node& element, const char* attribute) const {
     return document != nullptr ? document->Value(element, attribute)
@@ -164,6 +171,18 @@ void SetCoords(const Editing& edit, pugi::xml_node region, const std::vector<cv:
   if (!coords.first_child().next_sibling() && IsBlankText(coords.first_child())) {
     Discard(edit.trash, coords.first_child());
   }
+  if (edit.pointElements) {
+    if (pugi::xml_attribute a = coords.attribute("points")) coords.remove_attribute(a);
+    std::vector<cv::Point> kept = points;
+    for (cv::Point& point : kept) point = {std::max(point.x, 0), std::max(point.y, 0)};
+    if (kept.size() == 1) kept.push_back(kept.front());
+    for (const cv::Point& point : kept) {
+      pugi::xml_node element = coords.append_child(edit.name("Point").c_str());
+      element.append_attribute("x").set_value(std::to_string(point.x).c_str());
+      element.append_attribute("y").set_value(std::to_string(point.y).c_str());
+    }
+    return;
+  }
   if (!coords.attribute("points")) coords.prepend_attribute("points");
   edit.Set(coords, "points", SchemaPoints(points));
 }
@@ -203,8 +222,9 @@ void Retype(const Editing& edit, pugi::xml_node region, const std::string& typeN
   if (kind.type != edit.Value(region, "type")) edit.SetOrRemove(region, "type", kind.type);
   const std::string custom = edit.Value(region, "custom");
   const std::string structure = StructureTypeOf(custom);
-  const bool carriesType = kind.element == "UnknownRegion" || kind.element == "CustomRegion" ||
-                           structure == "title" || structure == "subtitle";
+  // A structure type that states another type would contradict the new one.
+  const bool carriesType =
+      kind.element == "UnknownRegion" || kind.element == "CustomRegion" || !structure.empty();
   if (!kind.structure.empty() || carriesType) {
     const std::string changed = WithStructureType(custom, kind.structure);
     if (changed != custom) edit.SetOrRemove(region, "custom", changed);
@@ -268,60 +288,94 @@ void DropReferences(const Editing& edit, pugi::xml_node root, const std::set<std
   }
 }
 
-// The scripts of the schemas before 2019 by name; 2019 names them by code
-// and name.
-std::string ScriptOf2019(const std::string& name) {
-  static const char* const kScripts[][2] = {
-      {"Latin", "Latn - Latin"},
-      {"Arabic", "Arab - Arabic"},
-      {"Cyrillic", "Cyrl - Cyrillic"},
-      {"Greek", "Grek - Greek"},
-      {"Hebrew", "Hebr - Hebrew"},
-      {"Devanagari", "Deva - Devanagari (Nagari)"},
-      {"Syriac", "Syrc - Syriac"},
-      {"Armenian", "Armn - Armenian"},
-      {"Georgian", "Geor - Georgian (Mkhedruli)"},
-      {"Thai", "Thai - Thai"},
-      {"Japanese", "Jpan - Japanese"},
-      {"Korean", "Kore - Korean (alias for Hangul + Han)"},
+// Makes the reading order of `page` the one of `wanted` (by the positions
+// of the regions whose ids `regionIds` gives): untouched when it is that
+// already (references to regions gone were dropped with them), new
+// references at the end of its top level when the order only grew there,
+// else a "ReadingOrder" written anew in the place of the old one. Whether
+// the document changed.
+bool EditReadingOrder(const Editing& edit, pugi::xml_node page, const ReadingOrder& wanted,
+                      const std::vector<std::string>& regionIds, IdPool* ids) {
+  if (wanted.empty()) return false;  // the regions' order: nothing stated
+  // Both orders by the ids' numbers in one table.
+  std::unordered_map<std::string, int> numbers;
+  std::vector<std::string> names;
+  const auto number = [&](const std::string& id) {
+    const auto [found, added] = numbers.emplace(id, static_cast<int>(names.size()));
+    if (added) names.push_back(id);
+    return found->second;
   };
-  if (name.find(" - ") != std::string::npos || name == "other") return name;
-  for (const auto& script : kScripts) {
-    if (name == script[0]) return script[1];
+  std::vector<bool> written;
+  for (const std::string& id : regionIds) {
+    const int n = number(id);
+    if (static_cast<std::size_t>(n) >= written.size()) written.resize(n + 1, false);
+    written[n] = true;
   }
-  return "other";
-}
-
-// Gives the document the 2019-07-15 namespace and the scripts' 2019 names;
-// whether that changed anything.
-bool Upgrade(const Editing& edit, pugi::xml_node root) {
-  bool upgraded = false;
-  for (pugi::xml_node node = root; node; node = IdPool::Next(node, root)) {
-    for (const char* name : {"primaryScript", "secondaryScript"}) {
-      if (!node.attribute(name)) continue;
-      const std::string script = edit.Value(node, name);
-      if (ScriptOf2019(script) == script) continue;
-      edit.Set(node, name, ScriptOf2019(script));
-      upgraded = true;
+  // An order of other regions than these can only name those it has.
+  ReadingOrder clean = wanted;
+  const int count = static_cast<int>(regionIds.size());
+  DropFromReadingOrder(&clean, [count](int position) { return position < 0 || position >= count; });
+  ReadingOrder want = clean;
+  for (ReadingOrderGroup& group : want.groups) {
+    for (ReadingOrderMember& member : group.members) {
+      if (!member.group) member.index = number(regionIds[member.index]);
     }
   }
-  for (pugi::xml_attribute attribute = root.first_attribute(); attribute;
-       attribute = attribute.next_attribute()) {
-    const std::string before = edit.Value(root, attribute.name());
-    std::string value = before;
-    const std::string stem = kPageNamespaceStem;
-    bool changed = false;
-    for (std::size_t at = value.find(stem); at != std::string::npos;
-         at = value.find(stem, at + 1)) {
-      value.replace(at + stem.size(), 10, "2019-07-15");
-      changed = true;
+  ReadingOrder file = ReadPageReadingOrder(*edit.document, page, number);
+  // What the file names that is no region written (an id of none, a region
+  // without points) is not what the order is compared by.
+  DropFromReadingOrder(&file, [&written](int n) {
+    return static_cast<std::size_t>(n) >= written.size() || !written[n];
+  });
+  std::vector<int> appended;
+  const ReadingOrderEdit change = EditOfReadingOrder(file, want, &appended);
+  if (change == ReadingOrderEdit::kNone) return false;
+  pugi::xml_node element = PageReadingOrderElement(page);
+  if (change == ReadingOrderEdit::kAppend) {
+    pugi::xml_node top;
+    for (pugi::xml_node child = element.first_child(); child && !top;
+         child = child.next_sibling()) {
+      const std::string_view local = LocalName(child);
+      if (local == "OrderedGroup" || local == "UnorderedGroup") top = child;
     }
-    if (changed && value != before) {
-      attribute.set_value(EscapedAttributeValue(value).c_str());
-      upgraded = true;
+    const bool ordered = LocalName(top) == "OrderedGroup";
+    // After the largest index the group holds: files number with gaps.
+    int place = 0;
+    for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element || !IsGroupMember(LocalName(child))) continue;
+      int index = 0;
+      if (ParseCoordinate(edit.Value(child, "index"), &index).ok()) {
+        place = std::max(place, index + 1);
+      } else {
+        ++place;
+      }
     }
+    for (const int n : appended) {
+      pugi::xml_node ref =
+          AppendIndented(top, edit.name(ordered ? "RegionRefIndexed" : "RegionRef"));
+      if (ordered) edit.Set(ref, "index", std::to_string(place++));
+      edit.Set(ref, "regionRef", names[n]);
+    }
+    return true;
   }
-  return upgraded;
+  // Written anew where the schema has it: after the page's alternative
+  // images, border and print space, before all else.
+  if (element) DiscardWithIndent(edit.trash, element);
+  pugi::xml_node after;
+  for (pugi::xml_node child = page.first_child(); child; child = child.next_sibling()) {
+    const std::string_view local = LocalName(child);
+    if (local == "AlternativeImage" || local == "Border" || local == "PrintSpace") after = child;
+  }
+  pugi::xml_node made = BuildPageReadingOrder(
+      page, clean, [&regionIds](int position) { return regionIds[position]; },
+      [&edit](const char* local) { return edit.name(local); },
+      [ids](const std::string& id) { return ids->Taken(id); });
+  if (after) {
+    page.insert_move_after(made, after);
+  } else {
+    page.prepend_move(made);
+  }
+  return true;
 }
 
 void StampLastChange(const Editing& edit, pugi::xml_node root, const std::string& now) {
@@ -378,6 +432,13 @@ Status BuildNew(const ImageAnnotation& annotation, const PageWriteOptions& optio
   edit.Set(page, "imageWidth", std::to_string(wholeWidth));
   edit.Set(page, "imageHeight", std::to_string(wholeHeight));
   IdPool ids(nullptr, root);
+  if (!annotation.readingOrder.empty() &&
+      annotation.readingOrderRegions == annotation.regions.size()) {
+    BuildPageReadingOrder(
+        page, annotation.readingOrder, [](int position) { return "r" + std::to_string(position); },
+        [](const char* local) { return std::string(local); },
+        [](const std::string& id) { return id.rfind('r', 0) == 0; });
+  }
   for (std::size_t i = 0; i < annotation.regions.size(); ++i) {
     AddRegion(edit, page, annotation.regions[i], ids.New(i));
   }
@@ -414,7 +475,8 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
   status = layout.Measure(root, document.text());
   if (!status.ok()) return status;
   const Editing edit{&document, document.xml().append_child("discarded"),
-                     Namer{PagePrefix(document.xml())}};
+                     Namer{PagePrefix(document.xml())},
+                     !options.upgradeTo2019 && WritesPointElements(PageSchemaVersion(document))};
   const std::vector<pugi::xml_node> elements = PageRegionElements(page);
 
   std::vector<const Region*> held(elements.size(), nullptr);
@@ -471,14 +533,32 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
     edited = true;
   }
   if (!gone.empty()) DropReferences(edit, root, gone);
+  // The id of each region of the annotation, in the file as written.
+  std::vector<std::string> regionIds(annotation.regions.size());
+  const auto at = [&annotation](const Region* region) {
+    return static_cast<std::size_t>(region - annotation.regions.data());
+  };
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (held[i] != nullptr) regionIds[at(held[i])] = document.Value(elements[i], "id");
+  }
+  IdPool ids(&document, root);
   if (!added.empty()) {
-    IdPool ids(&document, root);
     for (std::size_t i = 0; i < added.size(); ++i) {
-      AddRegion(edit, page, *added[i], ids.New(elements.size() + i));
+      const std::string id = ids.New(elements.size() + i);
+      AddRegion(edit, page, *added[i], id);
+      regionIds[at(added[i])] = id;
     }
     edited = true;
   }
-  if (options.upgradeTo2019 && Upgrade(edit, root)) edited = true;
+  if (annotation.readingOrderRegions == annotation.regions.size() &&
+      EditReadingOrder(edit, page, annotation.readingOrder, regionIds, &ids)) {
+    edited = true;
+  }
+  if (options.upgradeTo2019) {
+    std::string unplaced;
+    if (UpgradePageTo2019(document, edit.trash, now, &unplaced)) edited = true;
+    if (options.unplaced != nullptr) *options.unplaced = unplaced;
+  }
   // A save without an edit leaves the file as it was, LastChange too.
   if (edited) StampLastChange(edit, root, now);
   // The bytes before the root element and after it as the file has them

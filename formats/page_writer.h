@@ -24,6 +24,9 @@ struct PageWriteOptions {
   // is given the 2019-07-15 namespace (a conversion); otherwise it keeps its
   // own.
   bool upgradeTo2019 = false;
+  // Where a conversion names, in one line, what the 2019 schema has no place
+  // for (UpgradePageTo2019); "" when it kept everything. Null: not said.
+  std::string* unplaced = nullptr;
 };
 
 // The page-content document that the regions of `annotation` came from: the

@@ -12,7 +12,7 @@
 namespace veld {
 
 // The layout a file was read as.
-enum class AnnotationDialect { kNone, kOwn, kPolygon, kPage, kAlto, kHocr };
+enum class AnnotationDialect { kNone, kOwn, kPolygon, kPage, kAlto, kHocr, kVoc };
 
 // What a file holds that the reader did not turn into regions with points,
 // by reason. Such regions are never drawn and never saved.

@@ -12,14 +12,21 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/kept_layout.cpp
   formats/page_document.cpp
   formats/page_reader.cpp
+  formats/page_2019_vocabulary.cpp
+  formats/page_upgrade.cpp
+  formats/page_reading_order.cpp
   formats/page_writer.cpp
   formats/page_retype_question.cpp
+  formats/coco_categories.cpp
   formats/coco_writer.cpp
   formats/engine_boxes.cpp
   formats/alto_reader.cpp
   formats/hocr_reader.cpp
   formats/annotation_sniff.cpp
   formats/coco_reader.cpp
+  formats/voc_reader.cpp
+  formats/voc_writer.cpp
+  formats/yolo_writer.cpp
   formats/format_table.cpp
 )
 set(VELD_ANNOTATION_XML_CORE_TESTS
@@ -38,4 +45,6 @@ set(VELD_ANNOTATION_XML_CORE_TESTS
   tests/core/xml_writers_test.cpp
   tests/core/coordinates_in_files_test.cpp
   tests/core/engine_files_test.cpp
+  tests/core/page_versions_test.cpp
+  tests/core/detection_formats_test.cpp
 )

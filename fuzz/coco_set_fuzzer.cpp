@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(images[i].at("id") == i + 1);
     Check(images[i].at("file_name") == taken[i]->imageName);
   }
-  Check(coco.at("categories").size() == static_cast<std::size_t>(veld::kRegionTypeCount));
+  // One category per kind: the seventeen types and the six kinds files bring
+  // always, then every other kind of the regions, each name once.
+  const nlohmann::json& categories = coco.at("categories");
+  Check(categories.size() >= static_cast<std::size_t>(veld::kRegionTypeCount + 6));
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < categories.size(); ++i) {
+    Check(categories[i].at("id") == i + 1);
+    Check(names.insert(categories[i].at("name").get<std::string>()).second);
+  }
 
   const nlohmann::json& written = coco.at("annotations");
   std::size_t expected = 0;
@@ -142,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const long long width = images[image].at("width").get<long long>();
     const long long height = images[image].at("height").get<long long>();
     const int category = entry.at("category_id").get<int>();
-    Check(category >= 1 && category <= veld::kRegionTypeCount);
+    Check(category >= 1 && static_cast<std::size_t>(category) <= categories.size());
     const std::vector<long long> box = entry.at("bbox").get<std::vector<long long>>();
     Check(box.size() == 4);
     Check(box[0] >= 0 && box[1] >= 0 && box[2] >= 0 && box[3] >= 0);

@@ -111,6 +111,7 @@ void RegionMarker::OnMouse(int event, int x, int y) {
   const cv::Point at = ToSurface(x, y);
   const int before = state_;
   press_ = Press();
+  if (OnOrderClick(event, at)) return;
   switch (state_) {
     case kIdle: OnIdle(event, at); break;
     case kSelected: OnSelected(event, at); break;
@@ -158,7 +159,7 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
     state_ = kIdle;
     // Cancelled, or the regions changed while the dialog was open, or kept
     // from dropping what their file holds.
-    const std::string type = RegionTypeName(lastRegionType_);
+    const std::string type = ChosenTypeName();
     if (!confirmed || !SelectionIsCurrent() || !MayRetypeSelection(type)) {
       Redraw(Marker::kNone);
       return;
@@ -175,7 +176,7 @@ void RegionMarker::OnRemarkPending(int event, cv::Point at) {
   if (!Box(firstCorner_, at, &corners)) return;
   const bool confirmed = ChooseType();
   state_ = kIdle;
-  const std::string type = RegionTypeName(lastRegionType_);
+  const std::string type = ChosenTypeName();
   // Marked on its own page, the region keeps its place in its file and
   // changes its type there; on another page it is a new one.
   int page = -1;
@@ -192,7 +193,7 @@ void RegionMarker::OnNewRegionPending(int event, cv::Point at) {
   if (!Box(firstCorner_, at, &corners)) return;
   const bool confirmed = ChooseType();
   state_ = kIdle;
-  if (confirmed) AddBox(RegionTypeName(lastRegionType_), corners);
+  if (confirmed) AddBox(ChosenTypeName(), corners);
   Redraw(Marker::kNone);
 }
 
@@ -244,7 +245,12 @@ bool RegionMarker::ChooseType() {
   }
   choosing_ = false;
   lastRegionType_ = choice.number;
+  lastTypeName_ = std::move(choice.typeName);
   return choice.confirmed;
+}
+
+std::string RegionMarker::ChosenTypeName() const {
+  return lastTypeName_.empty() ? RegionTypeName(lastRegionType_) : lastTypeName_;
 }
 
 bool RegionMarker::MayRetypeSelection(const std::string& type) {
@@ -312,6 +318,11 @@ void RegionMarker::ShowPicture(const cv::Mat& picture) {
 cv::Mat RegionMarker::Picture() {
   cv::Mat picture = view_ ? PageViewShown() : drawn_.Draw(Canvas().Grid(document_, pixels_),
                                                              Canvas().Regions(document_).annotation);
+  if (view_ && order_.shown() && !picture.empty()) {
+    // PageViewShown gives a copy: the kept picture stays without the order.
+    DrawReadingOrder(picture, *view_, document_.page(view_->page()).regions,
+                     document_.RegionsInOrder(view_->page()));
+  }
   if (overlay_ != nullptr && !picture.empty()) {
     overlay_->DrawOver(picture, document_, view_ ? &*view_ : nullptr, ShownPages());
   }

@@ -13,6 +13,7 @@
 #include "marking/box_edit.h"
 #include "marking/click_state.h"
 #include "marking/picture_overlay.h"
+#include "marking/reading_order_mode.h"
 #include "marking/retype_question.h"
 #include "marking/type_chooser.h"
 #include "marking/window_title.h"
@@ -225,7 +226,22 @@ class RegionMarker {
   // nothing is selected or the pointer is off the box.
   BoxPart PartUnderPointer();
 
+  // The reading order in the page view (marking/region_marker_order.cpp):
+  // shows it or stops showing it (the O key; it stays shown across pages),
+  // redrawn; false on the tiled canvas or while a type choice is open.
+  bool ToggleReadingOrder();
+  bool ReadingOrderShown() const { return order_.shown(); }
+  // Puts the selected region first or last in its page's order (Ctrl+Home,
+  // Ctrl+End), and orders the page shown by its columns (Shift+O), each as
+  // one step; false when nothing changed.
+  bool PutSelectionInOrder(bool first);
+  bool OrderPageByColumns();
+
  private:
+  // A left click on a region while the page view shows the order: selects
+  // it and gives it its place (ReadingOrderMode::Click). False for a click
+  // the state machine takes.
+  bool OnOrderClick(int event, cv::Point at);
   enum class Marker { kNone, kCornerDot, kSelection, kRetype, kLiveBox };
 
   void OnIdle(int event, cv::Point at);
@@ -236,6 +252,8 @@ class RegionMarker {
   // Runs the type choice and records its number in lastRegionType; true when
   // the user confirmed it.
   bool ChooseType();
+  // The type name of the last choice.
+  std::string ChosenTypeName() const;
   // Whether the selected region may become of type `type`: asks the
   // RetypeQuestion when the type changes. False, too, when the selection
   // names no region any more.
@@ -351,6 +369,9 @@ class RegionMarker {
   // region has changed since (an undo, a load) names nothing any more.
   std::vector<cv::Point> selectedPoints_;
   int lastRegionType_ = -2;
+  // The last type chosen when it is none of the seventeen (a type set's
+  // own, "list-item"); empty otherwise.
+  std::string lastTypeName_;
   CanvasView canvas_;
   // The canvas with the regions on it, drawn again only where they changed.
   DrawnCanvasCache drawn_;
@@ -374,6 +395,7 @@ class RegionMarker {
   std::uint64_t pagesRevision_ = 0;
   cv::Point pointer_{-1, -1};  // window pixels, from the last movement
   PictureOverlay* overlay_ = nullptr;
+  ReadingOrderMode order_;
 };
 
 }  // namespace veld

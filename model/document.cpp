@@ -1,5 +1,6 @@
 #include "model/document.h"
 
+#include <functional>
 #include <utility>
 
 #include "model/file_name.h"
@@ -77,6 +78,7 @@ void Document::AddRegion(int page, Region region) {
   step.position = static_cast<int>(regions.size());
   region.regionID = std::to_string(regions.size());
   regions.push_back(std::move(region));
+  ChangeOrder(&step, [&](ReadingOrder* order) { AppendToReadingOrder(order, step.position); });
   Record(std::move(step));
 }
 
@@ -87,6 +89,15 @@ void Document::AddRegions(int page, std::vector<Region> regions) {
   step.page = page;
   step.position = static_cast<int>(pages_[page].regions.size());
   step.regions = std::move(regions);
+  // The order after the adding waits in the step, which Apply swaps in: the
+  // new regions end its top level.
+  if (!pages_[page].order.empty()) {
+    step.ordersChange = true;
+    step.order = pages_[page].order;
+    for (int at = 0; at < static_cast<int>(step.regions.size()); ++at) {
+      AppendToReadingOrder(&step.order, step.position + at);
+    }
+  }
   Apply(step, true);
   Record(std::move(step));
 }
@@ -129,7 +140,31 @@ void Document::EraseRegion(int page, int position) {
   step.region = std::move(regions[position]);
   regions.erase(regions.begin() + position);
   NumberRegionsFrom(regions, position);
+  ChangeOrder(&step, [position](ReadingOrder* order) { RemoveFromReadingOrder(order, position); });
   Record(std::move(step));
+}
+
+void Document::SetReadingOrder(int page, ReadingOrder order) {
+  if (page < 0 || page >= pageCount() || pages_[page].order == order) return;
+  Step step;
+  step.kind = Step::Kind::kOrder;
+  step.page = page;
+  step.ordersChange = true;
+  step.order = std::exchange(pages_[page].order, std::move(order));
+  Record(std::move(step));
+}
+
+std::vector<int> Document::RegionsInOrder(int page) const {
+  if (page < 0 || page >= pageCount()) return {};
+  return RegionsInReadingOrder(pages_[page].order, pages_[page].regions.size());
+}
+
+void Document::ChangeOrder(Step* step, const std::function<void(ReadingOrder*)>& change) {
+  ReadingOrder& order = pages_[step->page].order;
+  if (order.empty()) return;
+  step->ordersChange = true;
+  step->order = order;
+  change(&order);
 }
 
 void Document::MoveRegion(int page, int position, int toPage, Region region) {
@@ -145,12 +180,18 @@ void Document::MoveRegion(int page, int position, int toPage, Region region) {
   step.toPage = toPage;
   step.toPosition = static_cast<int>(pages_[toPage].regions.size());
   step.region = std::move(region);
+  // The orders after the move wait in the step, which Apply swaps in.
+  step.ordersChange = true;
+  step.order = pages_[page].order;
+  RemoveFromReadingOrder(&step.order, position);
+  step.toOrder = pages_[toPage].order;
+  AppendToReadingOrder(&step.toOrder, step.toPosition);
   Apply(step, true);
   Record(std::move(step));
 }
 
 void Document::LoadRegions(int page, std::vector<Region> regions, AnnotationFile file,
-                           const std::string& canonicalPath) {
+                           const std::string& canonicalPath, const ReadingOrder& order) {
   if (page < 0 || page >= pageCount()) return;
   Page& target = pages_[page];
   const bool wasSaved = !changed(page);
@@ -163,6 +204,10 @@ void Document::LoadRegions(int page, std::vector<Region> regions, AnnotationFile
   step.file = target.file;
   step.loadedFiles = target.loadedFiles;
   const std::size_t from = target.regions.size();
+  step.ordersChange = true;
+  step.order = target.order;
+  target.order = MergedReadingOrder(target.order, static_cast<int>(from), order,
+                                    static_cast<int>(regions.size()));
   target.regions.insert(target.regions.end(), std::make_move_iterator(regions.begin()),
                         std::make_move_iterator(regions.end()));
   NumberRegionsFrom(target.regions, from);
@@ -257,6 +302,8 @@ void Document::Apply(Step& step, bool forward) {
         regions.erase(regions.begin() + step.position, regions.end());
       }
       break;
+    case Step::Kind::kOrder:
+      break;
     case Step::Kind::kLoad:
       std::swap(regions, step.regions);
       std::swap(page.file, step.file);
@@ -266,6 +313,10 @@ void Document::Apply(Step& step, bool forward) {
         saved_[step.page] = forward ? step.savedAfter : step.savedBefore;
       }
       break;
+  }
+  if (step.ordersChange) {
+    std::swap(page.order, step.order);
+    if (step.kind == Step::Kind::kMove) std::swap(pages_[step.toPage].order, step.toOrder);
   }
   Changed();
 }
@@ -306,6 +357,15 @@ std::uint64_t Document::Fingerprint(int page) const {
 
 std::uint64_t Document::WorkOutFingerprint(int page) const {
   std::uint64_t hash = 14695981039346656037ULL;
+  // The reading order, as a save writes it.
+  for (const ReadingOrderGroup& group : pages_[page].order.groups) {
+    Mix(&hash, group.ordered ? 1 : 2);
+    Mix(&hash, group.members.size());
+    for (const ReadingOrderMember& member : group.members) {
+      Mix(&hash, member.group ? ~static_cast<std::uint64_t>(member.index)
+                              : static_cast<std::uint64_t>(member.index));
+    }
+  }
   for (const Region& region : pages_[page].regions) {
     Mix(&hash, region.regionType.size());
     for (unsigned char c : region.regionType) Mix(&hash, c);

@@ -8,12 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
+#include "model/reading_order.h"
 #include "model/records.h"
 
 namespace veld {
@@ -51,6 +53,11 @@ struct Page {
   PageImage image;
   // In the image's own pixels; the id of each is its position ("0", ...).
   std::vector<Region> regions;
+  // The order the regions are read in, by their positions; empty while the
+  // page has none of its own (the regions' order is then the order). Kept
+  // by every edit: a new region goes at the end of its top level, a deleted
+  // one leaves it with the groups it leaves empty.
+  ReadingOrder order;
   AnnotationFile file;
   // The canonical paths of the annotation files whose regions were loaded
   // onto this page: a file is put on its page once.
@@ -110,12 +117,19 @@ class Document {
   // Moves the region at `position` of `page` to the end of page `toPage`
   // as `region` (a box marked anew on another page), as one step.
   void MoveRegion(int page, int position, int toPage, Region region);
+  // Gives the page the reading order `order` (of its regions' positions),
+  // as one step; nothing when it is the order it has.
+  void SetReadingOrder(int page, ReadingOrder order);
+  // The positions of the page's regions in reading order (see
+  // RegionsInReadingOrder); empty for a page that is none.
+  std::vector<int> RegionsInOrder(int page) const;
+
   // Appends `regions` (an annotation file's, in the page's pixels) to the
-  // page's, as one step. `canonicalPath` joins the page's loadedFiles and
+  // page's, as one step, with `order` the file's reading order of them. `canonicalPath` joins the page's loadedFiles and
   // `file` becomes the page's file when it has none. A page that had no
   // regions has nothing unsaved after it: the file holds them all.
   void LoadRegions(int page, std::vector<Region> regions, AnnotationFile file,
-                   const std::string& canonicalPath);
+                   const std::string& canonicalPath, const ReadingOrder& order = {});
 
   // Makes `file` the page's file, the one a save in place writes, without
   // marking anything saved: a job names each page's file beside its image
@@ -148,7 +162,7 @@ class Document {
 
  private:
   struct Step {
-    enum class Kind { kAdd, kChange, kErase, kLoad, kMove, kAddMany };
+    enum class Kind { kAdd, kChange, kErase, kLoad, kMove, kAddMany, kOrder };
     Kind kind = Kind::kAdd;
     int page = 0;
     int position = 0;
@@ -161,9 +175,16 @@ class Document {
     std::vector<std::string> loadedFiles;  // a load's loaded files, swapped
     std::uint64_t savedBefore = 0, savedAfter = 0;  // a load's saved state
     std::uint64_t saves = 0;        // the page's saves when the load was made
+    // The reading orders of `page` and `toPage` the step swaps with theirs
+    // (the other one than the page has now); empty when they stay.
+    ReadingOrder order, toOrder;
+    bool ordersChange = false;
   };
 
   bool Fits(int page, int position) const;
+  // Changes the reading order of the step's page with `change`, keeping the
+  // order before in the step; nothing for a page without an order of its own.
+  void ChangeOrder(Step* step, const std::function<void(ReadingOrder*)>& change);
   void Record(Step step);
   void Apply(Step& step, bool forward);
   void Changed() { ++revision_; }

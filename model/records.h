@@ -13,6 +13,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "model/reading_order.h"
+
 namespace veld {
 
 // The regionID that stands for "no region".
@@ -76,6 +78,13 @@ struct ImageAnnotation {
   std::vector<Region> regions;
   std::string imageHeight;    // decimal text
   std::string imageWidth;     // decimal text
+  // The order the regions are read in, by their positions in `regions`;
+  // empty for the order of the list (a file that states none).
+  ReadingOrder readingOrder = {};
+  // How many regions `regions` held when readingOrder was made for it: an
+  // order of another list (regions added or taken out without it) is not
+  // the order of these, and a writer keeps the file's.
+  std::size_t readingOrderRegions = 0;
 };
 
 // The opened images in opening order and their tiled canvas. The four lists

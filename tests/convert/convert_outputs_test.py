@@ -82,7 +82,7 @@ tmp = tempfile.mkdtemp()
 
 # --- An image name that JSON cannot hold: that file is reported by name, the
 # others are written, the exit is 1. A region type that is not UTF-8 is no
-# type of the seventeen and is left out.
+# name any category can have and is left out.
 folder = os.path.join(tmp, "utf8")
 good = [write(os.path.join(folder, "good%d.xml" % i), own_file(b"good%d.jpg" % i)) for i in (1, 2)]
 for what, name in [("a Latin-1 byte", b"Seite\xfc.jpg"), ("an overlong form", b"a\xc0\xaf.jpg"),
@@ -103,7 +103,7 @@ typed = write(os.path.join(folder, "typed.xml"),
               own_file(b"t.jpg", [(b"para\xffgraph", "1,1,5,1,5,5"), ("title", "1,1,5,1,5,5")]))
 result = run("--to", "coco", "--output", os.path.join(folder, "typed.json"), typed)
 check(result.returncode == 0, "a region type that is not UTF-8: exit 0: %s" % result.stderr)
-check(b"1 regions left out (not of the seventeen types" in result.stdout,
+check(b"1 regions left out (without points, of a type that is not UTF-8" in result.stdout,
       "a region type that is not UTF-8 is left out: %s" % result.stdout)
 check(len(load_json(os.path.join(folder, "typed.json")).get("annotations", [])) == 1,
       "the other region is written")

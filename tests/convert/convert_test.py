@@ -131,8 +131,19 @@ inputs = polygon_files + pages
 result = run("--to", "coco", "--output", coco_file, *inputs)
 check(result.returncode == 0, "coco exits 0: " + result.stderr)
 coco = json.load(open(coco_file))
-check([c["id"] for c in coco["categories"]] == list(range(1, 18)), "category ids 1-17")
-check([c["name"] for c in coco["categories"]] == TYPES, "categories in table order")
+check([c["id"] for c in coco["categories"]] == list(range(1, len(coco["categories"]) + 1)),
+      "category ids from 1")
+check([c["name"] for c in coco["categories"]][:17] == TYPES, "the types first, in table order")
+check([c["name"] for c in coco["categories"]][17:23] ==
+      ["separator", "noise", "advert", "map", "custom", "unknown"],
+      "then the kinds files bring")
+rest = [c["name"] for c in coco["categories"]][23:]
+first_seen = []
+for entry in coco["annotations"]:
+    if entry["category_id"] > 23 and entry["category_id"] not in first_seen:
+        first_seen.append(entry["category_id"])
+check(first_seen == list(range(24, 24 + len(rest))),
+      "then the other kinds in the order they first appear: %s" % first_seen)
 check([i["id"] for i in coco["images"]] == list(range(1, len(inputs) + 1)), "one image a file")
 for image, source in zip(coco["images"], inputs):
     root = ET.parse(source).getroot()
@@ -155,8 +166,9 @@ got = {(a["image_id"], tuple(a["segmentation"][0])): a for a in pages_json}
 for number, element, points in expected:
     flat = tuple(v for p in points for v in p)
     a = got.get((number, flat))
+    check(a is not None, "region %s of image %d is in the COCO file" % (element, number))
     if a is None:
-        continue  # a type outside the seventeen (separator, noise, ...)
+        continue
     xs, ys = [p[0] for p in points], [p[1] for p in points]
     check(a["bbox"] == [min(xs), min(ys), max(xs) - min(xs), max(ys) - min(ys)], "bbox")
     area = abs(sum(points[i][0] * points[(i + 1) % len(points)][1] -
@@ -168,7 +180,7 @@ check(len(got) == len(pages_json), "no two annotations with one polygon")
 ids = [a["id"] for a in coco["annotations"]]
 check(ids == list(range(1, len(ids) + 1)), "annotation ids")
 for a in coco["annotations"]:
-    check(1 <= a["category_id"] <= 17, "category of annotation %d" % a["id"])
+    check(1 <= a["category_id"] <= len(coco["categories"]), "category of annotation %d" % a["id"])
 
 # A bad file among good ones: reported, the batch goes on, the exit is 1.
 bad = os.path.join(tmp, "bad.xml")

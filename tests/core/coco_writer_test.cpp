@@ -103,22 +103,24 @@ TEST(CocoSet, CountsWhatBecameOfEachRegionOfAnImage) {
   CocoRegionCounts counts;
   const std::vector<Region> regions = {
       Paragraph(Box(1, 1, 10, 10)),
-      Region("separator", "1", Box(1, 1, 10, 10)),  // not one of the seventeen
+      Region("separator", "1", Box(1, 1, 10, 10)),  // a kind of its own, id 18
       Paragraph(Box(-5, 1, 10, 10)),
       Region("title", "3", Box(200, 1, 210, 10)),
       Region("caption", "4", {}),
       Region("title", "5", Box(90, 40, 110, 60)),
   };
   ASSERT_TRUE(set.Add(Image100x50(regions), &counts).ok());
-  EXPECT_EQ(counts.leftOut, 2);
+  EXPECT_EQ(counts.leftOut, 1);
   EXPECT_EQ(counts.clipped, 2);
   EXPECT_EQ(counts.outside, 1);
   const Json coco = Json::parse(set.Text());
-  ASSERT_EQ(coco["annotations"].size(), 3u);
+  ASSERT_EQ(coco["annotations"].size(), 4u);
   EXPECT_EQ(coco["annotations"][0]["bbox"], Json({1, 1, 9, 9}));
-  EXPECT_EQ(coco["annotations"][1]["bbox"], Json({0, 1, 10, 9}));
-  EXPECT_EQ(coco["annotations"][2]["bbox"], Json({90, 40, 10, 10}));
-  EXPECT_EQ(coco["annotations"][2]["category_id"], 3);
+  EXPECT_EQ(coco["annotations"][1]["bbox"], Json({1, 1, 9, 9}));
+  EXPECT_EQ(coco["annotations"][1]["category_id"], 18);
+  EXPECT_EQ(coco["annotations"][2]["bbox"], Json({0, 1, 10, 9}));
+  EXPECT_EQ(coco["annotations"][3]["bbox"], Json({90, 40, 10, 10}));
+  EXPECT_EQ(coco["annotations"][3]["category_id"], 3);
 }
 
 // An image name that is not well-formed UTF-8 cannot go into JSON: that one

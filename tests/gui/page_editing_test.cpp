@@ -195,6 +195,13 @@ TEST_F(PageEditingTest, AnOcrFileEditedInTheWindowIsTheSameDocumentButForTheEdit
                          "\n        " + chart + id + "\"><pc:Coords points=\"" +
                              PagePoints(InPage(400, 600), InPage(520, 690)) +
                              "\"></pc:Coords></pc:ChartRegion>\n    </pc:Page>");
+  // And it ends the reading order's top level, after the largest index there.
+  expected = ReplaceOnce(
+      expected,
+      "regionRef=\"region0011\"></pc:RegionRefIndexed>\n            </pc:OrderedGroup>",
+      "regionRef=\"region0011\"></pc:RegionRefIndexed>\n                "
+      "<pc:RegionRefIndexed index=\"12\" regionRef=\"" + id +
+          "\"></pc:RegionRefIndexed>\n            </pc:OrderedGroup>");
   EXPECT_EQ(saved, expected);
   EXPECT_NE(testing::XPathValue(file_, "string(//*[local-name()='LastChange'])"),
             "2024-10-01T14:01:39.188156")
