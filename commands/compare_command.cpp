@@ -1,11 +1,14 @@
 #include "commands/compare_command.h"
 
 #include <charconv>
+#include <map>
 
 #include "commands/compare_inputs.h"
 #include "commands/compare_report.h"
 #include "commands/convert_command.h"
 #include "formats/annotation_writer.h"
+#include "formats/coco_categories.h"
+#include "model/doclaynet_types.h"
 #include "model/file_identity.h"
 #include "scoring/agreement.h"
 
@@ -15,6 +18,7 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: veld compare REFERENCE OTHER [--json OUT] [--iou T] [--ignore-type]\n"
+    "                    [--types doclaynet]\n"
     "  REFERENCE, OTHER: a folder of annotation files, one annotation file, or\n"
     "  a text file that lists annotation files, one a line\n";
 
@@ -36,6 +40,10 @@ constexpr const char kOptions[] =
     "                 (0 < T <= 1; 0.5 when not given)\n"
     "  --ignore-type  match regions of any types; a pair of two types is a\n"
     "                 match and is listed as retyped\n"
+    "  --types doclaynet\n"
+    "                 compare in DocLayNet's 11 classes: both sides' types\n"
+    "                 mapped onto them first, kinds without a class (separators,\n"
+    "                 noise, ...) left out and counted\n"
     "  -h, --help     print this help and end\n"
     "\n"
     "Exit status: 0 when it compared, 1 when a file could not be read (it\n"
@@ -72,6 +80,24 @@ Status CheckOutput(const std::string& output, const std::vector<std::string>& in
   return Status::Ok();
 }
 
+// `regions` with each type turned into its DocLayNet class's name (by the
+// one mapping table, DocLayNetClassOf); those of a kind without a class
+// are left out and counted by kind in `*outside`.
+void InDocLayNetClasses(std::vector<ScoredRegion>* regions, std::map<std::string, int>* outside) {
+  std::vector<ScoredRegion> kept;
+  kept.reserve(regions->size());
+  for (ScoredRegion& region : *regions) {
+    const DocLayNetClass* mapped = DocLayNetClassOf(region.type);
+    if (mapped == nullptr) {
+      ++(*outside)[region.type];
+      continue;
+    }
+    region.type = mapped->name;
+    kept.push_back(std::move(region));
+  }
+  *regions = std::move(kept);
+}
+
 }  // namespace
 
 int RunCompare(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -84,6 +110,7 @@ int RunCompare(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   }
   std::string json;
   ScoreOptions options;
+  bool doclaynet = false;
   std::vector<std::string> sides;
   bool optionsEnd = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -102,19 +129,34 @@ int RunCompare(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
       }
     } else if (arg == "--ignore-type") {
       options.ignoreType = true;
+    } else if (arg == "--types") {
+      if (i + 1 >= args.size()) return Usage(err, "--types needs a value");
+      if (args[++i] != "doclaynet") {
+        return Usage(err, "--types takes doclaynet, not \"" + args[i] + "\"");
+      }
+      doclaynet = true;
     } else {
       return Usage(err, "unknown option " + arg);
     }
   }
   if (sides.size() != 2) return Usage(err, "give a REFERENCE and an OTHER");
 
-  const ComparedInputs inputs = ReadComparison(sides[0], sides[1]);
+  ComparedInputs inputs = ReadComparison(sides[0], sides[1]);
   for (const std::string& problem : inputs.problems) {
     std::fprintf(err, "veld compare: %s\n", problem.c_str());
   }
   if (!inputs.status.ok()) {
     std::fprintf(err, "veld compare: %s\n", inputs.status.reason().c_str());
     return 1;
+  }
+  // Both sides in DocLayNet's classes first: kinds that have none are left
+  // out, and said in one line.
+  std::map<std::string, int> outsideTheClasses;
+  if (doclaynet) {
+    for (ComparedPage& page : inputs.pages) {
+      InDocLayNetClasses(&page.reference, &outsideTheClasses);
+      InDocLayNetClasses(&page.other, &outsideTheClasses);
+    }
   }
   const Agreement agreement = ScorePages(inputs.pages, options);
   if (!json.empty()) {
@@ -145,6 +187,12 @@ int RunCompare(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                extra, retyped);
   if (inputs.leftOut > 0) {
     std::fprintf(out, "%d regions left out (fewer than two distinct points).\n", inputs.leftOut);
+  }
+  if (!outsideTheClasses.empty()) {
+    int count = 0;
+    for (const auto& kind : outsideTheClasses) count += kind.second;
+    std::fprintf(out, "%d regions left out: %s\n", count,
+                 DescribeKindsLeftOut(outsideTheClasses).c_str());
   }
   if (!inputs.problems.empty()) {
     std::fprintf(err, "veld compare: %zu files could not be read; they count as absent.\n",

@@ -270,6 +270,33 @@ with tempfile.TemporaryDirectory() as tmp:
     result = run("--help")
     check(result.returncode == 0 and "--ignore-type" in result.stdout, "--help")
 
+    # In DocLayNet's classes: a paragraph and a note in the margin are both
+    # Text, so they match; a title against a sub-title are Title and
+    # Section-header, a retype; separators have no class and are counted.
+    dl_ref, dl_oth = os.path.join(tmp, "dl-ref"), os.path.join(tmp, "dl-oth")
+    os.makedirs(dl_ref)
+    os.makedirs(dl_oth)
+    write(os.path.join(dl_ref, "d.xml"), own_file("d.jpg", [
+        ("paragraph", corners((100, 100, 400, 300))), ("title", corners((100, 20, 400, 80))),
+        ("separator", corners((100, 90, 400, 95)))]))
+    write(os.path.join(dl_oth, "d.xml"), own_file("d.jpg", [
+        ("textonmargin", corners((100, 100, 400, 300))),
+        ("subtitle", corners((100, 20, 400, 80))), ("separator", corners((100, 90, 400, 95))),
+        ("separator", corners((100, 310, 400, 315)))]))
+    figures = os.path.join(tmp, "dl.json")
+    result = run(dl_ref, dl_oth, "--types", "doclaynet", "--json", figures)
+    check(result.returncode == 0, "--types doclaynet compares: %s" % result.stderr)
+    got = json.load(open(figures)) if os.path.exists(figures) else {"per_type": {}}
+    check(got["per_type"].get("Text", {}).get("tp_50") == 1,
+          "a paragraph and a note in the margin are both Text: %s" % got["per_type"])
+    check(set(got["per_type"]) <= {"Text", "Title", "Section-header"},
+          "only DocLayNet's classes are compared: %s" % sorted(got["per_type"]))
+    check("3 regions left out: 3 separator" in result.stdout,
+          "the kinds without a class are counted: %s" % result.stdout)
+    result = run(dl_ref, dl_oth, "--types", "seventeen")
+    check(result.returncode == 2 and "usage: veld compare" in result.stderr,
+          "--types takes only doclaynet")
+
 if failures:
     print("%d failures" % len(failures))
     sys.exit(1)
