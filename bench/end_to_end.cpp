@@ -99,15 +99,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s VELD FLOOR BARE_DECODE [ROUNDS]\n", argv[0]);
     return 2;
   }
-  // Absolute: the programs are started in another folder.
-  auto absolute = [](const char* path) {
-    char* resolved = realpath(path, nullptr);
-    if (resolved == nullptr) throw std::runtime_error(std::string("no such program: ") + path);
-    std::string whole = resolved;
-    std::free(resolved);
-    return whole;
-  };
-  const std::string veld = absolute(argv[1]), floor = absolute(argv[2]), bare = absolute(argv[3]);
+  const std::string veld = ProgramPath(argv[1]), floor = ProgramPath(argv[2]), bare = ProgramPath(argv[3]);
   const int rounds = argc > 4 ? std::atoi(argv[4]) : 7;
   const auto& pages = PagePaths();
   const std::string regionFiles[2] = {RegionFileOfFirstPage(100), RegionFileOfFirstPage(10000)};

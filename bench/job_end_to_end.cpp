@@ -120,14 +120,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s VELD BARE_DECODE [ROUNDS]\n", argv[0]);
     return 2;
   }
-  auto absolute = [](const char* path) {
-    char* resolved = realpath(path, nullptr);
-    if (resolved == nullptr) throw std::runtime_error(std::string("no such program: ") + path);
-    std::string whole = resolved;
-    std::free(resolved);
-    return whole;
-  };
-  const std::string veld = absolute(argv[1]), bare = absolute(argv[2]);
+  const std::string veld = ProgramPath(argv[1]), bare = ProgramPath(argv[2]);
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
   const int sizes[2] = {40, 200};
   std::map<int, std::string> folders;

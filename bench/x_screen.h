@@ -399,6 +399,16 @@ inline std::string List(const std::vector<double>& values) {
   return text.str();
 }
 
+// The absolute path of the program `path`: the programs are started in
+// another folder. Throws when there is none.
+inline std::string ProgramPath(const char* path) {
+  char* resolved = realpath(path, nullptr);
+  if (resolved == nullptr) throw std::runtime_error(std::string("no such program: ") + path);
+  std::string whole = resolved;
+  std::free(resolved);
+  return whole;
+}
+
 // Runs `body` as a benchmark's main: a failure is printed under `name`, and
 // every program it started and did not stop is stopped, so that none is
 // left behind on the X server.

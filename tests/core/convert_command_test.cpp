@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/annotation_writer.h"
+#include "support/printed_command.h"
 #include "support/temp_dir.h"
 
 namespace veld {
@@ -25,27 +26,9 @@ using testing::NamesIn;
 using testing::TempDir;
 
 // What a run printed.
-struct Printed {
-  int exit = -1;
-  std::string out, err;
-};
+using testing::Printed;
 
-Printed Convert(const std::vector<std::string>& args) {
-  Printed printed;
-  char* out = nullptr;
-  char* err = nullptr;
-  std::size_t outSize = 0, errSize = 0;
-  std::FILE* outStream = open_memstream(&out, &outSize);
-  std::FILE* errStream = open_memstream(&err, &errSize);
-  printed.exit = RunConvert(args, outStream, errStream);
-  std::fclose(outStream);
-  std::fclose(errStream);
-  printed.out.assign(out, outSize);
-  printed.err.assign(err, errSize);
-  std::free(out);
-  std::free(err);
-  return printed;
-}
+Printed Convert(const std::vector<std::string>& args) { return testing::RunPrinting(RunConvert, args); }
 
 std::string OwnFile(int number) {
   return "<annotation><imageName>page" + std::to_string(number) +

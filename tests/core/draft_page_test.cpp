@@ -13,6 +13,7 @@
 #include "drafting/draft_page.h"
 #include "formats/format_table.h"
 #include "model/box_iou.h"
+#include "support/printed_command.h"
 #include "support/crafted_images.h"
 #include "support/temp_dir.h"
 
@@ -105,27 +106,9 @@ TEST(LayoutEngine, NamesTheTraineddataThatIsMissing) {
 }
 
 // What a run printed.
-struct Printed {
-  int exit = -1;
-  std::string out, err;
-};
+using testing::Printed;
 
-Printed Draft(const std::vector<std::string>& args) {
-  Printed printed;
-  char* out = nullptr;
-  char* err = nullptr;
-  std::size_t outSize = 0, errSize = 0;
-  std::FILE* outStream = open_memstream(&out, &outSize);
-  std::FILE* errStream = open_memstream(&err, &errSize);
-  printed.exit = RunDraft(args, outStream, errStream);
-  std::fclose(outStream);
-  std::fclose(errStream);
-  printed.out.assign(out, outSize);
-  printed.err.assign(err, errSize);
-  std::free(out);
-  std::free(err);
-  return printed;
-}
+Printed Draft(const std::vector<std::string>& args) { return testing::RunPrinting(RunDraft, args); }
 
 TEST(RunDraft, WritesAFileForEachPageAndNamesThePagesThatFailed) {
   TempDir dir;
