@@ -111,12 +111,15 @@ shot
 point 100 100
 xdotool click 1
 wait_title 'middle click: new type'
+# Each edit's news, or autosave's, which may come over it a moment after:
+# where the box went is checked in the file below.
+edited() { wait_title " - ($1|autosaved p1\\.jpg at [0-9:]+) - "; }
 drag 160 160 190 205
-wait_title ' - resized - '
+edited 'resized'
 key Right
-wait_title ' - moved 1 px - '
+edited 'moved 1 px'
 drag 100 100 120 110
-wait_title ' - moved - '
+edited 'moved'
 left=$(($(img 40) + 1 + $(px 20))) top=$(($(img 40) + $(px 10)))
 right=$(($(img 160) + $(px 30) + 1 + $(px 20))) bottom=$(($(img 160) + $(px 45) + $(px 10)))
 one_region() { [ -f "$1" ] && [ "$(grep -c '<regionCoordinate>' "$1")" -eq "$2" ]; }
