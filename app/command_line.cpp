@@ -149,7 +149,8 @@ std::string UsageText() {
          "                 with '-'\n"
          "\n"
          "Remembered between runs: the folder each kind of file dialog used last\n"
-         "(~/.config/veld/veld.conf, which also holds autosave=false when set).\n" +
+         "(~/.config/veld/veld.conf, which also holds autosave=false, and\n"
+         "snap=true to snap every box to its ink as it is marked or dragged).\n" +
          AboutLines();
 }
 

@@ -24,6 +24,7 @@
 #include "app/cabout_dlg.h"
 #include "app/image_edit_keys.h"
 #include "app/select_type.h"
+#include "app/snap_setting.h"
 #include "commands/load_annotations.h"
 #include "commands/open_job.h"
 #include "commands/open_image.h"
@@ -125,6 +126,7 @@ CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
   ui_.setupUi(this);
   imageWindow_.SetAnchor(this);
   typeChooser_.KeepClear([this] { return MarkedBoxOnScreen(); });
+  marker_.SetSnapEdits(SnapSettingOn());
   connect(ui_.openImageFileButton, &QPushButton::clicked, this,
           &CVELDDlg::OnOpenImageFile);
   connect(ui_.openXmlButton, &QPushButton::clicked, this, &CVELDDlg::OnOpenXml);

@@ -109,6 +109,9 @@ void RegionMarker::OnMouse(int event, int x, int y) {
     state_ = kIdle;
   }
   const cv::Point at = ToSurface(x, y);
+  // A press on a region of a group may move them all; elsewhere it ends the
+  // group and is a click as in the idle state.
+  if (event == kLeftButtonDown && !order_.shown() && OnGroupPress(cv::Point(x, y))) return;
   const int before = state_;
   press_ = Press();
   if (OnOrderClick(event, at)) return;
@@ -155,7 +158,12 @@ void RegionMarker::OnSelected(int event, cv::Point at) {
     Redraw(Marker::kNone);
   } else if (event == kMiddleButtonDown) {
     const cv::Rect box = BoxOnSurface(selected_);
+    const bool group = GroupIsCurrent();
     const bool confirmed = ChooseType();
+    if (group && confirmed && GroupIsCurrent()) {
+      RetypeGroup(ChosenTypeName());
+      return;
+    }
     state_ = kIdle;
     // Cancelled, or the regions changed while the dialog was open, or kept
     // from dropping what their file holds.
@@ -212,6 +220,7 @@ void RegionMarker::ForgetMark() {
 bool RegionMarker::DeleteSelection() {
   FollowPages();
   if (choosing_ || document_.empty() || state_ != kSelected) return false;
+  if (GroupIsCurrent()) return DeleteGroup();
   state_ = kIdle;
   const bool current = SelectionIsCurrent();
   if (current) document_.EraseRegion(selected_.page, selected_.position);
@@ -272,6 +281,8 @@ bool RegionMarker::MayRetypeSelection(const std::string& type) {
 }
 
 void RegionMarker::Select(RegionRef ref) {
+  group_.clear();
+  groupPoints_.clear();
   state_ = kSelected;
   selected_ = ref;
   selectedPoints_ = document_.page(ref.page).regions[ref.position].regionPoints;
@@ -331,7 +342,8 @@ cv::Mat RegionMarker::Picture() {
 
 std::string RegionMarker::Title() {
   std::string title =
-      ImageWindowTitle(document_, state_, view_ ? &*view_ : nullptr, Titled());
+      ImageWindowTitle(document_, GroupIsCurrent() ? kGroupHint : state_,
+                       view_ ? &*view_ : nullptr, Titled());
   if (overlay_ != nullptr) {
     const std::string part = overlay_->TitlePart(document_);
     if (!part.empty()) title += " - " + part;
@@ -420,6 +432,9 @@ void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const
         cv::rectangle(image, box, kBoxColour, 2, cv::LINE_8, 0);
         cv::circle(image, at, 1, kCornerDotColour, 2, cv::LINE_8, 0);
         break;
+      case Marker::kGroup:
+        DrawGroup(image, at);
+        break;
     }
     return;
   }
@@ -438,6 +453,9 @@ void RegionMarker::DrawMarker(cv::Mat& image, Marker marker, cv::Point at, const
     case Marker::kLiveBox:
       cv::rectangle(image, BoxInView(*view_, box), kBoxColour, 2, cv::LINE_8, 0);
       cv::circle(image, view_->PixelCentreInView(at), 2, kCornerDotColour, 2, cv::LINE_8, 0);
+      break;
+    case Marker::kGroup:  // `at` is the shift of a drag, in image pixels
+      DrawGroup(image, at);
       break;
   }
 }
@@ -499,7 +517,7 @@ void RegionMarker::AddBox(std::string type, const std::vector<cv::Point>& corner
   int page = -1;
   Region region = BoxRegion(corners, &page);
   region.regionType = std::move(type);
-  document_.AddRegion(page, std::move(region));
+  document_.AddRegion(page, SnappedIfOn(page, std::move(region)));
 }
 
 void RegionMarker::RemarkBox(RegionRef ref, std::string type,
@@ -507,6 +525,7 @@ void RegionMarker::RemarkBox(RegionRef ref, std::string type,
   int page = -1;
   Region region = BoxRegion(corners, &page);
   region.regionType = std::move(type);
+  region = SnappedIfOn(page, std::move(region));
   if (page == ref.page) {
     document_.ChangeRegion(ref.page, ref.position, std::move(region));
     return;
@@ -521,6 +540,8 @@ void RegionMarker::EndAnyMark() {
   firstCorner_ = cv::Point(-1, -1);
   selected_ = RegionRef();
   selectedPoints_.clear();
+  group_.clear();
+  groupPoints_.clear();
   press_ = Press();
 }
 
@@ -683,6 +704,10 @@ void RegionMarker::RedrawKeepingMarker() {
   // or a selection stays, and so does its marker.
   switch (state_) {
     case kSelected:
+      if (GroupIsCurrent()) {
+        Redraw(Marker::kGroup, cv::Point(0, 0));
+        return;
+      }
       if (SelectionIsCurrent()) {
         Redraw(Marker::kSelection, cv::Point(), EditBox(selected_));
         return;
@@ -702,24 +727,11 @@ bool RegionMarker::SnapSelection() {
   if (choosing_ || document_.empty() || state_ != kSelected || !SelectionIsCurrent()) {
     return false;
   }
+  if (GroupIsCurrent()) return SnapGroup();
   const RegionRef ref = selected_;
-  const Page& page = document_.page(ref.page);
-  const Region& region = page.regions[ref.position];
+  const Region& region = document_.page(ref.page).regions[ref.position];
   cv::Rect box, ink;
-  // Ink is found in the page's own pixels, whatever scale a view shows; a
-  // page held in memory is told by its pixels, one read from its file by
-  // the file.
-  PagePixels whole;
-  if (!BoundingBox(region.regionPoints, &box) ||
-      !GetPagePixels(pixels_, page.image, ImageScale::kWhole, &whole).ok()) {
-    return false;
-  }
-  const int threshold = page.image.pixels.empty()
-                            ? inkThreshold_.Of(*whole.pixels, page.image.path)
-                            : inkThreshold_.Of(page.image.pixels);
-  if (!SnapToInk(*whole.pixels, box, threshold, &ink)) {
-    return false;
-  }
+  if (!BoundingBox(region.regionPoints, &box) || !InkBoxOf(ref.page, box, &ink)) return false;
   document_.ChangeRegion(ref.page, ref.position,
                          Region(region.regionType, region.regionID, BoxCorners(ink.tl(), ink.br())));
   // Undo and redo end a selection; a change made here keeps it on the region.

@@ -81,6 +81,10 @@ class RegionMarker {
   int state() const;
   cv::Point firstCorner() const;
   RegionRef selection() const;
+  // Every region selected: the selection alone, or after a paste or a
+  // duplicate of several regions all of them, on one page (the selection is
+  // the first of them). Empty when nothing is selected.
+  std::vector<RegionRef> SelectedRegions() const;
   int lastRegionType() const { return lastRegionType_; }
   // The selected region's marker rectangle on the surface; empty when
   // nothing is selected.
@@ -189,6 +193,11 @@ class RegionMarker {
   // stays selected. False when nothing is selected, a type choice is open,
   // or the box holds no ink (it then stays as it is).
   bool SnapSelection();
+  // Whether a box is snapped to its ink by itself as it is marked, re-marked,
+  // resized or moved by a drag, in the same step (the settings' `snap`).
+  // Off at the start. Nudges are not snapped: a one-pixel step would undo
+  // itself.
+  void SetSnapEdits(bool on) { snapEdits_ = on; }
 
   // Editing a box where it stands (region_marker_edits.cpp). Each change is
   // one step that undo takes back, goes through the document's edits, keeps
@@ -242,7 +251,7 @@ class RegionMarker {
   // it and gives it its place (ReadingOrderMode::Click). False for a click
   // the state machine takes.
   bool OnOrderClick(int event, cv::Point at);
-  enum class Marker { kNone, kCornerDot, kSelection, kRetype, kLiveBox };
+  enum class Marker { kNone, kCornerDot, kSelection, kRetype, kLiveBox, kGroup };
 
   void OnIdle(int event, cv::Point at);
   void OnSelected(int event, cv::Point at);
@@ -303,6 +312,41 @@ class RegionMarker {
   // Asks for the pages beside the one in view ahead, once after it changed.
   void PrefetchBeside();
 
+  // A selection of several regions (region_marker_group.cpp): pasted or
+  // duplicated together, they stay selected together until a click, Tab,
+  // Escape or any edit but theirs selects otherwise. Each key and drag that
+  // edits the selection edits all of them, as one step.
+  bool GroupIsCurrent() const;
+  // Selects the regions at `positions` of `page` together (at least two),
+  // and redraws with their markers.
+  void ShowGroup(int page, std::vector<int> positions);
+  // The box of image pixels that holds every region of the group.
+  cv::Rect GroupImageBox() const;
+  // A left press while a group is selected: inside one of its regions it
+  // may become a drag of them all; elsewhere the group ends and the press is
+  // taken as a click in the idle state. True when it was taken here.
+  bool OnGroupPress(cv::Point window);
+  // Moves every region of the group by `shift` image pixels, or with
+  // `key` kGrow or kShrink changes each one's side as KeyedBox does, as one
+  // step; snapped when `snap`. False when nothing changed.
+  bool EditGroup(cv::Point shift, cv::Point direction, BoxKey key, int step, bool snap,
+                 const std::string& news);
+  // The group's Delete, Ctrl+C, Ctrl+D, Alt+letter and S.
+  bool DeleteGroup();
+  void CopyGroup(std::vector<Region>* into) const;
+  bool DuplicateGroup();
+  bool RetypeGroup(const std::string& type);
+  bool SnapGroup();
+  // Draws each region of the group moved by `shift` image pixels.
+  void DrawGroup(cv::Mat& image, cv::Point shift);
+  // The box of ink inside `box` (image pixels) on page `page` at full
+  // resolution (SnapToInk, with the page's kept threshold). False when the
+  // page's pixels cannot be had or the box holds no ink.
+  bool InkBoxOf(int page, const cv::Rect& box, cv::Rect* ink);
+  // `region` (on page `page`) shrunk to its ink when snapping edits is on
+  // and the box holds ink; else as it is.
+  Region SnappedIfOn(int page, Region region);
+
   // The editing of boxes where they stand (region_marker_edits.cpp).
   // A left press that may become a drag of the selected box, after the
   // state machine has handled it as a click.
@@ -317,7 +361,8 @@ class RegionMarker {
   // Puts `box` (image pixels) in place of the selected region's box as one
   // step, its points following (PointsInBox); keeps it selected, redraws
   // and tells `news`. False when the box stays as it was.
-  bool ApplyBox(const cv::Rect& box, const std::string& news);
+  // Snapped to its ink first when `snap` and snapping edits is on.
+  bool ApplyBox(const cv::Rect& box, const std::string& news, bool snap = false);
   // Image pixels per window pixel on page `page`, along each axis.
   cv::Point2d ImagePerView(int page) const;
   // The box of image pixels `box` of page `page` in window pixels.
@@ -334,6 +379,10 @@ class RegionMarker {
   // Scrolls the page view to show the selected region, if it is not in sight.
   void ScrollToSelection();
   void Tell(std::string news);
+  // "1 region pasted", "3 regions moved": `n` regions and what was done.
+  static std::string Counted(int n, const std::string& what);
+  // How far from its region a duplicate lies, in pixels of the view.
+  static constexpr int kDuplicateOffset = 10;
   // Draws the selection rectangle `box` (window pixels) with its handles.
   static void DrawSelection(cv::Mat& image, const cv::Rect& box);
 
@@ -347,6 +396,9 @@ class RegionMarker {
     BoxPart part = BoxPart::kNone;
     RegionRef ref;
     cv::Rect box;            // the region's box when pressed, image pixels
+                             // (of the whole group when `group`)
+    bool group = false;      // a press on a region of a selected group
+    int member = -1;         // which region of the page it was on
   };
   Press press_;
   // What CopyRegions kept, in the image pixels of the page it came from.
@@ -368,6 +420,12 @@ class RegionMarker {
   // The selected region's points when it was selected: a selection whose
   // region has changed since (an undo, a load) names nothing any more.
   std::vector<cv::Point> selectedPoints_;
+  // A selection of several: the positions on the selection's page of every
+  // region selected (the selection's own first), and their points when
+  // selected. Empty for a selection of one.
+  std::vector<int> group_;
+  std::vector<std::vector<cv::Point>> groupPoints_;
+  bool snapEdits_ = false;
   int lastRegionType_ = -2;
   // The last type chosen when it is none of the seventeen (a type set's
   // own, "list-item"); empty otherwise.

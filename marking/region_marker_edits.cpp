@@ -20,16 +20,14 @@ namespace {
 // How far, in window pixels, a held left button moves before its press is
 // taken for a drag rather than a click: a hand that clicks trembles.
 constexpr int kDragStart = 3;
-// How far from its region a duplicate lies, in pixels of the view.
-constexpr int kDuplicateOffset = 10;
 // Half the side of a handle's square as drawn, in window pixels.
 constexpr int kHandleHalf = 3;
 
-std::string Counted(int n, const std::string& what) {
+}  // namespace
+
+std::string RegionMarker::Counted(int n, const std::string& what) {
   return std::to_string(n) + (n == 1 ? " region " : " regions ") + what;
 }
-
-}  // namespace
 
 void RegionMarker::DrawSelection(cv::Mat& image, const cv::Rect& box) {
   cv::rectangle(image, box, kSelectionColour, 3, cv::LINE_8, 0);
@@ -122,6 +120,10 @@ bool RegionMarker::OnPointerMoved() {
       state_ = kSelected;
       firstCorner_ = cv::Point(-1, -1);
     }
+    if (press_.group) {
+      Redraw(Marker::kGroup, DraggedImageBox().tl() - press_.box.tl());
+      return true;
+    }
     const cv::Rect box = DraggedImageBox();
     Redraw(Marker::kSelection, cv::Point(), view_ ? box : ImageBoxInWindow(press_.ref.page, box));
     return true;
@@ -145,19 +147,32 @@ void RegionMarker::OnLeftReleased() {
   if (!press.held) return;
   const cv::Rect box = press.dragging && !press.cancelled ? DraggedImageBox() : cv::Rect();
   press_ = Press();
+  if (press.group) {
+    if (!GroupIsCurrent()) return;
+    if (!press.dragging) {
+      // A click on one region of the group selects it alone.
+      ShowSelected(RegionRef{press.ref.page, press.member});
+    } else if (!press.cancelled &&
+               !EditGroup(box.tl() - press.box.tl(), {}, BoxKey::kMove, 0, true,
+                          Counted(static_cast<int>(group_.size()), "moved"))) {
+      ShowGroup(press.ref.page, group_);
+    }
+    return;
+  }
   if (!press.dragging || press.cancelled) return;
   if (!SelectionIsCurrent() || !(selected_ == press.ref)) return;
-  if (!ApplyBox(box, press.part == BoxPart::kInside ? "moved" : "resized")) {
+  if (!ApplyBox(box, press.part == BoxPart::kInside ? "moved" : "resized", true)) {
     ShowSelected(press.ref);
   }
 }
 
-bool RegionMarker::ApplyBox(const cv::Rect& box, const std::string& news) {
+bool RegionMarker::ApplyBox(const cv::Rect& box, const std::string& news, bool snap) {
   const RegionRef ref = selected_;
   const Region& region = document_.page(ref.page).regions[ref.position];
   cv::Rect old;
   if (!BoundingBox(region.regionPoints, &old) || box == old) return false;
   Region edited(region.regionType, region.regionID, PointsInBox(region.regionPoints, old, box));
+  if (snap) edited = SnappedIfOn(ref.page, std::move(edited));
   document_.ChangeRegion(ref.page, ref.position, std::move(edited));
   Tell(news);
   ShowSelected(ref);
@@ -175,15 +190,21 @@ bool RegionMarker::NudgeSelection(cv::Point direction, BoxKey key, int viewPixel
   FollowPages();
   if (choosing_ || document_.empty() || press_.dragging) return false;
   if (state_ != kSelected || !SelectionIsCurrent()) return false;
+  const cv::Point2d perView = ImagePerView(selected_.page);
+  const int step = NudgeStep(viewPixels * (direction.x != 0 ? perView.x : perView.y));
+  const cv::Size page = document_.page(selected_.page).image.size();
+  const char* verb = key == BoxKey::kMove ? "moved " : key == BoxKey::kGrow ? "grown " : "shrunk ";
+  const std::string news = verb + std::to_string(viewPixels) + " px";
+  if (GroupIsCurrent()) {
+    // Moved together, as far as the page lets the whole group go; sized each.
+    const cv::Rect all = GroupImageBox();
+    const cv::Point shift = KeyedBox(all, direction, BoxKey::kMove, step, page).tl() - all.tl();
+    return EditGroup(shift, direction, key, step, false, news);
+  }
   const Region& region = document_.page(selected_.page).regions[selected_.position];
   cv::Rect old;
   if (!BoundingBox(region.regionPoints, &old)) return false;
-  const cv::Point2d perView = ImagePerView(selected_.page);
-  const int step = NudgeStep(viewPixels * (direction.x != 0 ? perView.x : perView.y));
-  const cv::Rect box =
-      KeyedBox(old, direction, key, step, document_.page(selected_.page).image.size());
-  const char* verb = key == BoxKey::kMove ? "moved " : key == BoxKey::kGrow ? "grown " : "shrunk ";
-  return ApplyBox(box, verb + std::to_string(viewPixels) + " px");
+  return ApplyBox(KeyedBox(old, direction, key, step, page), news);
 }
 
 void RegionMarker::ScrollToSelection() {
@@ -221,7 +242,9 @@ int RegionMarker::CopyRegions() {
   FollowPages();
   if (choosing_ || document_.empty()) return 0;
   std::vector<Region> from;
-  if (state_ == kSelected && SelectionIsCurrent()) {
+  if (GroupIsCurrent()) {
+    CopyGroup(&from);
+  } else if (state_ == kSelected && SelectionIsCurrent()) {
     from.push_back(document_.page(selected_.page).regions[selected_.position]);
   } else if (PageInView() >= 0) {
     from = document_.page(PageInView()).regions;
@@ -256,7 +279,9 @@ int RegionMarker::PasteRegions() {
   if (n == 1) {
     ShowSelected(RegionRef{page, first});
   } else {
-    Redraw(Marker::kNone);
+    std::vector<int> positions(n);
+    for (int i = 0; i < n; ++i) positions[i] = first + i;
+    ShowGroup(page, std::move(positions));
   }
   return n;
 }
@@ -265,6 +290,7 @@ bool RegionMarker::DuplicateSelection() {
   FollowPages();
   if (choosing_ || document_.empty() || press_.dragging) return false;
   if (state_ != kSelected || !SelectionIsCurrent()) return false;
+  if (GroupIsCurrent()) return DuplicateGroup();
   const RegionRef ref = selected_;
   const Page& page = document_.page(ref.page);
   const cv::Point2d perView = ImagePerView(ref.page);
@@ -287,6 +313,11 @@ bool RegionMarker::RetypeSelection(int typeNumber) {
   if (typeNumber < 1 || typeNumber > kRegionTypeCount) return false;
   const RegionRef ref = selected_;
   const std::string type = RegionTypeName(typeNumber);
+  if (GroupIsCurrent()) {
+    if (!RetypeGroup(type)) return false;
+    lastRegionType_ = typeNumber;
+    return true;
+  }
   if (!MayRetypeSelection(type)) {
     // Kept from dropping what its file holds; the regions may have changed.
     if (SelectionIsCurrent()) {
@@ -309,7 +340,9 @@ bool RegionMarker::CancelInnermost() {
   if (choosing_ || document_.empty()) return false;
   if (press_.held && press_.dragging && !press_.cancelled) {
     press_.cancelled = true;
-    if (SelectionIsCurrent()) {
+    if (press_.group && GroupIsCurrent()) {
+      ShowGroup(press_.ref.page, group_);
+    } else if (SelectionIsCurrent()) {
       ShowSelected(press_.ref);
     } else {
       EndAnyMark();
@@ -332,6 +365,17 @@ BoxPart RegionMarker::PartUnderPointer() {
   FollowPages();
   if (press_.held && press_.dragging && !press_.cancelled) return press_.part;
   if (choosing_ || document_.empty() || state_ != kSelected || !SelectionIsCurrent()) {
+    return BoxPart::kNone;
+  }
+  if (GroupIsCurrent()) {
+    // A group is moved whole from inside any of its regions.
+    for (int at : group_) {
+      cv::Rect box;
+      if (!BoundingBox(document_.page(selected_.page).regions[at].regionPoints, &box)) continue;
+      if (BoxPartAt(ImageBoxInWindow(selected_.page, box), pointer_, 0) != BoxPart::kNone) {
+        return BoxPart::kInside;
+      }
+    }
     return BoxPart::kNone;
   }
   return BoxPartAt(SelectedBoxInWindow(), pointer_);

@@ -15,6 +15,9 @@ std::string NextClickHint(int clickState) {
       return "left click: first corner of the new box; middle click: new type; "
              "right click on a region or Delete: delete";
     case kRemarkPending: return "left click: second corner of the new box; Esc: cancel";
+    case kGroupHint:
+      return "drag one or the arrow keys: move them all; left click on one: select it alone; "
+             "Delete: delete them";
     default: return "right click: first corner of a new box; left click on a region: select";
   }
 }

@@ -34,8 +34,11 @@ std::string ImageWindowTitle(const Document& document, int clickState,
                              const TitleOptions& options = TitleOptions());
 
 // What the next click does in click state `clickState`, e.g. "right
-// click: second corner".
+// click: second corner"; kGroupHint for several regions selected together.
 std::string NextClickHint(int clickState);
+// The click state the title tells of while several regions are selected
+// together: no state of the machine (it is kSelected), a hint of its own.
+inline constexpr int kGroupHint = 100;
 
 }  // namespace veld
 

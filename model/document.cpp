@@ -1,5 +1,6 @@
 #include "model/document.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -106,15 +107,46 @@ void Document::ChangeRegion(int page, int position, Region region) {
   if (!Fits(page, position)) return;
   Region& old = pages_[page].regions[position];
   if (old.regionType == region.regionType && old.regionPoints == region.regionPoints) return;
-  // Its place in a page-content file stays, so that a save there moves that
-  // element instead of adding another.
-  region.pageSource = old.pageSource;
-  region.regionID = old.regionID;
+  KeepPlaceOf(old, &region);
   Step step;
   step.kind = Step::Kind::kChange;
   step.page = page;
   step.position = position;
   step.region = std::exchange(old, std::move(region));
+  Record(std::move(step));
+}
+
+void Document::KeepPlaceOf(const Region& old, Region* region) {
+  region->pageSource = old.pageSource;
+  region->regionID = old.regionID;
+}
+
+bool Document::FitsAll(int page, const std::vector<int>& positions) const {
+  if (page < 0 || page >= pageCount()) return false;
+  std::vector<int> sorted = positions;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+  return std::all_of(sorted.begin(), sorted.end(), [&](int at) { return Fits(page, at); });
+}
+
+void Document::ChangeRegions(int page, const std::vector<int>& positions,
+                             std::vector<Region> regions) {
+  if (positions.empty() || positions.size() != regions.size() || !FitsAll(page, positions)) return;
+  auto& onPage = pages_[page].regions;
+  bool changes = false;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const Region& old = onPage[positions[i]];
+    changes = changes || old.regionType != regions[i].regionType ||
+              old.regionPoints != regions[i].regionPoints;
+    KeepPlaceOf(old, &regions[i]);
+  }
+  if (!changes) return;
+  Step step;
+  step.kind = Step::Kind::kChangeMany;
+  step.page = page;
+  step.positions = positions;
+  step.regions = std::move(regions);
+  Apply(step, true);
   Record(std::move(step));
 }
 
@@ -141,6 +173,26 @@ void Document::EraseRegion(int page, int position) {
   regions.erase(regions.begin() + position);
   NumberRegionsFrom(regions, position);
   ChangeOrder(&step, [position](ReadingOrder* order) { RemoveFromReadingOrder(order, position); });
+  Record(std::move(step));
+}
+
+void Document::EraseRegions(int page, std::vector<int> positions) {
+  if (positions.empty() || !FitsAll(page, positions)) return;
+  std::sort(positions.begin(), positions.end());
+  Step step;
+  step.kind = Step::Kind::kEraseMany;
+  step.page = page;
+  step.positions = std::move(positions);
+  // The order after the erasing waits in the step, which Apply swaps in;
+  // from the back, so that each position removed still names its region.
+  if (!pages_[page].order.empty()) {
+    step.ordersChange = true;
+    step.order = pages_[page].order;
+    for (auto at = step.positions.rbegin(); at != step.positions.rend(); ++at) {
+      RemoveFromReadingOrder(&step.order, *at);
+    }
+  }
+  Apply(step, true);
   Record(std::move(step));
 }
 
@@ -301,6 +353,27 @@ void Document::Apply(Step& step, bool forward) {
                             std::make_move_iterator(regions.end()));
         regions.erase(regions.begin() + step.position, regions.end());
       }
+      break;
+    case Step::Kind::kChangeMany:
+      for (std::size_t i = 0; i < step.positions.size(); ++i) {
+        std::swap(regions[step.positions[i]], step.regions[i]);
+      }
+      break;
+    case Step::Kind::kEraseMany:
+      // The regions not on the page wait in the step, in ascending order.
+      if (forward) {
+        step.regions.assign(step.positions.size(), Region());
+        for (std::size_t i = step.positions.size(); i-- > 0;) {
+          step.regions[i] = std::move(regions[step.positions[i]]);
+          regions.erase(regions.begin() + step.positions[i]);
+        }
+      } else {
+        for (std::size_t i = 0; i < step.positions.size(); ++i) {
+          regions.insert(regions.begin() + step.positions[i], std::move(step.regions[i]));
+        }
+        step.regions.clear();
+      }
+      NumberRegionsFrom(regions, step.positions.front());
       break;
     case Step::Kind::kOrder:
       break;

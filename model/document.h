@@ -110,10 +110,19 @@ class Document {
   // Puts `region` in place of the one at `position`, which keeps its place,
   // its id and where in a page-content file it was read from.
   void ChangeRegion(int page, int position, Region region);
+  // The same for several regions of one page at once (a selection of
+  // several moved together), as one step: `regions[i]` goes in place of the
+  // one at `positions[i]`. Nothing when a position holds no region, is
+  // named twice, the two lists differ in length, or nothing changes.
+  void ChangeRegions(int page, const std::vector<int>& positions, std::vector<Region> regions);
   // A new type only: the points stay as they are.
   void RetypeRegion(int page, int position, std::string type);
   // Removes the region; those behind it move up and get their new ids.
   void EraseRegion(int page, int position);
+  // Removes the regions at `positions` of one page as one step, as
+  // EraseRegion removes one. Nothing when a position holds no region or is
+  // named twice, or for none.
+  void EraseRegions(int page, std::vector<int> positions);
   // Moves the region at `position` of `page` to the end of page `toPage`
   // as `region` (a box marked anew on another page), as one step.
   void MoveRegion(int page, int position, int toPage, Region region);
@@ -162,7 +171,7 @@ class Document {
 
  private:
   struct Step {
-    enum class Kind { kAdd, kChange, kErase, kLoad, kMove, kAddMany, kOrder };
+    enum class Kind { kAdd, kChange, kErase, kLoad, kMove, kAddMany, kOrder, kChangeMany, kEraseMany };
     Kind kind = Kind::kAdd;
     int page = 0;
     int position = 0;
@@ -170,7 +179,10 @@ class Document {
     int toPosition = 0;
     Region region;                  // what the step added, replaced or removed
     std::vector<Region> regions;    // a load's regions before or after, swapped;
-                                    // the regions of an AddRegions not on the page
+                                    // the regions of an AddRegions not on the page;
+                                    // those a ChangeRegions swaps, or an EraseRegions
+                                    // took, in the order of `positions`
+    std::vector<int> positions;     // ChangeRegions' and EraseRegions' (ascending)
     AnnotationFile file;            // a load's page file, swapped
     std::vector<std::string> loadedFiles;  // a load's loaded files, swapped
     std::uint64_t savedBefore = 0, savedAfter = 0;  // a load's saved state
@@ -182,6 +194,12 @@ class Document {
   };
 
   bool Fits(int page, int position) const;
+  // Whether every position of `positions` holds a region of `page`, once.
+  bool FitsAll(int page, const std::vector<int>& positions) const;
+  // `region` made to stand in place of `old`: it keeps old's id and place
+  // in a page-content file, so that a save there moves that element
+  // instead of adding another.
+  static void KeepPlaceOf(const Region& old, Region* region);
   // Changes the reading order of the step's page with `change`, keeping the
   // order before in the step; nothing for a page without an order of its own.
   void ChangeOrder(Step* step, const std::function<void(ReadingOrder*)>& change);

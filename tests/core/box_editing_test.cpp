@@ -4,6 +4,8 @@
 // undo takes back, and lands in the page's own pixels.
 #include <gtest/gtest.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include <utility>
 #include <vector>
 
@@ -279,6 +281,123 @@ TEST_F(BoxEditingTest, CopyAndPasteOntoAnotherPageAsOneStep) {
   EXPECT_EQ(marker_.selection(), (RegionRef{1, 1}));
   EXPECT_TRUE(marker_.NudgeSelection(kRight, BoxKey::kMove, 1)) << "and can be nudged at once";
   EXPECT_EQ(PointsOf(1, 1), Corners(101, 200, 301, 260));
+}
+
+// Regions pasted or duplicated together stay selected together, and each
+// key and drag then edits all of them as one step, until a click selects
+// otherwise.
+TEST_F(BoxEditingTest, RegionsPastedTogetherAreEditedTogether) {
+  PageViewOfFirst();
+  ASSERT_EQ(marker_.CopyRegions(), 2);
+  ASSERT_EQ(marker_.PasteRegions(), 2);
+  const std::vector<RegionRef> both{{0, 2}, {0, 3}};
+  EXPECT_EQ(marker_.SelectedRegions(), both);
+  EXPECT_EQ(marker_.selection(), (RegionRef{0, 2}));
+  const cv::Vec3b green(0, 255, 0);
+  EXPECT_EQ(window_.image.at<cv::Vec3b>(200, 200), green) << "the box's marker";
+  EXPECT_EQ(window_.image.at<cv::Vec3b>(300, 800), green) << "the polygon's box's marker";
+  EXPECT_NE(window_.title.find("move them all"), std::string::npos) << window_.title;
+  std::size_t steps = document_.UndoableSteps();
+
+  ASSERT_TRUE(marker_.NudgeSelection(kRight, BoxKey::kMove, 1));
+  EXPECT_EQ(PointsOf(0, 2), Corners(101, 200, 301, 260));
+  EXPECT_EQ(PointsOf(0, 3), (Points{{601, 400}, {801, 300}, {1001, 500}, {701, 600}}));
+  EXPECT_EQ(document_.UndoableSteps(), ++steps) << "one step for both";
+  ASSERT_TRUE(marker_.NudgeSelection(kDown, BoxKey::kGrow, 1));
+  EXPECT_EQ(PointsOf(0, 2), Corners(101, 200, 301, 261)) << "each grows on its side";
+  EXPECT_EQ(document_.UndoableSteps(), ++steps);
+  // The whole group stops at the page's edge: the polygon reaches x 1001.
+  ASSERT_TRUE(marker_.NudgeSelection(kRight, BoxKey::kMove, 500));
+  EXPECT_EQ(PointsOf(0, 2), Corners(299, 200, 499, 261)) << "moved as far as the polygon may go";
+  EXPECT_EQ(document_.UndoableSteps(), ++steps);
+
+  // A drag from inside one of them moves both; a click on one selects it alone.
+  Drag({350, 230}, {360, 250});
+  EXPECT_EQ(PointsOf(0, 2), Corners(299, 220, 499, 281)) << "the polygon is at the right edge";
+  EXPECT_EQ(PointsOf(0, 3)[0], cv::Point(799, 420));
+  EXPECT_EQ(document_.UndoableSteps(), ++steps) << "one step for the drag";
+  EXPECT_NE(window_.title.find("2 regions moved"), std::string::npos) << window_.title;
+  EXPECT_EQ(marker_.SelectedRegions(), both) << "still selected together";
+
+  ASSERT_TRUE(marker_.RetypeSelection(13));
+  EXPECT_EQ(document_.page(0).regions[2].regionType, "table");
+  EXPECT_EQ(document_.page(0).regions[3].regionType, "table");
+  EXPECT_EQ(document_.UndoableSteps(), ++steps);
+
+  ASSERT_TRUE(marker_.DuplicateSelection());
+  EXPECT_EQ(marker_.SelectedRegions(), (std::vector<RegionRef>{{0, 4}, {0, 5}}));
+  EXPECT_EQ(PointsOf(0, 4), Corners(309, 230, 509, 291));
+  EXPECT_EQ(document_.UndoableSteps(), ++steps);
+  ASSERT_TRUE(marker_.DeleteSelection());
+  EXPECT_EQ(document_.page(0).regions.size(), 4u) << "both copies deleted";
+  EXPECT_EQ(document_.UndoableSteps(), ++steps);
+  EXPECT_TRUE(marker_.SelectedRegions().empty());
+  ASSERT_TRUE(marker_.Undo());
+  EXPECT_EQ(document_.page(0).regions.size(), 6u) << "one undo brings both back";
+
+  // Pasted again: Escape ends the group, a click on one of them selects it
+  // alone, a click beside them selects nothing.
+  ASSERT_EQ(marker_.PasteRegions(), 2);
+  ASSERT_TRUE(marker_.CancelInnermost());
+  EXPECT_TRUE(marker_.SelectedRegions().empty());
+  ASSERT_TRUE(marker_.Undo());
+  ASSERT_EQ(marker_.PasteRegions(), 2);
+  Click({150, 230});
+  EXPECT_EQ(marker_.SelectedRegions(), (std::vector<RegionRef>{{0, 6}}))
+      << "the pasted region under the click, alone";
+  ASSERT_TRUE(marker_.Undo());
+  ASSERT_EQ(marker_.PasteRegions(), 2);
+  Click({1100, 50});
+  EXPECT_TRUE(marker_.SelectedRegions().empty());
+  EXPECT_EQ(marker_.state(), kIdle);
+}
+
+// With snapping on, a box snaps to its ink as it is marked, resized or
+// moved, in the same step; a nudge is not snapped.
+TEST_F(BoxEditingTest, SnappingOnSnapsMarkedResizedAndMovedBoxes) {
+  cv::Mat pixels = document_.page(0).image.pixels;  // shares the page's buffer
+  pixels.setTo(cv::Scalar(230, 230, 230));             // paper
+  cv::rectangle(pixels, cv::Rect(420, 310, 40, 30), cv::Scalar(20, 20, 20), cv::FILLED);
+  marker_.SetSnapEdits(true);
+  PageViewOfFirst();
+  const auto tight = [](const Points& points) {
+    cv::Rect box;
+    BoundingBox(points, &box);
+    // The ink's box with the few pixels of margin a snap keeps.
+    return box.x >= 410 && box.x <= 420 && box.y >= 300 && box.y <= 310 &&
+           box.br().x >= 460 && box.br().x <= 470 && box.br().y >= 340 && box.br().y <= 350;
+  };
+  std::size_t steps = document_.UndoableSteps();
+  chooser_.script = {3};
+  marker_.OnMouse(kRightButtonDown, 380, 280);
+  marker_.OnMouse(kRightButtonDown, 520, 380);
+  ASSERT_EQ(document_.page(0).regions.size(), 3u);
+  EXPECT_TRUE(tight(PointsOf(0, 2))) << "marked";
+  EXPECT_EQ(document_.UndoableSteps(), ++steps);
+  ASSERT_TRUE(marker_.Undo());
+  --steps;
+
+  // The paragraph moved over the ink, then resized around it.
+  Click({150, 230});
+  Drag({150, 230}, {450, 330});
+  EXPECT_TRUE(tight(PointsOf(0, 0))) << "moved";
+  EXPECT_EQ(document_.UndoableSteps(), ++steps);
+  ASSERT_TRUE(marker_.NudgeSelection(kRight, BoxKey::kMove, 1));
+  cv::Rect nudged;
+  BoundingBox(PointsOf(0, 0), &nudged);
+  EXPECT_FALSE(tight(PointsOf(0, 0)) && nudged.x == 420) << "a nudge is not snapped";
+  ASSERT_TRUE(marker_.Undo());
+  ASSERT_TRUE(marker_.Undo());
+  Click({150, 230});
+  Drag({301, 261}, {520, 380});
+  EXPECT_TRUE(tight(PointsOf(0, 0))) << "resized from its corner over the ink";
+
+  // Off, the box stays where it was put.
+  marker_.SetSnapEdits(false);
+  ASSERT_TRUE(marker_.Undo());
+  Click({150, 230});
+  Drag({150, 230}, {450, 330});
+  EXPECT_EQ(PointsOf(0, 0), Corners(400, 300, 600, 360));
 }
 
 TEST_F(BoxEditingTest, DuplicateAndRetypeKeepTheSelection) {

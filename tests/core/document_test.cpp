@@ -109,6 +109,12 @@ TEST(DocumentEdits, EverySequenceUndoesToItsStartAndRedoesToItsEnd) {
     d.AddRegions(1, {Region{"paragraph", "", Corners(20, 22, 200, 225)},
                      Region{"title", "", Corners(400, 112, 800, 337)}});
   };
+  const Edit moveBothOnFirst = [](Document& d) {
+    d.ChangeRegions(0, {1, 0},
+                    {Region{"title", "", Corners(410, 122, 810, 347)},
+                     Region{"paragraph", "", Corners(30, 32, 210, 235)}});
+  };
+  const Edit eraseOuterThreeOnFirst = [](Document& d) { d.EraseRegions(0, {2, 0, 3}); };
   // Each sequence starts with the first page's file loaded.
   const struct {
     const char* what;
@@ -123,6 +129,9 @@ TEST(DocumentEdits, EverySequenceUndoesToItsStartAndRedoesToItsEnd) {
       {"two loads, the second onto a page with a file", {loadOnSecond, loadMoreOnFirst}},
       {"delete everything and add again", {eraseLast, eraseLast, addOnFirst}},
       {"a paste of two between edits", {add, pasteOnSecond, eraseFirst, pasteOnSecond}},
+      {"two moved at once, then retyped", {moveBothOnFirst, retype}},
+      {"three of five erased at once, then one added",
+       {addOnFirst, addOnFirst, addOnFirst, eraseOuterThreeOnFirst, addOnFirst}},
   };
   for (const auto& sequence : sequences) {
     Document document;
@@ -204,6 +213,27 @@ TEST(DocumentEdits, EditsThatFitNoRegionOrChangeNothingAreNoStep) {
       {"an erase of no region", [](Document& d) { d.EraseRegion(1, 0); }},
       {"an erase on no page", [](Document& d) { d.EraseRegion(5, 0); }},
       {"a paste of nothing", [](Document& d) { d.AddRegions(1, {}); }},
+      {"a change of several, one past the last region",
+       [](Document& d) {
+         d.ChangeRegions(0, {0, 2},
+                         {Region{"table", "", Corners(1, 1, 9, 9)},
+                          Region{"table", "", Corners(1, 1, 9, 9)}});
+       }},
+      {"a change of several naming one twice",
+       [](Document& d) {
+         d.ChangeRegions(0, {0, 0},
+                         {Region{"table", "", Corners(1, 1, 9, 9)},
+                          Region{"table", "", Corners(2, 2, 9, 9)}});
+       }},
+      {"a change of several with fewer regions than places",
+       [](Document& d) { d.ChangeRegions(0, {0, 1}, {Region{"table", "", Corners(1, 1, 9, 9)}}); }},
+      {"a change of several to what they are",
+       [](Document& d) {
+         d.ChangeRegions(0, {1}, {Region{"title", "", Corners(400, 112, 800, 337)}});
+       }},
+      {"an erase of several, one of no region", [](Document& d) { d.EraseRegions(0, {0, 2}); }},
+      {"an erase of several naming one twice", [](Document& d) { d.EraseRegions(0, {1, 1}); }},
+      {"an erase of none", [](Document& d) { d.EraseRegions(0, {}); }},
       {"a paste onto no page",
        [](Document& d) { d.AddRegions(2, {Region{"table", "", Corners(1, 1, 9, 9)}}); }},
       {"a load onto no page",

@@ -69,6 +69,8 @@ TEST(ReadingOrder, FollowsEveryEditAndItsUndo) {
          d.EraseRegion(0, 1);
        },
        {0, 1}, 1},
+      {"regions deleted together leave it as one by one would",
+       [](Document& d) { d.EraseRegions(0, {3, 1, 2}); }, {0, 1}, 1},
       {"a retype keeps the order", [](Document& d) { d.RetypeRegion(0, 2, "title"); },
        {0, 1, 2, 3, 4}, 3},
       {"an order set", [](Document& d) {

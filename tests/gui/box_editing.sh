@@ -4,7 +4,8 @@
 # first: a box marked, and the keys reach the image window after the type
 # dialog without a click; the live box seen while the second corner is
 # placed; a corner dragged, a nudge, a move; Tab; the box copied and pasted
-# onto the next page; one notch of Ctrl+wheel is one zoom step; Escape ends
+# onto the next page, duplicated there, and the two pasted back onto the
+# first page together, where one key moves both; one notch of Ctrl+wheel is one zoom step; Escape ends
 # the innermost first. The autosaved files hold the boxes where the edits
 # put them, within a pixel of the view.
 # Usage: box_editing.sh PROGRAM ["WINDOW MANAGER COMMAND"] (openbox by default)
@@ -142,6 +143,33 @@ key ctrl+v
 wait_title '^image: p2\.jpg - 2 of 2 - 1 region.* - 1 region pasted - '
 wait_until one_region "$work/p2.xml" 1 || fail "p2 not autosaved: $(ls "$work")"
 expect_box "$work/p2.xml" 1 "$left" "$top" "$right" "$bottom"
+wait_title '^image: p2\.jpg - 2 of 2 - 1 region - '
+
+# Duplicated there; the two copied and pasted back onto the first page,
+# selected together: one key moves both.
+key ctrl+d
+wait_title " - (duplicated|autosaved p2\\.jpg at [0-9:]+) - "
+wait_until one_region "$work/p2.xml" 2 || fail "the duplicate not autosaved: $(cat "$work/p2.xml")"
+wait_title '^image: p2\.jpg - 2 of 2 - 2 regions - '
+key Escape
+wait_title 'right click: first corner'
+key ctrl+c
+wait_title ' - 2 regions copied - '
+key Prior
+wait_title '^image: p1\.jpg - 1 of 2 - 1 region - '
+key ctrl+v
+wait_title '^image: p1\.jpg - 1 of 2 - 3 regions.* - 2 regions pasted - '
+key Right
+wait_title " - (moved 1 px|autosaved p1\\.jpg at [0-9:]+) - "
+d=$(px 10)
+both_moved() {
+  one_region "$work/p1.xml" 3 && read -r l t r b < <(box_in "$work/p1.xml" 3) &&
+    near "$l" $((left + d + 1))
+}
+wait_until both_moved || true
+expect_box "$work/p1.xml" 1 "$left" "$top" "$right" "$bottom"
+expect_box "$work/p1.xml" 2 $((left + 1)) "$top" $((right + 1)) "$bottom"
+expect_box "$work/p1.xml" 3 $((left + d + 1)) $((top + d)) $((right + d + 1)) $((bottom + d))
 
 # One notch of Ctrl+wheel zooms one step: the minus key takes it back to
 # the very picture before.
@@ -158,5 +186,5 @@ wait_until at_fit || fail "one notch of the wheel was more than one zoom step"
 
 # With the page view and nothing pending, Escape leaves the page view.
 key Escape
-wait_title '^image: 2 pages - 2 regions'
+wait_title '^image: 2 pages - 5 regions'
 end_with_escape
