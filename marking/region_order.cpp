@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/reading_order.h"
+
 namespace veld {
 
 std::vector<RegionRef> RegionOrder(const Document& document, int page) {
@@ -10,8 +12,10 @@ std::vector<RegionRef> RegionOrder(const Document& document, int page) {
   const int first = page < 0 ? 0 : page;
   const int last = page < 0 ? document.pageCount() - 1 : page;
   for (int p = first; p <= last; ++p) {
-    const int count = static_cast<int>(document.page(p).regions.size());
-    for (int i = 0; i < count; ++i) order.push_back(RegionRef{p, i});
+    const Page& onPage = document.page(p);
+    for (int i : AllInReadingOrder(onPage.order, onPage.regions.size())) {
+      order.push_back(RegionRef{p, i});
+    }
   }
   return order;
 }

@@ -1,5 +1,6 @@
-// The order in which Tab walks the regions: until the regions carry a
-// reading order of their own, the order they are held in, page by page.
+// The order in which Tab walks the regions: each page's reading order (a
+// page-content file's own, else the order its regions are held in), the
+// regions the order does not name after it, page by page.
 #ifndef VELD_MARKING_REGION_ORDER_H_
 #define VELD_MARKING_REGION_ORDER_H_
 

@@ -227,7 +227,7 @@ TEST_F(BoxEditingTest, ArrowKeysNudgeByPixelsOfTheView) {
   EXPECT_EQ(PointsOf(0, 0), Corners(0, 10, 50, 60));
 }
 
-TEST_F(BoxEditingTest, TabWalksTheRegionsInOrder) {
+TEST_F(BoxEditingTest, TabWalksTheRegionsInReadingOrder) {
   // On the tiled canvas, across the pages, round at the end.
   std::vector<RegionRef> walked;
   for (int i = 0; i < 4; ++i) {
@@ -251,6 +251,16 @@ TEST_F(BoxEditingTest, TabWalksTheRegionsInOrder) {
   ASSERT_TRUE(marker_.SelectNext(+1));
   EXPECT_EQ(marker_.selection(), (RegionRef{0, 0}));
   EXPECT_EQ(document_.UndoableSteps(), 3u) << "selecting is no edit";
+  // Once the page has a reading order, Tab follows it: of three regions, the
+  // second put last (Ctrl+End) comes after the third.
+  document_.AddRegion(0, Region("title", "", Corners(50, 50, 90, 90)));
+  ASSERT_TRUE(marker_.SelectNext(+1));
+  ASSERT_EQ(marker_.selection(), (RegionRef{0, 1}));
+  ASSERT_TRUE(marker_.PutSelectionInOrder(false));
+  ASSERT_TRUE(marker_.SelectNext(+1));
+  EXPECT_EQ(marker_.selection(), (RegionRef{0, 0})) << "from the last, round to the first";
+  ASSERT_TRUE(marker_.SelectNext(+1));
+  EXPECT_EQ(marker_.selection(), (RegionRef{0, 2})) << "the third before the second";
 }
 
 TEST_F(BoxEditingTest, CopyAndPasteOntoAnotherPageAsOneStep) {
