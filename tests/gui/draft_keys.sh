@@ -26,8 +26,10 @@ wait_title '^image: 2 pages - 0 regions - '
 # The first page is the left cell of the canvas.
 eval "$(xdotool getwindowgeometry --shell "$(visible '^image: ')")"
 xdotool mousemove $((X + 40)) $((Y + 40))
+watch_titles "$work/titles"
 image_key d
-wait_title ' - drafting page 1\.\.\. \(Escape cancels\)'
+# The progress stands only while the page drafts: seen in the titles watched.
+wait_saw_title "$work/titles" ' - drafting page 1\.\.\. \(Escape cancels\)'
 # The news of the draft, or of the autosave that soon follows it.
 wait_title '^image: 2 pages - [1-9][0-9]* regions.* - (drafted [0-9]+ regions|autosaved p1)'
 drafted=$(title | sed -E 's/^image: 2 pages - ([0-9]+) regions.*/\1/')
@@ -36,7 +38,7 @@ image_key ctrl+z
 wait_title '^image: 2 pages - 0 regions'
 
 image_key shift+d
-wait_title ' - drafting page [12], [12] of 2\.\.\.'
+wait_saw_title "$work/titles" ' - drafting page [12], [12] of 2\.\.\.'
 wait_title "^image: 2 pages - $((2 * drafted)) regions"
 many() { [ -f "$1" ] && [ "$(grep -c '<regionCoordinate>' "$1")" -eq "$drafted" ]; }
 both_written() { many "$work/p1.xml" && many "$work/p2.xml"; }

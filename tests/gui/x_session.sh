@@ -177,6 +177,21 @@ wait_title() {
   wait_until title_is "$1" || fail "the image window's title is '$(title)', not /$1/"
 }
 
+# Every title the image window takes from now on, as the X server tells of
+# each change (xprop -spy), into FILE: a title that stands for a moment only
+# (a progress) is seen however slowly the checks run. The watcher's pid joins
+# `wm`'s, which the sourcing script ends.
+watch_titles() {
+  xprop -spy -id "$(visible '^image: ')" _NET_WM_NAME >"$1" 2>/dev/null &
+  wm="$wm $!"
+}
+# Whether the watched titles in FILE ever matched `pattern`, and a wait
+# until they have.
+saw_title() { grep -Eq "$2" "$1"; }
+wait_saw_title() {
+  wait_until saw_title "$1" "$2" || fail "the image window's title was never /$2/: $(tail -n3 "$1")"
+}
+
 # A key pressed in the image window, once it has the focus.
 image_key() {
   focus "$(visible '^image: ')" || fail "the image window does not take the focus"
