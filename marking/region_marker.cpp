@@ -265,6 +265,11 @@ std::string RegionMarker::ChosenTypeName() const {
 bool RegionMarker::MayRetypeSelection(const std::string& type) {
   if (!SelectionIsCurrent()) return false;
   const Region& region = document_.page(selected_.page).regions[selected_.position];
+  // The regions may have changed while the question was open.
+  return MayRetype(region, type) && SelectionIsCurrent();
+}
+
+bool RegionMarker::MayRetype(const Region& region, const std::string& type) {
   if (region.regionType == type) return true;
   // Events are ignored while the question is open, as during a type choice.
   choosing_ = true;
@@ -276,8 +281,7 @@ bool RegionMarker::MayRetypeSelection(const std::string& type) {
     throw;
   }
   choosing_ = false;
-  // The regions may have changed while it was open.
-  return may && SelectionIsCurrent();
+  return may;
 }
 
 void RegionMarker::Select(RegionRef ref) {

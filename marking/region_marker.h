@@ -267,6 +267,9 @@ class RegionMarker {
   // RetypeQuestion when the type changes. False, too, when the selection
   // names no region any more.
   bool MayRetypeSelection(const std::string& type);
+  // Whether `region` may become of type `type`: true at once for its own
+  // type, else the RetypeQuestion's answer, events ignored while it is open.
+  bool MayRetype(const Region& region, const std::string& type);
   bool SelectionIsCurrent() const;
   void Select(RegionRef ref);
   void Redraw(Marker marker, cv::Point at = cv::Point(), cv::Rect box = cv::Rect());

@@ -160,22 +160,11 @@ bool RegionMarker::RetypeGroup(const std::string& type) {
   std::vector<int> positions = group_;
   std::vector<Region> retyped;
   for (int at : positions) {
-    const Region& region = document_.page(page).regions[at];
-    if (region.regionType != type) {
-      // Asked as a retype of one asks; events wait while it is open.
-      choosing_ = true;
-      bool may = false;
-      try {
-        may = retype_.MayRetype(region, type);
-      } catch (...) {
-        choosing_ = false;
-        throw;
-      }
-      choosing_ = false;
-      if (!may || !GroupIsCurrent()) {
-        if (GroupIsCurrent()) ShowGroup(page, positions);
-        return false;
-      }
+    // Asked as a retype of one asks; the regions may change meanwhile.
+    const bool may = MayRetype(document_.page(page).regions[at], type);
+    if (!may || !GroupIsCurrent()) {
+      if (GroupIsCurrent()) ShowGroup(page, positions);
+      return false;
     }
     Region changed = document_.page(page).regions[at];
     changed.regionType = type;
