@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "views/draw_regions.h"
+#include "views/overdrawn_strokes.h"
 
 namespace veld {
 
@@ -25,8 +26,16 @@ cv::Mat DrawnCanvasCache::Draw(const ImageGrid& grid, const ImageAnnotation& ann
       grid.canvas.copyTo(picture_);
       from = 0;
     }
-    // In list order over what is there, exactly as DrawRegions draws them.
-    for (std::size_t i = from; i < regions.size(); ++i) DrawRegion(picture_, regions[i]);
+    // In list order over what is there, exactly as DrawRegions draws them,
+    // less the strokes that later ones paint over whole.
+    const std::vector<std::uint8_t> needed = NeededStrokes(picture_.size(), regions, from);
+    for (std::size_t i = from; i < regions.size(); ++i) {
+      const std::uint8_t strokes = needed[i - from];
+      cv::Rect box;
+      if (strokes == kNoStroke || !BoundingBox(regions[i].regionPoints, &box)) continue;
+      if ((strokes & kBoxStroke) != 0) DrawRegionBox(picture_, box);
+      if ((strokes & kLabelStroke) != 0) DrawRegionLabel(picture_, box, regions[i].regionType);
+    }
     Record(regions, from);
     return picture_.clone();
   } catch (...) {

@@ -1,0 +1,44 @@
+// Which strokes of a drawing of many regions are wholly painted over by the
+// strokes drawn after them, and so can be left out without changing a pixel.
+// Each region draws two strokes in list order, its box and then its label
+// (DrawRegion); a pixel shows the last stroke that paints it. A file of
+// 100,000 regions on one canvas paints every pixel hundreds of times: all
+// but the last few thousand regions are hidden, and leaving them out makes
+// a full drawing of such a file some ten times cheaper.
+#ifndef VELD_VIEWS_OVERDRAWN_STROKES_H_
+#define VELD_VIEWS_OVERDRAWN_STROKES_H_
+
+#include <cstdint>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "model/records.h"
+
+namespace veld {
+
+// What of one region a drawing must still draw.
+enum StrokeNeeded : std::uint8_t {
+  kNoStroke = 0,
+  kBoxStroke = 1,
+  kLabelStroke = 2,
+};
+
+// For each region of `regions` (in canvas pixels, drawn in list order onto
+// a canvas of `canvasSize`), which of its strokes the drawing needs: a
+// stroke is left out only when every pixel it could paint is painted by a
+// stroke drawn after it, so that drawing the needed strokes alone, in the
+// same order over the same picture, gives exactly its pixels. A stroke's
+// pixels are worked out by the very OpenCV calls DrawRegion makes, on a
+// mask of the canvas, and a stroke is judged by the box that holds any
+// pixel it can paint (its lines widened by their thickness, its label's
+// ink as the same call puts it on a blank mask); a region far off the
+// canvas is always drawn. Costs one mask of the canvas, a drawing of each
+// needed stroke onto it, and a look over the mask for each other stroke,
+// mostly tile by tile.
+std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<Region>& regions,
+                                        std::size_t from = 0);
+
+}  // namespace veld
+
+#endif  // VELD_VIEWS_OVERDRAWN_STROKES_H_
