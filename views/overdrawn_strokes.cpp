@@ -97,50 +97,78 @@ class Coverage {
   std::vector<unsigned char> full_;
 };
 
-// Where the label `type` puts ink, relative to the left end of its base
-// line: what the same call paints on a blank mask with room all round; an
-// empty rectangle for a label that paints nothing.
-class LabelInk {
+class LabelInks {
  public:
   const cv::Rect& Of(const std::string& type) {
     auto found = ink_.find(type);
-    if (found != ink_.end()) return found->second;
-    int baseline = 0;
-    const cv::Size text = cv::getTextSize(type, cv::FONT_HERSHEY_PLAIN, 1.0, 1, &baseline);
-    constexpr int kRoom = 16;
-    cv::Mat blank(text.height + baseline + 2 * kRoom, text.width + 2 * kRoom, CV_8UC1,
-                  cv::Scalar(0));
-    // DrawRegionLabel puts the base line at (box.x + 15, box.y + 15).
-    const cv::Point origin(kRoom, kRoom + text.height);
-    DrawRegionLabel(blank, cv::Rect(origin.x - 15, origin.y - 15, 0, 0), type, cv::Scalar(255));
-    cv::Rect ink;
-    if (cv::countNonZero(blank) > 0) ink = cv::boundingRect(blank) - origin;
-    return ink_.emplace(type, ink).first->second;
+    if (found == ink_.end()) found = ink_.emplace(type, LabelInk(type)).first;
+    return found->second;
   }
 
  private:
   std::map<std::string, cv::Rect> ink_;
 };
 
+bool FarOff(long long x0, long long y0, long long x1, long long y1, cv::Size size) {
+  return x0 < -kFarOff || y0 < -kFarOff || x1 > size.width + kFarOff ||
+         y1 > size.height + kFarOff;
+}
+
 }  // namespace
+
+cv::Rect LabelInk(const std::string& type) {
+  int baseline = 0;
+  const cv::Size text = cv::getTextSize(type, cv::FONT_HERSHEY_PLAIN, 1.0, 1, &baseline);
+  constexpr int kRoom = 16;
+  cv::Mat blank(text.height + baseline + 2 * kRoom, text.width + 2 * kRoom, CV_8UC1,
+                cv::Scalar(0));
+  // DrawRegionLabel puts the base line at (box.x + 15, box.y + 15).
+  const cv::Point origin(kRoom, kRoom + text.height);
+  DrawRegionLabel(blank, cv::Rect(origin.x - 15, origin.y - 15, 0, 0), type, cv::Scalar(255));
+  if (cv::countNonZero(blank) == 0) return cv::Rect();
+  return cv::boundingRect(blank) - origin;
+}
+
+cv::Rect StrokesReach(const cv::Rect& box, const cv::Rect& labelInk, cv::Size canvasSize) {
+  const long long x0 = box.x, y0 = box.y;
+  const long long x1 = x0 + box.width - 1, y1 = y0 + box.height - 1;
+  if (FarOff(x0, y0, x1, y1, canvasSize)) return cv::Rect(cv::Point(), canvasSize);
+  cv::Rect reach;
+  if (box.width > 0 && box.height > 0) {
+    reach = Clipped(x0 - kBoxReach, y0 - kBoxReach, x1 + kBoxReach, y1 + kBoxReach, canvasSize);
+  }
+  if (!labelInk.empty()) {
+    const long long left = x0 + 15 + labelInk.x, top = y0 + 15 + labelInk.y;
+    const cv::Rect label =
+        Clipped(left - kLabelReach, top - kLabelReach, left + labelInk.width - 1 + kLabelReach,
+                top + labelInk.height - 1 + kLabelReach, canvasSize);
+    reach = reach.empty() ? label : label.empty() ? reach : (reach | label);
+  }
+  return reach;
+}
 
 std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<Region>& regions,
                                         std::size_t from) {
-  std::vector<std::uint8_t> needed(regions.size() > from ? regions.size() - from : 0, kNoStroke);
+  std::vector<std::size_t> which;
+  for (std::size_t i = from; i < regions.size(); ++i) which.push_back(i);
+  return NeededStrokes(canvasSize, regions, which);
+}
+
+std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<Region>& regions,
+                                        const std::vector<std::size_t>& which) {
+  std::vector<std::uint8_t> needed(which.size(), kNoStroke);
   if (needed.empty() || canvasSize.empty()) return needed;
   Coverage coverage(canvasSize);
-  LabelInk labels;
+  LabelInks labels;
   const cv::Rect canvas(cv::Point(), canvasSize);
   // Last first: a stroke is judged by what the strokes after it paint.
   for (std::size_t k = needed.size(); k-- > 0;) {
-    const Region& region = regions[from + k];
+    const Region& region = regions[which[k]];
     cv::Rect box;
     if (!BoundingBox(region.regionPoints, &box)) continue;  // draws nothing
     const long long x0 = box.x, y0 = box.y;
     const long long x1 = x0 + box.width - 1, y1 = y0 + box.height - 1;
-    const bool far = x0 < -kFarOff || y0 < -kFarOff || x1 > canvasSize.width + kFarOff ||
-                     y1 > canvasSize.height + kFarOff;
-    if (far) {
+    if (FarOff(x0, y0, x1, y1, canvasSize)) {
       // Drawn as it is, onto the mask too, so that what it paints counts.
       needed[k] = kBoxStroke | kLabelStroke;
       DrawRegionLabel(coverage.mask(), box, region.regionType, cv::Scalar(255));

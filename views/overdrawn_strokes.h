@@ -9,6 +9,7 @@
 #define VELD_VIEWS_OVERDRAWN_STROKES_H_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -38,6 +39,22 @@ enum StrokeNeeded : std::uint8_t {
 // mostly tile by tile.
 std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<Region>& regions,
                                         std::size_t from = 0);
+// The same for the regions at the positions `which` (ascending) alone,
+// drawn in that order; an entry for each.
+std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<Region>& regions,
+                                        const std::vector<std::size_t>& which);
+
+// Where the label `type` puts ink, relative to the left end of its base
+// line, as DrawRegionLabel paints it on a blank mask with room all round;
+// an empty rectangle for a label that paints nothing.
+cv::Rect LabelInk(const std::string& type);
+
+// The canvas pixels (of a canvas of `canvasSize`) that the strokes of a
+// region of bounding box `box`, whose label puts ink at `labelInk`
+// (LabelInk of its type), can paint: its box's lines widened by their
+// reach, its label's ink by its own; the whole canvas for a region far off
+// it. Empty when it can paint none.
+cv::Rect StrokesReach(const cv::Rect& box, const cv::Rect& labelInk, cv::Size canvasSize);
 
 }  // namespace veld
 

@@ -161,6 +161,12 @@ TEST(NeededStrokes, TheMarkerShowsAFullDrawingAfterEveryChangeToADensePile) {
        [&] { document.ChangeRegion(0, 10, Box("table", 100, 100, 900, 1200)); }},
       {"the top one retyped", [&] { document.RetypeRegion(0, document.page(0).regions.size() - 1, "caption"); }},
       {"a buried one erased", [&] { document.EraseRegion(0, 3); }},
+      {"a buried one re-marked to reach far off the page",
+       [&] { document.ChangeRegion(0, 20, Box("table", -90000, 700, 180000, 90000)); }},
+      {"a buried one re-marked over the page's corner",
+       [&] { document.ChangeRegion(0, 30, Box("caption", 1150, 1550, 300, 300)); }},
+      {"a buried one moved to the top",
+       [&] { document.MoveRegion(0, 40, 0, document.page(0).regions[40]); }},
       {"undone", [&] { document.Undo(); }},
       {"undone twice more", [&] {
          document.Undo();
