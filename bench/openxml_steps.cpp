@@ -5,7 +5,10 @@
 //          document as one undo step);
 //   show   RegionMarker::ShowRegions after it (the canvas regions worked out,
 //          drawn into the kept picture, copied and handed to the window);
-//   bare   TiXmlDocument::LoadFile of the same file.
+//   bare   TiXmlDocument::LoadFile of the same file;
+//   change then a region in the middle of the list moved by a few pixels,
+//          as a drag's release moves it, and shown again (not against the
+//          floor: what a change costs once the regions are shown).
 // The window takes the picture by reference: HighGUI's copy and paint are
 // measured by veld_openxml_end_to_end, which runs the real binary. Prints
 // one JSON object; bench/report.py makes the table of it.
@@ -69,7 +72,7 @@ int Main(int argc, char** argv) {
   const int regions = argc > 2 ? std::atoi(argv[2]) : 100000;
   const std::string page = PagePaths()[0];
   const std::string file = RegionFileOfFirstPage(regions);
-  std::vector<double> load, show, bare;
+  std::vector<double> load, show, bare, change;
   for (int round = 0; round < rounds; ++round) {
     std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
     if (round % 2 == 0) bare.push_back(BareLoad(file));
@@ -98,6 +101,14 @@ int Main(int argc, char** argv) {
       const Status shown = marker.ShowRegions();
       if (!shown.ok() || window.shown.empty()) throw std::runtime_error("nothing shown");
       show.push_back(NowMs() - start);
+
+      const int middle = static_cast<int>(document.page(0).regions.size() / 2);
+      Region moved = document.page(0).regions[middle];
+      for (cv::Point& point : moved.regionPoints) point += cv::Point(24, 16);
+      start = NowMs();
+      document.ChangeRegion(0, middle, std::move(moved));
+      marker.ShowRegions();
+      change.push_back(NowMs() - start);
     }
     if (round % 2 == 1) bare.push_back(BareLoad(file));
   }
@@ -107,6 +118,7 @@ int Main(int argc, char** argv) {
   std::printf("{\n  \"rounds\": %d,\n  \"regions\": %d,\n", rounds, regions);
   std::printf("  \"load_ms\": %s,\n  \"show_ms\": %s,\n  \"tinyxml_load_ms\": %s,\n",
               List(load).c_str(), List(show).c_str(), List(bare).c_str());
+  std::printf("  \"change_ms\": %s,\n", List(change).c_str());
   std::printf("  \"load_average\": \"%s %s %s\"\n}\n", one.c_str(), five.c_str(),
               fifteen.c_str());
   return 0;

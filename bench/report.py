@@ -190,6 +190,9 @@ def openxml(steps_path, end_to_end_path):
             print(f"| of which the load (read, into the document) / the show (canvas regions, "
                   f"drawing, handed over) | {spread(e['load_ms'])} / {spread(e['show_ms'])} ms "
                   f"| | | | |")
+            if "change_ms" in e:
+                print(f"| then a region in the middle of the list moved and shown again | "
+                      f"{spread(e['change_ms'])} ms | | | | |")
 
 
 def job(path):
