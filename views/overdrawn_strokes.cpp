@@ -158,9 +158,13 @@ std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<R
                                         const std::vector<std::size_t>& which) {
   std::vector<std::uint8_t> needed(which.size(), kNoStroke);
   if (needed.empty() || canvasSize.empty()) return needed;
+  if (needed.size() == 1) {
+    // Nothing is drawn after the one region (a box just marked): no mask.
+    needed[0] = kBoxStroke | kLabelStroke;
+    return needed;
+  }
   Coverage coverage(canvasSize);
   LabelInks labels;
-  const cv::Rect canvas(cv::Point(), canvasSize);
   // Last first: a stroke is judged by what the strokes after it paint.
   for (std::size_t k = needed.size(); k-- > 0;) {
     const Region& region = regions[which[k]];
@@ -168,12 +172,22 @@ std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<R
     if (!BoundingBox(region.regionPoints, &box)) continue;  // draws nothing
     const long long x0 = box.x, y0 = box.y;
     const long long x1 = x0 + box.width - 1, y1 = y0 + box.height - 1;
+    const long long r = kBoxReach;
+    const cv::Rect sides[4] = {
+        Clipped(x0 - r, y0 - r, x1 + r, y0 + r, canvasSize),  // top
+        Clipped(x0 - r, y1 - r, x1 + r, y1 + r, canvasSize),  // bottom
+        Clipped(x0 - r, y0 - r, x0 + r, y1 + r, canvasSize),  // left
+        Clipped(x1 - r, y0 - r, x1 + r, y1 + r, canvasSize),  // right
+    };
     if (FarOff(x0, y0, x1, y1, canvasSize)) {
       // Drawn as it is, onto the mask too, so that what it paints counts.
+      // Only the tiles along its sides are looked at again: a tile noted
+      // as painted whole always is, and one passed over is only looked at
+      // more closely later.
       needed[k] = kBoxStroke | kLabelStroke;
       DrawRegionLabel(coverage.mask(), box, region.regionType, cv::Scalar(255));
       DrawRegionBox(coverage.mask(), box, cv::Scalar(255));
-      coverage.Update(canvas);
+      for (const cv::Rect& side : sides) coverage.Update(side);
       continue;
     }
     // The label, drawn after the box.
@@ -190,13 +204,6 @@ std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<R
       }
     }
     if (box.width <= 0 || box.height <= 0) continue;  // DrawRegionBox draws nothing
-    const long long r = kBoxReach;
-    const cv::Rect sides[4] = {
-        Clipped(x0 - r, y0 - r, x1 + r, y0 + r, canvasSize),  // top
-        Clipped(x0 - r, y1 - r, x1 + r, y1 + r, canvasSize),  // bottom
-        Clipped(x0 - r, y0 - r, x0 + r, y1 + r, canvasSize),  // left
-        Clipped(x1 - r, y0 - r, x1 + r, y1 + r, canvasSize),  // right
-    };
     if (std::all_of(std::begin(sides), std::end(sides),
                     [&](const cv::Rect& side) { return coverage.Covered(side); })) {
       continue;
