@@ -99,7 +99,8 @@ void DrawnCanvasCache::RedrawArea(const cv::Rect& area, const std::vector<Region
   }
   scratch_.create(picture_.size(), picture_.type());
   canvas_(area).copyTo(scratch_(area));
-  const std::vector<std::uint8_t> needed = NeededStrokes(picture_.size(), regions, reaching);
+  const std::vector<std::uint8_t> needed =
+      NeededStrokes(picture_.size(), regions, reaching, area);
   for (std::size_t k = 0; k < reaching.size(); ++k) {
     const Drawn& drawn = drawn_[reaching[k]];
     if ((needed[k] & kBoxStroke) != 0) DrawRegionBox(scratch_, drawn.box);

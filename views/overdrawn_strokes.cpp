@@ -155,7 +155,12 @@ std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<R
 }
 
 std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<Region>& regions,
-                                        const std::vector<std::size_t>& which) {
+                                        const std::vector<std::size_t>& which,
+                                        const cv::Rect& within) {
+  // Pixels outside `within` never count: each stroke is judged by its part
+  // there (a stroke kept is still painted onto the mask whole).
+  const cv::Rect counted = within.empty() ? cv::Rect(cv::Point(), canvasSize)
+                                          : (within & cv::Rect(cv::Point(), canvasSize));
   std::vector<std::uint8_t> needed(which.size(), kNoStroke);
   if (needed.empty() || canvasSize.empty()) return needed;
   if (needed.size() == 1) {
@@ -174,10 +179,10 @@ std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<R
     const long long x1 = x0 + box.width - 1, y1 = y0 + box.height - 1;
     const long long r = kBoxReach;
     const cv::Rect sides[4] = {
-        Clipped(x0 - r, y0 - r, x1 + r, y0 + r, canvasSize),  // top
-        Clipped(x0 - r, y1 - r, x1 + r, y1 + r, canvasSize),  // bottom
-        Clipped(x0 - r, y0 - r, x0 + r, y1 + r, canvasSize),  // left
-        Clipped(x1 - r, y0 - r, x1 + r, y1 + r, canvasSize),  // right
+        Clipped(x0 - r, y0 - r, x1 + r, y0 + r, canvasSize) & counted,  // top
+        Clipped(x0 - r, y1 - r, x1 + r, y1 + r, canvasSize) & counted,  // bottom
+        Clipped(x0 - r, y0 - r, x0 + r, y1 + r, canvasSize) & counted,  // left
+        Clipped(x1 - r, y0 - r, x1 + r, y1 + r, canvasSize) & counted,  // right
     };
     if (FarOff(x0, y0, x1, y1, canvasSize)) {
       // Drawn as it is, onto the mask too, so that what it paints counts.
@@ -196,7 +201,8 @@ std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<R
       const long long left = x0 + 15 + ink.x, top = y0 + 15 + ink.y;
       const cv::Rect area =
           Clipped(left - kLabelReach, top - kLabelReach, left + ink.width - 1 + kLabelReach,
-                  top + ink.height - 1 + kLabelReach, canvasSize);
+                  top + ink.height - 1 + kLabelReach, canvasSize) &
+          counted;
       if (!coverage.Covered(area)) {
         needed[k] |= kLabelStroke;
         DrawRegionLabel(coverage.mask(), box, region.regionType, cv::Scalar(255));

@@ -40,9 +40,12 @@ enum StrokeNeeded : std::uint8_t {
 std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<Region>& regions,
                                         std::size_t from = 0);
 // The same for the regions at the positions `which` (ascending) alone,
-// drawn in that order; an entry for each.
+// drawn in that order, when only the pixels of `within` count (a part of
+// the canvas drawn anew; empty for all of it): a stroke is left out when
+// its pixels there are painted by those after it. An entry for each.
 std::vector<std::uint8_t> NeededStrokes(cv::Size canvasSize, const std::vector<Region>& regions,
-                                        const std::vector<std::size_t>& which);
+                                        const std::vector<std::size_t>& which,
+                                        const cv::Rect& within = cv::Rect());
 
 // Where the label `type` puts ink, relative to the left end of its base
 // line, as DrawRegionLabel paints it on a blank mask with room all round;

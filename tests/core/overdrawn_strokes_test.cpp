@@ -130,6 +130,38 @@ TEST(NeededStrokes, JudgeTheRegionsFromTheFirstGiven) {
   EXPECT_TRUE(NeededStrokes(size, regions, regions.size() + 1).empty());
 }
 
+// Judged for a part of the canvas alone, the strokes kept give that part's
+// pixels, and leave out more than judged for the whole.
+TEST(NeededStrokes, JudgedForAPartGiveThePixelsOfThatPart) {
+  const cv::Size size(600, 800);
+  const cv::Mat canvas = testing::MakePage(size.width, size.height, cv::Scalar(90, 200, 160));
+  const std::vector<Region> regions = RandomBoxes(8000, 10, size, 40, 350);
+  std::vector<std::size_t> all(regions.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  ImageGrid grid;
+  grid.canvas = canvas;
+  const cv::Mat full = DrawRegions(grid, ImageAnnotation{"temp", regions, "1", "1"});
+  const auto kept = [](const std::vector<std::uint8_t>& needed) {
+    std::size_t count = 0;
+    for (std::uint8_t strokes : needed) count += strokes != kNoStroke;
+    return count;
+  };
+  for (const cv::Rect part : {cv::Rect(100, 200, 150, 90), cv::Rect(0, 0, 7, 800),
+                              cv::Rect(580, 780, 40, 40), cv::Rect(300, 300, 1, 1)}) {
+    const std::vector<std::uint8_t> needed = NeededStrokes(size, regions, all, part);
+    cv::Mat picture = canvas.clone();
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+      cv::Rect box;
+      if (!BoundingBox(regions[i].regionPoints, &box)) continue;
+      if ((needed[i] & kBoxStroke) != 0) DrawRegionBox(picture, box);
+      if ((needed[i] & kLabelStroke) != 0) DrawRegionLabel(picture, box, regions[i].regionType);
+    }
+    const cv::Rect inside = part & cv::Rect(cv::Point(), size);
+    EXPECT_EQ(Difference(picture(inside), full(inside)), 0.0) << part;
+    EXPECT_LT(kept(needed), kept(NeededStrokes(size, regions, all))) << part;
+  }
+}
+
 class NoChoice : public TypeChooser {
  public:
   TypeChoice ChooseType() override { return {}; }
