@@ -29,70 +29,12 @@
 #include <vector>
 
 #include "bench/bench_pages.h"
+#include "bench/main_dialog_steps.h"
 #include "bench/x_screen.h"
 #include "marking/click_state.h"
-#include "marking/window_title.h"
-#include "model/document.h"
 
 namespace veld::bench {
 namespace {
-
-// Opens the file dialog of the main dialog's command under `keys` and types
-// `path` into it, everything but the Return.
-void PrepareFileDialog(Screen& screen, const Session& session, const char* keys,
-                       const std::string& path) {
-  Focus(session.dialog);
-  Run(std::string("xdotool key ") + keys);
-  Window dialog = 0;
-  screen.WaitUntil([&] { return (dialog = screen.Titled("Open")) != 0; }, 30000,
-                   "the file dialog");
-  screen.Settle(200);
-  Focus(dialog);
-  const std::string name = path.substr(path.rfind('/') + 1);  // in the working folder
-  Run("xdotool type --delay 5 '" + name + "'");
-  screen.Settle(300);
-}
-
-// The title that the image window shows for `pages` of the benchmark with
-// `regions` regions and the click state `clickState`.
-std::string ImageTitle(int pages, int regions, int clickState) {
-  Document document;
-  for (int k = 1; k <= pages; ++k) {
-    PageImage image;
-    image.name = "page" + std::to_string(k) + ".jpg";
-    document.AddPage(std::move(image));
-  }
-  // As read from a file onto page 1: nothing unsaved.
-  if (regions > 0) {
-    document.LoadRegions(0, std::vector<Region>(static_cast<size_t>(regions)), AnnotationFile(),
-                         "");
-  }
-  return ImageWindowTitle(document, clickState);
-}
-
-// Dismisses the message box that OpenXML ends with: the first window titled
-// "VELD" mapped since position `from` of the log.
-void DismissMessage(Screen& screen, size_t from) {
-  Window box = 0;
-  screen.WaitUntil(
-      [&] {
-        for (size_t i = from; i < screen.log().size(); ++i) {
-          const auto& seen = screen.log()[i];
-          if (seen.kind == Screen::Seen::kMap && screen.TitleOf(seen.window) == "VELD") {
-            box = seen.window;
-            return true;
-          }
-        }
-        return false;
-      },
-      30000, "the message after OpenXML");
-  screen.Settle(200);
-  Focus(box);
-  screen.Key(XK_Return);
-  screen.WaitUntil([&] { return screen.TitleOf(box).empty() || !screen.IsMapped(box); }, 30000,
-                   "the message to close");
-  screen.Settle();
-}
 
 int Main(int argc, char** argv) {
   if (argc < 4) {

@@ -163,6 +163,36 @@ def main(folder):
     compare(folder / "compare.json")
     corpus_read(folder / "corpus_page_read.json")
     convert_corpus(folder / "convert_corpus.json")
+    openxml(folder / "openxml_steps.json", folder / "openxml_end_to_end.json")
+
+
+def openxml(steps_path, end_to_end_path):
+    """OpenXML of 100,000 regions until shown, beside a bare TinyXML load of
+    the same file: the core's calls in-process, and the real binary under
+    Xvfb; the ratios pair by pair within one run."""
+    print()
+    print("| OpenXML of a large file | tool | bare TinyXML load | tool / load, pair by pair "
+          "| target | |")
+    print("|---|---|---|---|---|---|")
+    for path, what, key in ((end_to_end_path, "the real binary, Return until shown", None),
+                            (steps_path, "the core's calls, file to picture", "steps")):
+        if not path.exists():
+            continue
+        e = json.loads(path.read_text())
+        tool = e["openxml_ms"] if key is None else [l + s for l, s in zip(e["load_ms"], e["show_ms"])]
+        bare = e["tinyxml_load_ms"]
+        ratios = [t / b for t, b in zip(tool, bare)]
+        verdict = "met" if median(ratios) <= 2 else "MISSED"
+        print(f"| {e['regions']:,} regions, {what} ({e['rounds']} rounds, load average "
+              f"{e['load_average']}) | {spread(tool)} ms | {spread(bare)} ms | "
+              f"{median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f}) | <= 2 | {verdict} |")
+        if key is not None:
+            print(f"| of which the load (read, into the document) / the show (canvas regions, "
+                  f"drawing, handed over) | {spread(e['load_ms'])} / {spread(e['show_ms'])} ms "
+                  f"| | | | |")
+            if "change_ms" in e:
+                print(f"| then a region in the middle of the list moved and shown again | "
+                      f"{spread(e['change_ms'])} ms | | | | |")
 
 
 def job(path):

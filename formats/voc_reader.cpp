@@ -36,6 +36,13 @@ ReadOutcome Refused(std::string reason) {
 
 bool IsVocXml(std::string_view bytes) {
   if (!RootIsAnnotation(bytes)) return false;
+  // Without an element named object or size there is nothing to find below:
+  // the tool's own files share the root's name, and a parse of a large one
+  // costs a sixth of reading it.
+  if (bytes.find("<object") == std::string_view::npos &&
+      bytes.find("<size") == std::string_view::npos) {
+    return false;
+  }
   pugi::xml_document document;
   if (!document.load_buffer(bytes.data(), bytes.size())) return false;
   const pugi::xml_node root = document.document_element();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (build/bench) and runs them all: the core
 # benchmarks, the HighGUI show and the start-up inside an X server of their
-# own (Xvfb), the real binary end to end under Xvfb, jobs of 40 and 200 pages, the peak memory with 17 A4 pages open, and the memory and time
+# own (Xvfb), the real binary end to end under Xvfb, jobs of 40 and 200 pages, OpenXML of 100,000 regions, the peak memory with 17 A4 pages open, and the memory and time
 # of loading a million regions, `veld convert` over 100 and 10,000 files, over 2,100 real
 # page-content files with 1 and 8 workers and its peak memory over 100,000, `veld compare` of 10,000 page pairs, and the drafts. Prints the table of
 # ratios and times that docs/performance.md holds; the raw results stay in
@@ -43,6 +43,10 @@ tests/gui/with_xvfb.sh "$bin/veld_end_to_end" build/bench/veld "$bin/veld_startu
 echo "jobs of 40 and 200 pages, the real binary under Xvfb (a few minutes)..." >&2
 tests/gui/with_xvfb.sh "$bin/veld_job_end_to_end" build/bench/veld "$bin/veld_bare_decode" \
   "${VELD_JOB_ROUNDS:-3}" >"$out/job_end_to_end.json"
+echo "OpenXML of 100,000 regions: the core's calls, and the real binary under Xvfb..." >&2
+"$bin/veld_openxml_steps" "${VELD_OPENXML_ROUNDS:-7}" >"$out/openxml_steps.json"
+tests/gui/with_xvfb.sh "$bin/veld_openxml_end_to_end" build/bench/veld "$bin/veld_bare_tinyxml_load" \
+  "${VELD_OPENXML_ROUNDS:-7}" >"$out/openxml_end_to_end.json"
 echo "peak memory (core only, no Qt)..." >&2
 "$bin/veld_peak_memory" >"$out/memory.json"
 echo "pages through the decoded-page cache (about a minute)..." >&2

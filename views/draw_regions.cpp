@@ -29,9 +29,18 @@ std::vector<cv::Point> BoxCorners(cv::Point a, cv::Point b) {
 void DrawRegion(cv::Mat& image, const Region& region) {
   cv::Rect box;
   if (!BoundingBox(region.regionPoints, &box)) return;
-  cv::rectangle(image, box, kBoxColour, 3, cv::LINE_8, 0);
-  cv::putText(image, region.regionType, cv::Point(box.x + 15, box.y + 15),
-              cv::FONT_HERSHEY_PLAIN, 1.0, kLabelColour, 1, cv::LINE_8, false);
+  DrawRegionBox(image, box);
+  DrawRegionLabel(image, box, region.regionType);
+}
+
+void DrawRegionBox(cv::Mat& image, const cv::Rect& box, const cv::Scalar& colour) {
+  cv::rectangle(image, box, colour, 3, cv::LINE_8, 0);
+}
+
+void DrawRegionLabel(cv::Mat& image, const cv::Rect& box, const std::string& type,
+                     const cv::Scalar& colour) {
+  cv::putText(image, type, cv::Point(box.x + 15, box.y + 15), cv::FONT_HERSHEY_PLAIN, 1.0,
+              colour, 1, cv::LINE_8, false);
 }
 
 cv::Mat DrawRegions(const ImageGrid& grid, const ImageAnnotation& annotation) {

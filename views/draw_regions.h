@@ -3,6 +3,7 @@
 #ifndef VELD_VIEWS_DRAW_REGIONS_H_
 #define VELD_VIEWS_DRAW_REGIONS_H_
 
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -31,6 +32,13 @@ std::vector<cv::Point> BoxCorners(cv::Point a, cv::Point b);
 // zero width or height) and then its type name with the left end of its base
 // line at (minX + 15, minY + 15). A region without points is not drawn.
 void DrawRegion(cv::Mat& image, const Region& region);
+
+// The two strokes of DrawRegion for a region of bounding box `box`, each
+// alone, in `colour` (on a mask of CV_8UC1 too, where they paint the same
+// pixels): the box, then the label `type`.
+void DrawRegionBox(cv::Mat& image, const cv::Rect& box, const cv::Scalar& colour = kBoxColour);
+void DrawRegionLabel(cv::Mat& image, const cv::Rect& box, const std::string& type,
+                     const cv::Scalar& colour = kLabelColour);
 
 // A new image: a deep copy of the grid's canvas with every region of
 // `annotation` drawn on it in list order, later regions over earlier ones.
