@@ -98,6 +98,16 @@ constexpr unsigned kParseOptions = pugi::parse_pi | pugi::parse_comments |
                                    pugi::parse_declaration | pugi::parse_doctype |
                                    pugi::parse_cdata | pugi::parse_ws_pcdata;
 
+// A reader of values looks at elements, attributes and the document type
+// alone: comments, CDATA sections and blank text make no nodes, and the
+// text of an element that has it first goes into the element itself. The
+// same documents parse, and fail, as with kParseOptions: pugixml steps over
+// a comment or a CDATA section without a node in the same way, after the
+// same checks, and blank text is checked by nothing. The declaration and
+// processing instructions stay, whose checks depend on their options.
+constexpr unsigned kValueParseOptions = pugi::parse_pi | pugi::parse_declaration |
+                                        pugi::parse_doctype | pugi::parse_embed_pcdata;
+
 }  // namespace
 
 Status PageDocument::Parse(const std::string& bytes) {
@@ -130,7 +140,7 @@ Status PageDocument::Parse(const std::string& bytes) {
 
 Status PageDocument::ParseForValues(const std::string& bytes) {
   const pugi::xml_parse_result parsed =
-      xml_.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto);
+      xml_.load_buffer(bytes.data(), bytes.size(), kValueParseOptions, pugi::encoding_auto);
   // Anything but a well-formed UTF-8 file the whole way, so that Latin-1 is
   // read and every refusal is said as Parse says it.
   if (!parsed || parsed.encoding != pugi::encoding_utf8) return Parse(bytes);
@@ -236,6 +246,10 @@ bool PlainCoordinate(const char** at, int* value) {
   return true;
 }
 
+// The most points of a region that the plain reading keeps room for between
+// regions (a list longer than that is let go after it is read).
+constexpr std::size_t kKeptPlainPoints = std::size_t{1} << 16;
+
 // The points of a "points" text as it stands in the file, when it is plain:
 // pairs "x,y" of PlainCoordinate numbers between XML white space, and no
 // reference to expand. Gives the points that the full reading gives for such
@@ -258,14 +272,22 @@ bool ReadPlainPoints(const char* text, std::vector<cv::Point>* points) {
 
 Status ReadPagePoints(const PageDocument& document, const pugi::xml_node& region,
                       std::vector<cv::Point>* points) {
-  const pugi::xml_node coords = ChildByLocalName(region, "Coords");
+  return ReadCoordsPoints(document, ChildByLocalName(region, "Coords"), points);
+}
+
+Status ReadCoordsPoints(const PageDocument& document, const pugi::xml_node& coords,
+                        std::vector<cv::Point>* points) {
   {
     // Nearly every file's lists are plain: read straight from the parsed
-    // text, with no copy of it and no text per number.
+    // text, with no copy of it and no text per number, into a list of this
+    // thread's kept from one region to the next, so that the region's own
+    // is allocated once, at its size.
     const pugi::xml_attribute attribute = coords.attribute("points");
-    std::vector<cv::Point> plain;
+    thread_local std::vector<cv::Point> plain;
+    plain.clear();
     if (attribute && ReadPlainPoints(attribute.value(), &plain)) {
-      *points = std::move(plain);
+      points->assign(plain.begin(), plain.end());
+      if (plain.capacity() > kKeptPlainPoints) std::vector<cv::Point>().swap(plain);
       return Status::Ok();
     }
   }

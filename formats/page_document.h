@@ -66,7 +66,10 @@ class PageDocument {
   // Parses `bytes` as Parse does, for a reader of values alone: a UTF-8
   // file is not copied into text(), which is then empty (the nodes stand in
   // pugixml's own copy), so that no save's layout can be measured against
-  // it. A file in Latin-1, or one Parse refuses, goes through Parse.
+  // it. Its tree holds the elements, their attributes and the document type
+  // (no comments, CDATA or blank text; an element's first text is the
+  // element's value), and the same files parse. A file in Latin-1, or one
+  // Parse refuses, goes through Parse.
   Status ParseForValues(const std::string& bytes);
 
   pugi::xml_document& xml() { return xml_; }
@@ -122,6 +125,11 @@ std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page);
 // *points is then unchanged.
 Status ReadPagePoints(const PageDocument& document, const pugi::xml_node& region,
                       std::vector<cv::Point>* points);
+
+// ReadPagePoints of the region whose "Coords" element is `coords` (empty for
+// none), for a reader that walked the region's children already.
+Status ReadCoordsPoints(const PageDocument& document, const pugi::xml_node& coords,
+                        std::vector<cv::Point>* points);
 
 // The "points" text of a polygon: "x1,y1 x2,y2 ...".
 std::string FormatPagePoints(const std::vector<cv::Point>& points);

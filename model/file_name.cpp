@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,7 +25,63 @@ std::string FileNameOfPath(const std::string& path) {
   return name;
 }
 
+namespace {
+
+// Whether `path` has none of the parts that a canonical path never has:
+// empty, ".", ".." and a doubled or trailing separator.
+bool IsLexicallyCanonical(const std::string& path) {
+  if (path.empty() || path.back() == '/') return false;
+  std::size_t begin = path.front() == '/' ? 1 : 0;
+  while (begin <= path.size()) {
+    std::size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    const std::size_t length = end - begin;
+    if (length == 0) return false;
+    if (path[begin] == '.' && (length == 1 || (length == 2 && path[begin + 1] == '.'))) {
+      return false;
+    }
+    begin = end + 1;
+  }
+  return true;
+}
+
+// The canonical path of `path` when no link is on its way and it is already
+// canonical in form, as most paths given are: then the path the walk took is
+// the kernel's name of what it reached, found with one walk and no question
+// of /proc. Empty when that is not so (a link, no file, no openat2); the full
+// way then answers.
+std::string CanonicalWithoutLinks(const std::string& path) {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+  if (!IsLexicallyCanonical(path)) return std::string();
+  std::string absolute;
+  if (path.front() != '/') {
+    char folder[PATH_MAX + 1];
+    if (getcwd(folder, sizeof folder) == nullptr || folder[0] != '/') return std::string();
+    absolute = folder;
+    if (absolute != "/") absolute += '/';
+  }
+  absolute += path;
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  // Walked from the working folder itself, as the full way walks it.
+  const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd < 0) return std::string();
+  close(static_cast<int>(fd));
+  return absolute;
+#else
+  (void)path;
+  return std::string();
+#endif
+}
+
+}  // namespace
+
 std::string CanonicalFilePath(const std::string& path) {
+  if (path.find('\0') == std::string::npos) {
+    std::string canonical = CanonicalWithoutLinks(path);
+    if (!canonical.empty()) return canonical;
+  }
   // The kernel's own name of the file it reaches by the path: one walk of
   // the path, where realpath asks for each folder of it in turn (a quarter of
   // the read of a small annotation file). realpath where /proc is not there.
