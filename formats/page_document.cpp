@@ -1,6 +1,8 @@
 #include "formats/page_document.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "formats/number_text.h"
 #include "formats/read_outcome.h"
@@ -224,26 +226,62 @@ std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page) {
 
 namespace {
 
-// One number of a plain points list at `*at`: an optional sign, digits and
-// an optional fraction, at most kMaxCoordinate; advances *at past it. False
-// for anything else, which the full rule (ParseCoordinate) then reads or
-// refuses with its reason.
-bool PlainCoordinate(const char** at, int* value) {
-  const char* p = *at;
+// How many of the 8 bytes of `chunk` (the first in its lowest byte) are
+// decimal digits before the first that is not. A borrow or carry from a byte
+// reaches only the bytes after it, so the bytes up to the first non-digit
+// are told right.
+int LeadingDigits(std::uint64_t chunk) {
+  const std::uint64_t value = chunk - 0x3030303030303030ULL;  // each byte less '0'
+  // The high bit of each byte over 9 (or below '0', which wraps round).
+  const std::uint64_t over =
+      (value | (value + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+  return over == 0 ? 8 : __builtin_ctzll(over) / 8;
+}
+
+// The number of the `count` (1 to 8) decimal digits at the low end of
+// `chunk`, the first the most significant: three multiplications, each
+// joining neighbouring groups of digits, in place of one step per digit.
+std::uint32_t DigitsValue(std::uint64_t chunk, int count) {
+  std::uint64_t digits = chunk << (8 * (8 - count));  // zeros before them
+  digits = ((digits & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+  digits = ((digits & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  return static_cast<std::uint32_t>(((digits & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+}
+
+// One number of a plain points list at `p`, in a text that ends (with its
+// zero) at `end`: an optional sign, digits and an optional fraction, at most
+// kMaxCoordinate; gives the place past it. Null for anything else, which the
+// full rule (ParseCoordinate) then reads or refuses with its reason. Up to 7
+// digits where 8 bytes are left are read at once (no such number reaches
+// kMaxCoordinate); any other one digit by digit.
+// Inlined, so that the place in the text stays in a register from one
+// number to the next.
+inline __attribute__((always_inline)) const char* PlainCoordinate(const char* p,
+                                                                 const char* end, int* value) {
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  if (*p < '0' || *p > '9') return false;
+  if (*p < '0' || *p > '9') return nullptr;
   long long magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    magnitude = magnitude * 10 + (*p - '0');
-    if (magnitude > kMaxCoordinate) return false;
+  int count = 8;
+  std::uint64_t chunk = 0;
+  if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && end - p >= 8) {
+    std::memcpy(&chunk, p, sizeof chunk);
+    count = LeadingDigits(chunk);
+  }
+  if (count < 8) {
+    magnitude = DigitsValue(chunk, count);
+    p += count;
+  } else {
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      magnitude = magnitude * 10 + (*p - '0');
+      if (magnitude > kMaxCoordinate) return nullptr;
+    }
   }
   if (*p == '.') {
     for (++p; *p >= '0' && *p <= '9';) ++p;
   }
   *value = static_cast<int>(negative ? -magnitude : magnitude);
-  *at = p;
-  return true;
+  return p;
 }
 
 // The most points of a region that the plain reading keeps room for between
@@ -256,13 +294,15 @@ constexpr std::size_t kKeptPlainPoints = std::size_t{1} << 16;
 // a text; false for any other text, which goes to the full reading.
 bool ReadPlainPoints(const char* text, std::vector<cv::Point>* points) {
   const char* p = text;
+  const char* end = text + std::strlen(text);
   for (;;) {
     while (IsXmlWhiteSpace(*p)) ++p;
     if (*p == '\0') return true;
     cv::Point point;
-    if (!PlainCoordinate(&p, &point.x) || *p != ',') return false;
-    ++p;
-    if (!PlainCoordinate(&p, &point.y)) return false;
+    p = PlainCoordinate(p, end, &point.x);
+    if (p == nullptr || *p != ',') return false;
+    p = PlainCoordinate(p + 1, end, &point.y);
+    if (p == nullptr) return false;
     if (*p != '\0' && !IsXmlWhiteSpace(*p)) return false;
     points->push_back(point);
   }
