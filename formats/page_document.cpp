@@ -208,17 +208,26 @@ std::string PageDocument::Value(const pugi::xml_attribute& attribute) const {
 
 std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page) {
   std::vector<pugi::xml_node> regions;
+  // The regions whose children are being walked, innermost last: each node
+  // is asked for its kind, its name and its next sibling once.
+  std::vector<pugi::xml_node> open;
   pugi::xml_node node = page.first_child();
-  while (node && node != page) {
-    const bool region = node.type() == pugi::node_element && IsPageRegionElement(LocalName(node));
-    if (region) regions.push_back(node);
-    // Down into regions only: text lines, words and glyphs hold none.
-    if (region && node.first_child()) {
-      node = node.first_child();
+  for (;;) {
+    if (!node) {
+      if (open.empty()) break;
+      node = open.back().next_sibling();
+      open.pop_back();
       continue;
     }
-    while (node != page && !node.next_sibling()) node = node.parent();
-    if (node == page) break;
+    if (node.type() == pugi::node_element && IsPageRegionElement(LocalName(node))) {
+      regions.push_back(node);
+      // Down into regions only: text lines, words and glyphs hold none.
+      if (const pugi::xml_node child = node.first_child()) {
+        open.push_back(node);
+        node = child;
+        continue;
+      }
+    }
     node = node.next_sibling();
   }
   return regions;

@@ -1,11 +1,11 @@
 #include "formats/page_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "formats/page_document.h"
@@ -115,8 +115,9 @@ ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
     annotation.regions.push_back(std::move(region));
   }
   // The order by the regions' ids; the first region of an id is the one
-  // that id names. Made when the file's order names its first region.
-  std::unordered_map<std::string_view, int> positions;
+  // that id names. The ids are listed, sorted (stably: for an id the first
+  // region first), when the file's order names its first region.
+  std::vector<std::pair<std::string_view, int>> positions;
   std::deque<std::string> expandedIds;
   bool positioned = false;
   annotation.readingOrder = ReadPageReadingOrder(document, page, [&](const std::string& id) {
@@ -127,11 +128,15 @@ ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
       for (std::size_t i = 0; i < regions.size(); ++i) {
         std::string_view text = ValueText(document, regions[i].attribute("id"), &expanded);
         if (text.data() == expanded.data()) text = expandedIds.emplace_back(std::move(expanded));
-        positions.emplace(text, static_cast<int>(i));
+        positions.emplace_back(text, static_cast<int>(i));
       }
+      std::stable_sort(positions.begin(), positions.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    const auto found = positions.find(id);
-    return found != positions.end() ? found->second : -1;
+    const auto found = std::lower_bound(
+        positions.begin(), positions.end(), std::string_view(id),
+        [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+    return found != positions.end() && found->first == id ? found->second : -1;
   });
   annotation.readingOrderRegions = annotation.regions.size();
   outcome.result = ReadResult::kRead;

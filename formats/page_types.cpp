@@ -48,6 +48,7 @@ std::string EscapeForCustom(const std::string& text) {
 }
 
 std::string UnescapeCustom(const std::string& text) {
+  if (text.find('\\') == std::string::npos) return text;  // nothing escaped
   std::string plain;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text.compare(i, 2, "\\u") == 0 && i + 6 <= text.size()) {
