@@ -140,9 +140,36 @@ Status PageDocument::Parse(const std::string& bytes) {
   return Checked(parsed);
 }
 
+// The buffer a thread parses values in, kept from one parse to the next.
+struct ParseBuffer {
+  std::string text;
+  bool held = false;  // by a document whose nodes stand in it
+};
+
+namespace {
+
+thread_local ParseBuffer threadParseBuffer;
+
+}  // namespace
+
+PageDocument::~PageDocument() {
+  if (buffer_ == nullptr) return;
+  xml_.reset();  // no node is left in the buffer
+  if (buffer_->text.capacity() > kKeptParseBuffer) std::string().swap(buffer_->text);
+  buffer_->held = false;
+}
+
 Status PageDocument::ParseForValues(const std::string& bytes) {
-  const pugi::xml_parse_result parsed =
-      xml_.load_buffer(bytes.data(), bytes.size(), kValueParseOptions, pugi::encoding_auto);
+  pugi::xml_parse_result parsed;
+  if (buffer_ == nullptr && !threadParseBuffer.held) {
+    buffer_ = &threadParseBuffer;
+    buffer_->held = true;
+    buffer_->text.assign(bytes);
+    parsed = xml_.load_buffer_inplace(buffer_->text.data(), buffer_->text.size(),
+                                      kValueParseOptions, pugi::encoding_auto);
+  } else {
+    parsed = xml_.load_buffer(bytes.data(), bytes.size(), kValueParseOptions, pugi::encoding_auto);
+  }
   // Anything but a well-formed UTF-8 file the whole way, so that Latin-1 is
   // read and every refusal is said as Parse says it.
   if (!parsed || parsed.encoding != pugi::encoding_utf8) return Parse(bytes);

@@ -45,6 +45,9 @@ std::string PagePrefix(const pugi::xml_document& document);
 // The child element of `parent` with the local name `name`; empty when none.
 pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view name);
 
+// The buffer a thread parses values in (page_document.cpp).
+struct ParseBuffer;
+
 // A page-content document parsed with its text as the file has it: no
 // reference expanded, no line end or blank changed, every node where the
 // text holds it, so that a save can give back the bytes of all it does not
@@ -53,6 +56,7 @@ pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view n
 class PageDocument {
  public:
   PageDocument() = default;
+  ~PageDocument();
   PageDocument(const PageDocument&) = delete;
   PageDocument& operator=(const PageDocument&) = delete;
 
@@ -69,8 +73,14 @@ class PageDocument {
   // it. Its tree holds the elements, their attributes and the document type
   // (no comments, CDATA or blank text; an element's first text is the
   // element's value), and the same files parse. A file in Latin-1, or one
-  // Parse refuses, goes through Parse.
+  // Parse refuses, goes through Parse. The text is parsed in a buffer this
+  // thread keeps from one such parse to the next (while no other document
+  // of the thread holds it), so that reading file after file touches no
+  // fresh memory for it; it keeps the room of the largest file up to
+  // kKeptParseBuffer.
   Status ParseForValues(const std::string& bytes);
+  // The most bytes of parse buffer a thread keeps between parses.
+  static constexpr std::size_t kKeptParseBuffer = std::size_t{16} << 20;
 
   pugi::xml_document& xml() { return xml_; }
   const pugi::xml_document& xml() const { return xml_; }
@@ -100,6 +110,8 @@ class PageDocument {
   Status Checked(const pugi::xml_parse_result& parsed);
 
   std::string text_;
+  // The thread's kept parse buffer while this document's nodes stand in it.
+  ParseBuffer* buffer_ = nullptr;
   bool latin1_ = false;
   pugi::xml_document xml_;
   XmlEntities entities_;
