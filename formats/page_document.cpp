@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/number_text.h"
 #include "formats/read_outcome.h"
@@ -320,6 +324,34 @@ inline __attribute__((always_inline)) const char* PlainCoordinate(const char* p,
   return p;
 }
 
+#if defined(__SSE2__)
+// One pair "x,y" at `p` of two numbers of 1 to 7 digits each (no sign, no
+// fraction) followed by XML white space or the text's end, as nearly every
+// pair of a file is, read from the 16 bytes at `p` (the text holds them):
+// where the digits stand is found for the pair at once, and the two numbers
+// are made apart from each other. The place past it; null for any other
+// pair, which PlainCoordinate then reads.
+inline __attribute__((always_inline)) const char* PlainPair(const char* p, cv::Point* point) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i less = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(9)), less);
+  const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));  // 16 bits
+  const int xCount = __builtin_ctz(~digits);
+  if (xCount == 0 || xCount > 7 || p[xCount] != ',') return nullptr;
+  const int yCount = __builtin_ctz(~(digits >> (xCount + 1)));
+  if (yCount == 0 || yCount > 7) return nullptr;
+  const int after = xCount + 1 + yCount;  // at most 15
+  if (p[after] != '\0' && !IsXmlWhiteSpace(p[after])) return nullptr;
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  std::memcpy(&x, p, sizeof x);
+  std::memcpy(&y, p + xCount + 1, sizeof y);  // within the 16 bytes
+  point->x = static_cast<int>(DigitsValue(x, xCount));
+  point->y = static_cast<int>(DigitsValue(y, yCount));
+  return p + after;
+}
+#endif
+
 // The most points of a region that the plain reading keeps room for between
 // regions (a list longer than that is let go after it is read).
 constexpr std::size_t kKeptPlainPoints = std::size_t{1} << 16;
@@ -327,20 +359,52 @@ constexpr std::size_t kKeptPlainPoints = std::size_t{1} << 16;
 // The points of a "points" text as it stands in the file, when it is plain:
 // pairs "x,y" of PlainCoordinate numbers between XML white space, and no
 // reference to expand. Gives the points that the full reading gives for such
-// a text; false for any other text, which goes to the full reading.
+// a text; false for any other text, which goes to the full reading, and
+// *points is then unchanged.
 bool ReadPlainPoints(const char* text, std::vector<cv::Point>* points) {
+  const std::size_t length = std::strlen(text);
   const char* p = text;
-  const char* end = text + std::strlen(text);
+  const char* end = text + length;
+  // Room for every pair the text can hold (each takes 3 bytes and a blank
+  // between it and the next), kept by the thread from one list to the next,
+  // so that the region's own list is allocated once, at its size.
+  struct Room {
+    std::unique_ptr<cv::Point[]> points;
+    std::size_t size = 0;
+  };
+  thread_local Room room;
+  const std::size_t most = length / 4 + 1;
+  if (room.size < most) {
+    room.points.reset(new cv::Point[most]);
+    room.size = most;
+  }
+  cv::Point* const first = room.points.get();
+  cv::Point* out = first;
+  const auto done = [&] {
+    points->assign(first, out);
+    if (room.size > kKeptPlainPoints) room = Room();
+  };
   for (;;) {
     while (IsXmlWhiteSpace(*p)) ++p;
-    if (*p == '\0') return true;
-    cv::Point point;
-    p = PlainCoordinate(p, end, &point.x);
+    if (*p == '\0') {
+      done();
+      return true;
+    }
+#if defined(__SSE2__)
+    if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && end - p >= 16) {
+      if (const char* next = PlainPair(p, out)) {
+        ++out;
+        p = next;
+        continue;
+      }
+    }
+#endif
+    p = PlainCoordinate(p, end, &out->x);
     if (p == nullptr || *p != ',') return false;
-    p = PlainCoordinate(p + 1, end, &point.y);
+    p = PlainCoordinate(p + 1, end, &out->y);
     if (p == nullptr) return false;
     if (*p != '\0' && !IsXmlWhiteSpace(*p)) return false;
-    points->push_back(point);
+    ++out;
   }
 }
 
@@ -355,17 +419,9 @@ Status ReadCoordsPoints(const PageDocument& document, const pugi::xml_node& coor
                         std::vector<cv::Point>* points) {
   {
     // Nearly every file's lists are plain: read straight from the parsed
-    // text, with no copy of it and no text per number, into a list of this
-    // thread's kept from one region to the next, so that the region's own
-    // is allocated once, at its size.
+    // text, with no copy of it and no text per number.
     const pugi::xml_attribute attribute = coords.attribute("points");
-    thread_local std::vector<cv::Point> plain;
-    plain.clear();
-    if (attribute && ReadPlainPoints(attribute.value(), &plain)) {
-      points->assign(plain.begin(), plain.end());
-      if (plain.capacity() > kKeptPlainPoints) std::vector<cv::Point>().swap(plain);
-      return Status::Ok();
-    }
+    if (attribute && ReadPlainPoints(attribute.value(), points)) return Status::Ok();
   }
   std::vector<cv::Point> read;
   const auto number = [&read](const std::string& token, int* value) {

@@ -84,5 +84,40 @@ TEST(PageValuesParse, DocumentsAliveTogetherEachKeepTheirOwnText) {
   EXPECT_EQ(ValuesOf(fourth), (std::vector<std::string>{"dddd", "7,7 8,8"}));
 }
 
+// A plain list (read straight from the parsed text, a pair at a time where
+// 16 bytes are left) gives the points the full reading gives for the same
+// list with one blank written as a reference, which is no plain list.
+TEST(PageValuesParse, PlainPointsAreThePointsOfTheFullReading) {
+  const std::string pairs[] = {
+      "1,2",        "1234567,7654321", "12345678,1",  "1,12345678", "0001,02",
+      "-3,4",       "+5,6",            "7,-8",        "1.5,2",      "3,4.25",
+      "99999999,1", "100000001,1",     "1,2,3",       "1,",         ",1",
+      "a,1",        "1,b",             "5,6	",       "100000000,0",
+  };
+  const auto read = [](const std::string& points, std::vector<cv::Point>* out) {
+    PageDocument document;
+    const std::string bytes = "<PcGts><Page><TextRegion><Coords points=\"" + points +
+                              "\"/></TextRegion></Page></PcGts>";
+    EXPECT_TRUE(document.ParseForValues(bytes).ok()) << bytes;
+    const std::vector<pugi::xml_node> regions = PageRegionElements(document.page());
+    EXPECT_EQ(regions.size(), 1u);
+    return ReadPagePoints(document, regions.at(0), out);
+  };
+  for (const std::string& pair : pairs) {
+    for (const std::string& around : {std::string("10,20 "), std::string("1,2 3,4 5,6 7,8 ")}) {
+      const std::string list = around + pair + " " + pair + " " + around + pair;
+      std::string referenced = list;
+      referenced.replace(referenced.find(' '), 1, "&#32;");
+      std::vector<cv::Point> plain = {{-1, -1}};
+      std::vector<cv::Point> full = {{-1, -1}};
+      const Status plainRead = read(list, &plain);
+      const Status fullRead = read(referenced, &full);
+      EXPECT_EQ(plainRead.ok(), fullRead.ok()) << list;
+      EXPECT_EQ(plainRead.reason(), fullRead.reason()) << list;
+      EXPECT_EQ(plain, full) << list;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veld
