@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace veld {
@@ -27,40 +28,35 @@ std::string FileNameOfPath(const std::string& path) {
 
 namespace {
 
-// Whether `path` has none of the parts that a canonical path never has:
-// empty, ".", ".." and a doubled or trailing separator.
-bool IsLexicallyCanonical(const std::string& path) {
-  if (path.empty() || path.back() == '/') return false;
-  std::size_t begin = path.front() == '/' ? 1 : 0;
-  while (begin <= path.size()) {
-    std::size_t end = path.find('/', begin);
-    if (end == std::string::npos) end = path.size();
-    const std::size_t length = end - begin;
-    if (length == 0) return false;
-    if (path[begin] == '.' && (length == 1 || (length == 2 && path[begin + 1] == '.'))) {
-      return false;
+// `absolute` (from the root) with no ".", no empty part, and each ".."
+// taking away the part before it, as the kernel walks a path in which no
+// part is a link.
+std::string LexicallyNormal(const std::string& absolute) {
+  std::string normal;
+  std::size_t begin = 0;
+  while (begin <= absolute.size()) {
+    std::size_t end = absolute.find('/', begin);
+    if (end == std::string::npos) end = absolute.size();
+    const std::string_view part(absolute.data() + begin, end - begin);
+    if (part == "..") {
+      normal.resize(normal.empty() ? 0 : normal.rfind('/'));
+    } else if (!part.empty() && part != ".") {
+      normal += '/';
+      normal += part;
     }
     begin = end + 1;
   }
-  return true;
+  return normal.empty() ? std::string("/") : normal;
 }
 
-// The canonical path of `path` when no link is on its way and it is already
-// canonical in form, as most paths given are: then the path the walk took is
-// the kernel's name of what it reached, found with one walk and no question
-// of /proc. Empty when that is not so (a link, no file, no openat2); the full
-// way then answers.
+// The canonical path of `path` when no link is on its way, as most paths
+// given have none: then the kernel's name of what the walk reached is the
+// path itself with its "." and ".." parts taken out, found with one walk and
+// no question of /proc. Empty when that is not so (a link, no file, no
+// openat2); the full way then answers.
 std::string CanonicalWithoutLinks(const std::string& path) {
 #if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
-  if (!IsLexicallyCanonical(path)) return std::string();
-  std::string absolute;
-  if (path.front() != '/') {
-    char folder[PATH_MAX + 1];
-    if (getcwd(folder, sizeof folder) == nullptr || folder[0] != '/') return std::string();
-    absolute = folder;
-    if (absolute != "/") absolute += '/';
-  }
-  absolute += path;
+  if (path.empty()) return std::string();
   open_how how{};
   how.flags = O_PATH | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS;
@@ -68,7 +64,10 @@ std::string CanonicalWithoutLinks(const std::string& path) {
   const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
   if (fd < 0) return std::string();
   close(static_cast<int>(fd));
-  return absolute;
+  if (path.front() == '/') return LexicallyNormal(path);
+  char folder[PATH_MAX + 1];
+  if (getcwd(folder, sizeof folder) == nullptr || folder[0] != '/') return std::string();
+  return LexicallyNormal(std::string(folder) + "/" + path);
 #else
   (void)path;
   return std::string();

@@ -56,6 +56,10 @@ TEST(CanonicalFilePath, GivesTheOneNameOfTheFileHoweverItIsNamed) {
       {"linked/a.xml", file},
       {"pages/b.xml", file},
       {"linked/../pages/a.xml", file},
+      {"pages/../pages/a.xml", file},
+      {(root / "pages" / ".." / "pages" / "." / "a.xml").string(), file},
+      {"pages/../none/../pages/a.xml", ""},
+      {"pages/a.xml/..", ""},
       {(root / "linked" / "b.xml").string(), file},
       {"pages", (root / "pages").string()},
       {"pages/", (root / "pages").string()},
@@ -68,6 +72,7 @@ TEST(CanonicalFilePath, GivesTheOneNameOfTheFileHoweverItIsNamed) {
   EXPECT_EQ(CanonicalFilePath("a.xml"), file);
   fs::current_path("/");
   EXPECT_EQ(CanonicalFilePath(file.substr(1)), file);
+  EXPECT_EQ(CanonicalFilePath("/.." + file), file);
   fs::current_path(before);
   fs::remove_all(root);
 }
