@@ -237,6 +237,16 @@ std::string PageDocument::Value(const pugi::xml_attribute& attribute) const {
   return ExpandedAttributeValue(attribute.value(), entities_);
 }
 
+std::string_view PageDocument::ValueView(const pugi::xml_attribute& attribute,
+                                         std::string* expanded) const {
+  if (!attribute) return std::string_view();
+  const char* raw = attribute.value();
+  const std::size_t plain = std::strcspn(raw, "&\t\n\r");
+  if (raw[plain] == '\0') return std::string_view(raw, plain);
+  *expanded = Value(attribute);
+  return *expanded;
+}
+
 std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page) {
   std::vector<pugi::xml_node> regions;
   // The regions whose children are being walked, innermost last: each node

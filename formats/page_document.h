@@ -103,6 +103,12 @@ class PageDocument {
   std::string Value(const pugi::xml_node& element, const char* name) const {
     return Value(element.attribute(name));
   }
+  // The same value without a copy where the attribute's text has nothing
+  // to expand (no reference, tab or line end), as nearly every value of a
+  // file has: a view of the parsed text, valid while the document is;
+  // otherwise the value expanded into *expanded, which the view then shows.
+  // Empty for no attribute.
+  std::string_view ValueView(const pugi::xml_attribute& attribute, std::string* expanded) const;
 
  private:
   // The checks after a parse: well-formed, the entities of the document

@@ -60,20 +60,6 @@ RegionElementParts PartsOf(const pugi::xml_node& element) {
   return parts;
 }
 
-// The value of `attribute` as PageDocument::Value gives it, without a copy
-// when its text has nothing to expand (no reference, no tab or line end), as
-// nearly every value of a file has; otherwise expanded into *expanded, which
-// the view then shows. Empty for no attribute.
-std::string_view ValueText(const PageDocument& document, const pugi::xml_attribute& attribute,
-                           std::string* expanded) {
-  if (!attribute) return std::string_view();
-  const char* raw = attribute.value();
-  const std::size_t plain = std::strcspn(raw, "&\t\n\r");
-  if (raw[plain] == '\0') return std::string_view(raw, plain);
-  *expanded = document.Value(attribute);
-  return *expanded;
-}
-
 }  // namespace
 
 ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
@@ -101,8 +87,8 @@ ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
     const pugi::xml_node element = regions[i];
     const RegionElementParts parts = PartsOf(element);
     Region region;
-    region.regionType = PageTypeName(LocalName(element), ValueText(document, parts.type, &typeText),
-                                     ValueText(document, parts.custom, &customText));
+    region.regionType = PageTypeName(LocalName(element), document.ValueView(parts.type, &typeText),
+                                     document.ValueView(parts.custom, &customText));
     region.regionID = std::to_string(i);
     const Status points = ReadCoordsPoints(document, parts.coords, &region.regionPoints);
     if (!points.ok()) {
@@ -126,7 +112,7 @@ ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
       positions.reserve(regions.size());
       std::string expanded;
       for (std::size_t i = 0; i < regions.size(); ++i) {
-        std::string_view text = ValueText(document, regions[i].attribute("id"), &expanded);
+        std::string_view text = document.ValueView(regions[i].attribute("id"), &expanded);
         if (text.data() == expanded.data()) text = expandedIds.emplace_back(std::move(expanded));
         positions.emplace_back(text, static_cast<int>(i));
       }
