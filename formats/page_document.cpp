@@ -1,6 +1,12 @@
 #include "formats/page_document.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/number_text.h"
 #include "formats/read_outcome.h"
@@ -98,6 +104,16 @@ constexpr unsigned kParseOptions = pugi::parse_pi | pugi::parse_comments |
                                    pugi::parse_declaration | pugi::parse_doctype |
                                    pugi::parse_cdata | pugi::parse_ws_pcdata;
 
+// A reader of values looks at elements, attributes and the document type
+// alone: comments, CDATA sections and blank text make no nodes, and the
+// text of an element that has it first goes into the element itself. The
+// same documents parse, and fail, as with kParseOptions: pugixml steps over
+// a comment or a CDATA section without a node in the same way, after the
+// same checks, and blank text is checked by nothing. The declaration and
+// processing instructions stay, whose checks depend on their options.
+constexpr unsigned kValueParseOptions = pugi::parse_pi | pugi::parse_declaration |
+                                        pugi::parse_doctype | pugi::parse_embed_pcdata;
+
 }  // namespace
 
 Status PageDocument::Parse(const std::string& bytes) {
@@ -128,9 +144,36 @@ Status PageDocument::Parse(const std::string& bytes) {
   return Checked(parsed);
 }
 
+// The buffer a thread parses values in, kept from one parse to the next.
+struct ParseBuffer {
+  std::string text;
+  bool held = false;  // by a document whose nodes stand in it
+};
+
+namespace {
+
+thread_local ParseBuffer threadParseBuffer;
+
+}  // namespace
+
+PageDocument::~PageDocument() {
+  if (buffer_ == nullptr) return;
+  xml_.reset();  // no node is left in the buffer
+  if (buffer_->text.capacity() > kKeptParseBuffer) std::string().swap(buffer_->text);
+  buffer_->held = false;
+}
+
 Status PageDocument::ParseForValues(const std::string& bytes) {
-  const pugi::xml_parse_result parsed =
-      xml_.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto);
+  pugi::xml_parse_result parsed;
+  if (buffer_ == nullptr && !threadParseBuffer.held) {
+    buffer_ = &threadParseBuffer;
+    buffer_->held = true;
+    buffer_->text.assign(bytes);
+    parsed = xml_.load_buffer_inplace(buffer_->text.data(), buffer_->text.size(),
+                                      kValueParseOptions, pugi::encoding_auto);
+  } else {
+    parsed = xml_.load_buffer(bytes.data(), bytes.size(), kValueParseOptions, pugi::encoding_auto);
+  }
   // Anything but a well-formed UTF-8 file the whole way, so that Latin-1 is
   // read and every refusal is said as Parse says it.
   if (!parsed || parsed.encoding != pugi::encoding_utf8) return Parse(bytes);
@@ -194,19 +237,38 @@ std::string PageDocument::Value(const pugi::xml_attribute& attribute) const {
   return ExpandedAttributeValue(attribute.value(), entities_);
 }
 
+std::string_view PageDocument::ValueView(const pugi::xml_attribute& attribute,
+                                         std::string* expanded) const {
+  if (!attribute) return std::string_view();
+  const char* raw = attribute.value();
+  const std::size_t plain = std::strcspn(raw, "&\t\n\r");
+  if (raw[plain] == '\0') return std::string_view(raw, plain);
+  *expanded = Value(attribute);
+  return *expanded;
+}
+
 std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page) {
   std::vector<pugi::xml_node> regions;
+  // The regions whose children are being walked, innermost last: each node
+  // is asked for its kind, its name and its next sibling once.
+  std::vector<pugi::xml_node> open;
   pugi::xml_node node = page.first_child();
-  while (node && node != page) {
-    const bool region = node.type() == pugi::node_element && IsPageRegionElement(LocalName(node));
-    if (region) regions.push_back(node);
-    // Down into regions only: text lines, words and glyphs hold none.
-    if (region && node.first_child()) {
-      node = node.first_child();
+  for (;;) {
+    if (!node) {
+      if (open.empty()) break;
+      node = open.back().next_sibling();
+      open.pop_back();
       continue;
     }
-    while (node != page && !node.next_sibling()) node = node.parent();
-    if (node == page) break;
+    if (node.type() == pugi::node_element && IsPageRegionElement(LocalName(node))) {
+      regions.push_back(node);
+      // Down into regions only: text lines, words and glyphs hold none.
+      if (const pugi::xml_node child = node.first_child()) {
+        open.push_back(node);
+        node = child;
+        continue;
+      }
+    }
     node = node.next_sibling();
   }
   return regions;
@@ -214,43 +276,145 @@ std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page) {
 
 namespace {
 
-// One number of a plain points list at `*at`: an optional sign, digits and
-// an optional fraction, at most kMaxCoordinate; advances *at past it. False
-// for anything else, which the full rule (ParseCoordinate) then reads or
-// refuses with its reason.
-bool PlainCoordinate(const char** at, int* value) {
-  const char* p = *at;
+// How many of the 8 bytes of `chunk` (the first in its lowest byte) are
+// decimal digits before the first that is not. A borrow or carry from a byte
+// reaches only the bytes after it, so the bytes up to the first non-digit
+// are told right.
+int LeadingDigits(std::uint64_t chunk) {
+  const std::uint64_t value = chunk - 0x3030303030303030ULL;  // each byte less '0'
+  // The high bit of each byte over 9 (or below '0', which wraps round).
+  const std::uint64_t over =
+      (value | (value + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+  return over == 0 ? 8 : __builtin_ctzll(over) / 8;
+}
+
+// The number of the `count` (1 to 8) decimal digits at the low end of
+// `chunk`, the first the most significant: three multiplications, each
+// joining neighbouring groups of digits, in place of one step per digit.
+std::uint32_t DigitsValue(std::uint64_t chunk, int count) {
+  std::uint64_t digits = chunk << (8 * (8 - count));  // zeros before them
+  digits = ((digits & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+  digits = ((digits & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  return static_cast<std::uint32_t>(((digits & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+}
+
+// One number of a plain points list at `p`, in a text that ends (with its
+// zero) at `end`: an optional sign, digits and an optional fraction, at most
+// kMaxCoordinate; gives the place past it. Null for anything else, which the
+// full rule (ParseCoordinate) then reads or refuses with its reason. Up to 7
+// digits where 8 bytes are left are read at once (no such number reaches
+// kMaxCoordinate); any other one digit by digit.
+// Inlined, so that the place in the text stays in a register from one
+// number to the next.
+inline __attribute__((always_inline)) const char* PlainCoordinate(const char* p,
+                                                                 const char* end, int* value) {
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  if (*p < '0' || *p > '9') return false;
+  if (*p < '0' || *p > '9') return nullptr;
   long long magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    magnitude = magnitude * 10 + (*p - '0');
-    if (magnitude > kMaxCoordinate) return false;
+  int count = 8;
+  std::uint64_t chunk = 0;
+  if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && end - p >= 8) {
+    std::memcpy(&chunk, p, sizeof chunk);
+    count = LeadingDigits(chunk);
+  }
+  if (count < 8) {
+    magnitude = DigitsValue(chunk, count);
+    p += count;
+  } else {
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      magnitude = magnitude * 10 + (*p - '0');
+      if (magnitude > kMaxCoordinate) return nullptr;
+    }
   }
   if (*p == '.') {
     for (++p; *p >= '0' && *p <= '9';) ++p;
   }
   *value = static_cast<int>(negative ? -magnitude : magnitude);
-  *at = p;
-  return true;
+  return p;
 }
+
+#if defined(__SSE2__)
+// One pair "x,y" at `p` of two numbers of 1 to 7 digits each (no sign, no
+// fraction) followed by XML white space or the text's end, as nearly every
+// pair of a file is, read from the 16 bytes at `p` (the text holds them):
+// where the digits stand is found for the pair at once, and the two numbers
+// are made apart from each other. The place past it; null for any other
+// pair, which PlainCoordinate then reads.
+inline __attribute__((always_inline)) const char* PlainPair(const char* p, cv::Point* point) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i less = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(9)), less);
+  const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));  // 16 bits
+  const int xCount = __builtin_ctz(~digits);
+  if (xCount == 0 || xCount > 7 || p[xCount] != ',') return nullptr;
+  const int yCount = __builtin_ctz(~(digits >> (xCount + 1)));
+  if (yCount == 0 || yCount > 7) return nullptr;
+  const int after = xCount + 1 + yCount;  // at most 15
+  if (p[after] != '\0' && !IsXmlWhiteSpace(p[after])) return nullptr;
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  std::memcpy(&x, p, sizeof x);
+  std::memcpy(&y, p + xCount + 1, sizeof y);  // within the 16 bytes
+  point->x = static_cast<int>(DigitsValue(x, xCount));
+  point->y = static_cast<int>(DigitsValue(y, yCount));
+  return p + after;
+}
+#endif
+
+// The most points of a region that the plain reading keeps room for between
+// regions (a list longer than that is let go after it is read).
+constexpr std::size_t kKeptPlainPoints = std::size_t{1} << 16;
 
 // The points of a "points" text as it stands in the file, when it is plain:
 // pairs "x,y" of PlainCoordinate numbers between XML white space, and no
 // reference to expand. Gives the points that the full reading gives for such
-// a text; false for any other text, which goes to the full reading.
+// a text; false for any other text, which goes to the full reading, and
+// *points is then unchanged.
 bool ReadPlainPoints(const char* text, std::vector<cv::Point>* points) {
+  const std::size_t length = std::strlen(text);
   const char* p = text;
+  const char* end = text + length;
+  // Room for every pair the text can hold (each takes 3 bytes and a blank
+  // between it and the next), kept by the thread from one list to the next,
+  // so that the region's own list is allocated once, at its size.
+  struct Room {
+    std::unique_ptr<cv::Point[]> points;
+    std::size_t size = 0;
+  };
+  thread_local Room room;
+  const std::size_t most = length / 4 + 1;
+  if (room.size < most) {
+    room.points.reset(new cv::Point[most]);
+    room.size = most;
+  }
+  cv::Point* const first = room.points.get();
+  cv::Point* out = first;
+  const auto done = [&] {
+    points->assign(first, out);
+    if (room.size > kKeptPlainPoints) room = Room();
+  };
   for (;;) {
     while (IsXmlWhiteSpace(*p)) ++p;
-    if (*p == '\0') return true;
-    cv::Point point;
-    if (!PlainCoordinate(&p, &point.x) || *p != ',') return false;
-    ++p;
-    if (!PlainCoordinate(&p, &point.y)) return false;
+    if (*p == '\0') {
+      done();
+      return true;
+    }
+#if defined(__SSE2__)
+    if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && end - p >= 16) {
+      if (const char* next = PlainPair(p, out)) {
+        ++out;
+        p = next;
+        continue;
+      }
+    }
+#endif
+    p = PlainCoordinate(p, end, &out->x);
+    if (p == nullptr || *p != ',') return false;
+    p = PlainCoordinate(p + 1, end, &out->y);
+    if (p == nullptr) return false;
     if (*p != '\0' && !IsXmlWhiteSpace(*p)) return false;
-    points->push_back(point);
+    ++out;
   }
 }
 
@@ -258,16 +422,16 @@ bool ReadPlainPoints(const char* text, std::vector<cv::Point>* points) {
 
 Status ReadPagePoints(const PageDocument& document, const pugi::xml_node& region,
                       std::vector<cv::Point>* points) {
-  const pugi::xml_node coords = ChildByLocalName(region, "Coords");
+  return ReadCoordsPoints(document, ChildByLocalName(region, "Coords"), points);
+}
+
+Status ReadCoordsPoints(const PageDocument& document, const pugi::xml_node& coords,
+                        std::vector<cv::Point>* points) {
   {
     // Nearly every file's lists are plain: read straight from the parsed
     // text, with no copy of it and no text per number.
     const pugi::xml_attribute attribute = coords.attribute("points");
-    std::vector<cv::Point> plain;
-    if (attribute && ReadPlainPoints(attribute.value(), &plain)) {
-      *points = std::move(plain);
-      return Status::Ok();
-    }
+    if (attribute && ReadPlainPoints(attribute.value(), points)) return Status::Ok();
   }
   std::vector<cv::Point> read;
   const auto number = [&read](const std::string& token, int* value) {

@@ -45,6 +45,9 @@ std::string PagePrefix(const pugi::xml_document& document);
 // The child element of `parent` with the local name `name`; empty when none.
 pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view name);
 
+// The buffer a thread parses values in (page_document.cpp).
+struct ParseBuffer;
+
 // A page-content document parsed with its text as the file has it: no
 // reference expanded, no line end or blank changed, every node where the
 // text holds it, so that a save can give back the bytes of all it does not
@@ -53,6 +56,7 @@ pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view n
 class PageDocument {
  public:
   PageDocument() = default;
+  ~PageDocument();
   PageDocument(const PageDocument&) = delete;
   PageDocument& operator=(const PageDocument&) = delete;
 
@@ -66,8 +70,17 @@ class PageDocument {
   // Parses `bytes` as Parse does, for a reader of values alone: a UTF-8
   // file is not copied into text(), which is then empty (the nodes stand in
   // pugixml's own copy), so that no save's layout can be measured against
-  // it. A file in Latin-1, or one Parse refuses, goes through Parse.
+  // it. Its tree holds the elements, their attributes and the document type
+  // (no comments, CDATA or blank text; an element's first text is the
+  // element's value), and the same files parse. A file in Latin-1, or one
+  // Parse refuses, goes through Parse. The text is parsed in a buffer this
+  // thread keeps from one such parse to the next (while no other document
+  // of the thread holds it), so that reading file after file touches no
+  // fresh memory for it; it keeps the room of the largest file up to
+  // kKeptParseBuffer.
   Status ParseForValues(const std::string& bytes);
+  // The most bytes of parse buffer a thread keeps between parses.
+  static constexpr std::size_t kKeptParseBuffer = std::size_t{16} << 20;
 
   pugi::xml_document& xml() { return xml_; }
   const pugi::xml_document& xml() const { return xml_; }
@@ -90,6 +103,12 @@ class PageDocument {
   std::string Value(const pugi::xml_node& element, const char* name) const {
     return Value(element.attribute(name));
   }
+  // The same value without a copy where the attribute's text has nothing
+  // to expand (no reference, tab or line end), as nearly every value of a
+  // file has: a view of the parsed text, valid while the document is;
+  // otherwise the value expanded into *expanded, which the view then shows.
+  // Empty for no attribute.
+  std::string_view ValueView(const pugi::xml_attribute& attribute, std::string* expanded) const;
 
  private:
   // The checks after a parse: well-formed, the entities of the document
@@ -97,6 +116,8 @@ class PageDocument {
   Status Checked(const pugi::xml_parse_result& parsed);
 
   std::string text_;
+  // The thread's kept parse buffer while this document's nodes stand in it.
+  ParseBuffer* buffer_ = nullptr;
   bool latin1_ = false;
   pugi::xml_document xml_;
   XmlEntities entities_;
@@ -122,6 +143,11 @@ std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page);
 // *points is then unchanged.
 Status ReadPagePoints(const PageDocument& document, const pugi::xml_node& region,
                       std::vector<cv::Point>* points);
+
+// ReadPagePoints of the region whose "Coords" element is `coords` (empty for
+// none), for a reader that walked the region's children already.
+Status ReadCoordsPoints(const PageDocument& document, const pugi::xml_node& coords,
+                        std::vector<cv::Point>* points);
 
 // The "points" text of a polygon: "x1,y1 x2,y2 ...".
 std::string FormatPagePoints(const std::vector<cv::Point>& points);

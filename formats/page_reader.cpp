@@ -1,8 +1,11 @@
 #include "formats/page_reader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 
 #include "formats/page_document.h"
@@ -28,6 +31,35 @@ std::string Describe(const PageDocument& document, const pugi::xml_node& region)
   return text;
 }
 
+// What a region's reading needs of its element, found in one walk of its
+// attributes and one of its children: the first attribute of each name, as
+// pugixml's attribute() finds it, and the first "Coords" child element, as
+// ChildByLocalName does.
+struct RegionElementParts {
+  pugi::xml_attribute type;
+  pugi::xml_attribute custom;
+  pugi::xml_node coords;
+};
+
+RegionElementParts PartsOf(const pugi::xml_node& element) {
+  RegionElementParts parts;
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    if (!parts.type && std::strcmp(name, "type") == 0) {
+      parts.type = a;
+    } else if (!parts.custom && std::strcmp(name, "custom") == 0) {
+      parts.custom = a;
+    }
+  }
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && LocalName(child) == "Coords") {
+      parts.coords = child;
+      break;
+    }
+  }
+  return parts;
+}
+
 }  // namespace
 
 ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
@@ -47,30 +79,50 @@ ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
   const std::string file = CanonicalFilePath(path);
   const std::vector<pugi::xml_node> regions = PageRegionElements(page);
   annotation.regions.reserve(regions.size());
+  // The regions' sources in one block, each region holding its own.
+  const auto sources = std::make_shared<std::vector<PageSource>>(regions.size());
+  std::string typeText;
+  std::string customText;
   for (std::size_t i = 0; i < regions.size(); ++i) {
     const pugi::xml_node element = regions[i];
+    const RegionElementParts parts = PartsOf(element);
     Region region;
-    region.regionType = PageTypeName(LocalName(element), document.Value(element, "type"),
-                                     document.Value(element, "custom"));
+    region.regionType = PageTypeName(LocalName(element), document.ValueView(parts.type, &typeText),
+                                     document.ValueView(parts.custom, &customText));
     region.regionID = std::to_string(i);
-    const Status points = ReadPagePoints(document, element, &region.regionPoints);
+    const Status points = ReadCoordsPoints(document, parts.coords, &region.regionPoints);
     if (!points.ok()) {
       return Refused("the region " + Describe(document, element) + ": " + points.reason());
     }
     if (region.regionPoints.empty()) ++outcome.leftOut.withoutPoints;
-    region.pageSource =
-        std::make_shared<const PageSource>(PageSource{file, static_cast<int>(i), kept});
+    PageSource& source = (*sources)[i];
+    source = PageSource{file, static_cast<int>(i), kept};
+    region.pageSource = std::shared_ptr<const PageSource>(sources, &source);
     annotation.regions.push_back(std::move(region));
   }
   // The order by the regions' ids; the first region of an id is the one
-  // that id names.
-  std::unordered_map<std::string, int> positions;
-  for (std::size_t i = 0; i < regions.size(); ++i) {
-    positions.emplace(document.Value(regions[i], "id"), static_cast<int>(i));
-  }
+  // that id names. The ids are listed, sorted (stably: for an id the first
+  // region first), when the file's order names its first region.
+  std::vector<std::pair<std::string_view, int>> positions;
+  std::deque<std::string> expandedIds;
+  bool positioned = false;
   annotation.readingOrder = ReadPageReadingOrder(document, page, [&](const std::string& id) {
-    const auto found = positions.find(id);
-    return found != positions.end() ? found->second : -1;
+    if (!positioned) {
+      positioned = true;
+      positions.reserve(regions.size());
+      std::string expanded;
+      for (std::size_t i = 0; i < regions.size(); ++i) {
+        std::string_view text = document.ValueView(regions[i].attribute("id"), &expanded);
+        if (text.data() == expanded.data()) text = expandedIds.emplace_back(std::move(expanded));
+        positions.emplace_back(text, static_cast<int>(i));
+      }
+      std::stable_sort(positions.begin(), positions.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const auto found = std::lower_bound(
+        positions.begin(), positions.end(), std::string_view(id),
+        [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+    return found != positions.end() && found->first == id ? found->second : -1;
   });
   annotation.readingOrderRegions = annotation.regions.size();
   outcome.result = ReadResult::kRead;

@@ -52,13 +52,17 @@ ReadingOrder ReadPageReadingOrder(const PageDocument& document, const pugi::xml_
   open(top);
   // Each group's members are read whole before the groups inside it, which
   // get the next numbers: a group stands after the one that holds it.
+  // Each reference's id in one text, kept from one to the next.
+  std::string id;
+  std::string expanded;
   for (std::size_t next = 0; next < pending.size(); ++next) {
     const auto [group, index] = pending[next];
     for (pugi::xml_node child = group.first_child(); child; child = child.next_sibling()) {
       if (child.type() != pugi::node_element) continue;
       const std::string_view local = LocalName(child);
       if (local == "RegionRefIndexed" || local == "RegionRef") {
-        const int region = resolve(document.Value(child, "regionRef"));
+        id.assign(document.ValueView(child.attribute("regionRef"), &expanded));
+        const int region = resolve(id);
         if (region >= 0) order.groups[index].members.push_back({false, region});
       } else if (IsGroup(local)) {
         const int inner = open(child);

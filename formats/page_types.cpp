@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "formats/xml_chars.h"
 #include "model/region_types.h"
@@ -46,6 +48,7 @@ std::string EscapeForCustom(const std::string& text) {
 }
 
 std::string UnescapeCustom(const std::string& text) {
+  if (text.find('\\') == std::string::npos) return text;  // nothing escaped
   std::string plain;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text.compare(i, 2, "\\u") == 0 && i + 6 <= text.size()) {
@@ -102,6 +105,30 @@ bool FindEntry(std::string_view custom, std::string_view name, std::size_t* begi
   return false;
 }
 
+// The page elements of the table and of the file's other kinds, with the
+// type attribute and the type name of each, as views made once: every region
+// element of a file is looked up here, and the table's texts would otherwise
+// be measured again for each comparison.
+struct ElementRow {
+  std::string_view pageElement;
+  std::string_view pageType;  // "" for the file's other kinds
+  const char* typeName;
+};
+
+const std::vector<ElementRow>& ElementRows() {
+  static const std::vector<ElementRow> rows = [] {
+    std::vector<ElementRow> made;
+    for (const RegionTypeEntry& entry : kRegionTypes) {
+      made.push_back({entry.pageElement, entry.pageType, entry.typeName});
+    }
+    for (const FileRegionKind& kind : kFileRegionKinds) {
+      made.push_back({kind.pageElement, std::string_view(), kind.typeName});
+    }
+    return made;
+  }();
+  return rows;
+}
+
 }  // namespace
 
 bool IsPageRegionElement(std::string_view localName) {
@@ -124,11 +151,8 @@ bool IsPageRegionElement(std::string_view localName) {
       (localName.size() < 6 || localName.substr(localName.size() - 6) != "Region")) {
     return false;
   }
-  for (const RegionTypeEntry& entry : kRegionTypes) {
-    if (localName == entry.pageElement) return true;
-  }
-  for (const FileRegionKind& kind : kFileRegionKinds) {
-    if (localName == kind.pageElement) return true;
+  for (const ElementRow& row : ElementRows()) {
+    if (localName == row.pageElement) return true;
   }
   return false;
 }
@@ -186,14 +210,15 @@ std::string WithStructureType(const std::string& custom, const std::string& type
 std::string PageTypeName(std::string_view localName, std::string_view type,
                          std::string_view custom) {
   if (localName == "TextRegion") {
-    const std::string structure = StructureTypeOf(custom);
+    // The structure entry counts only without a type, or to tell the two
+    // kinds of heading apart.
+    const bool structureCounts = type.empty() || type == "heading";
+    const std::string structure = structureCounts ? StructureTypeOf(custom) : std::string();
     const std::string kind = !type.empty() ? std::string(type) : structure;
     if (kind.empty()) return "paragraph";
     if (kind == "heading") return structure == "subtitle" ? "subtitle" : "title";
-    for (const RegionTypeEntry& entry : kRegionTypes) {
-      if (std::string_view(entry.pageElement) == "TextRegion" && kind == entry.pageType) {
-        return entry.typeName;
-      }
+    for (const ElementRow& row : ElementRows()) {
+      if (row.pageElement == "TextRegion" && kind == row.pageType) return row.typeName;
     }
     return kind;  // one of the table's names, or a type of its own
   }
@@ -201,11 +226,8 @@ std::string PageTypeName(std::string_view localName, std::string_view type,
     const std::string structure = StructureTypeOf(custom);
     if (!structure.empty()) return structure;
   }
-  for (const RegionTypeEntry& entry : kRegionTypes) {
-    if (localName == entry.pageElement) return entry.typeName;
-  }
-  for (const FileRegionKind& kind : kFileRegionKinds) {
-    if (localName == kind.pageElement) return kind.typeName;
+  for (const ElementRow& row : ElementRows()) {
+    if (localName == row.pageElement) return row.typeName;
   }
   return "";
 }

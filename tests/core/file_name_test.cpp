@@ -1,6 +1,11 @@
 #include "model/file_name.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace veld {
 namespace {
@@ -22,6 +27,54 @@ TEST(FileNameOfPath, TakesThePartAfterTheLastSeparator) {
       {std::string("/x/abc\0/def.jpg", 15), "abc"},  // stops at a zero character
   };
   for (const auto& c : cases) EXPECT_EQ(FileNameOfPath(c.path), c.name) << c.path;
+}
+
+// Every way of naming one file gives its one name, the name the kernel
+// gives it: by a plain path (the short way) as by one with a link, "." or
+// ".." on its way (the full way); nothing for no file.
+TEST(CanonicalFilePath, GivesTheOneNameOfTheFileHoweverItIsNamed) {
+  namespace fs = std::filesystem;
+  std::string made = (fs::temp_directory_path() / "veld-canonical-XXXXXX").string();
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const fs::path root = fs::canonical(made);
+  fs::create_directories(root / "pages");
+  std::ofstream(root / "pages" / "a.xml") << "x";
+  fs::create_directory_symlink(root / "pages", root / "linked");
+  fs::create_symlink(root / "pages" / "a.xml", root / "pages" / "b.xml");
+  const std::string file = (root / "pages" / "a.xml").string();
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+  const struct {
+    std::string path;
+    std::string canonical;
+  } cases[] = {
+      {file, file},
+      {"pages/a.xml", file},
+      {"./pages/a.xml", file},
+      {"pages/./a.xml", file},
+      {"pages//a.xml", file},
+      {"linked/a.xml", file},
+      {"pages/b.xml", file},
+      {"linked/../pages/a.xml", file},
+      {"pages/../pages/a.xml", file},
+      {(root / "pages" / ".." / "pages" / "." / "a.xml").string(), file},
+      {"pages/../none/../pages/a.xml", ""},
+      {"pages/a.xml/..", ""},
+      {(root / "linked" / "b.xml").string(), file},
+      {"pages", (root / "pages").string()},
+      {"pages/", (root / "pages").string()},
+      {"pages/a.xml/", ""},
+      {"pages/none.xml", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CanonicalFilePath(c.path), c.canonical) << c.path;
+  fs::current_path(root / "pages");
+  EXPECT_EQ(CanonicalFilePath("a.xml"), file);
+  fs::current_path("/");
+  EXPECT_EQ(CanonicalFilePath(file.substr(1)), file);
+  EXPECT_EQ(CanonicalFilePath("/.." + file), file);
+  fs::current_path(before);
+  fs::remove_all(root);
 }
 
 TEST(AnnotationFileNameFor, PutsXmlInPlaceOfTheLastExtension) {
