@@ -31,7 +31,7 @@
 #include "commands/save_command.h"
 #include "formats/format_table.h"
 #include "model/quoted_text.h"
-#include "toolkit/after_first_paint.h"
+#include "toolkit/once_shown.h"
 #include "toolkit/busy_cursor.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
@@ -156,7 +156,7 @@ CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
       }));
   // The image window is made while the user chooses the first page, so that
   // the first open only fills and maps it, as every later open does.
-  RunAfterFirstPaint(this, [this] { imageWindow_.Prepare(kImageWindowName); });
+  RunOnceShown(this, [this] { imageWindow_.Prepare(kImageWindowName); });
   autosaveTimer_.setInterval(static_cast<int>(kPollEvery.count()));
   connect(&autosaveTimer_, &QTimer::timeout, this,
           [this] { RunCommand([this] { PollAutosave(); }); });
