@@ -60,7 +60,10 @@ class PreparedImageWindowTest : public ::testing::Test {
       return {};
     }
     EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
-    gui::Pump(150);  // HighGUI lays its window out after imshow
+    // HighGUI lays its window out after imshow.
+    const QSize size(picture_.cols, picture_.rows);
+    EXPECT_TRUE(gui::WaitUntil([&] { return shown->size() == size; }, 30000));
+    gui::Pump(50);
     EXPECT_TRUE(gui::IsViewableOnServer(shown->winId()));
     return {shown->geometry(), gui::ImageViewPixels(), shown->windowTitle()};
   }
@@ -122,10 +125,12 @@ TEST_F(PreparedImageWindowTest, AWindowMadeAheadAndClosedUnshownLeavesNoPlaceAnd
   EXPECT_EQ(again.geometry, expected.geometry);
 
   // Made ahead once more while a window is shown: the shown one stays.
+  QWidget* shown = gui::ImageWindow();
+  ASSERT_NE(shown, nullptr);
   window.Prepare(kImageWindowName);
   gui::Pump(50);
-  ASSERT_NE(gui::ImageWindow(), nullptr);
-  EXPECT_EQ(gui::ImageWindow()->geometry(), expected.geometry);
+  EXPECT_EQ(gui::ImageWindow(), shown);
+  EXPECT_EQ(shown->geometry(), again.geometry);
 }
 
 // The main dialog makes the image window once it is on the screen, hidden;
