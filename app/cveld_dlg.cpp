@@ -156,11 +156,7 @@ CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
       }));
   // The image window is made while the user chooses the first page, so that
   // the first open only fills and maps it, as every later open does.
-  RunOnceShown(this, [this] {
-    const GridLayout onePage = ComputeGridLayout(1);
-    imageWindow_.Prepare(kImageWindowName,
-                         cv::Size(onePage.canvasWidth(), onePage.canvasHeight()));
-  });
+  RunOnceShown(this, [this] { imageWindow_.Prepare(kImageWindowName); });
   autosaveTimer_.setInterval(static_cast<int>(kPollEvery.count()));
   connect(&autosaveTimer_, &QTimer::timeout, this,
           [this] { RunCommand([this] { PollAutosave(); }); });

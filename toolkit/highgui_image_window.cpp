@@ -80,13 +80,11 @@ Status HighGuiImageWindow::Show(const std::string& name, const cv::Mat& image) {
   return Status::Ok();
 }
 
-void HighGuiImageWindow::Prepare(const std::string& name, cv::Size likelySize) {
+void HighGuiImageWindow::Prepare(const std::string& name) {
   if (WindowNamed(name) != nullptr) return;
   try {
     KeptOffScreen offScreen(name);
     cv::namedWindow(name, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
-    // HighGUI's buffers of that size, the layout of the window around it.
-    if (likelySize.area() > 0) cv::imshow(name, cv::Mat(likelySize, CV_8UC3, cv::Scalar::all(0)));
   } catch (const cv::Exception&) {
     return;  // Show makes it then, or says why it cannot
   }

@@ -38,12 +38,10 @@ class HighGuiImageWindow : public ImageWindow {
 
   // Makes the window `name` ahead, unmapped, so that the first Show only
   // fills and maps it: HighGUI's widgets and the window system's window are
-  // made now, where they cost the user no wait, and laid out for a picture of
-  // `likelySize` (black, never seen), the size the first Show most likely
-  // has. Nothing reaches the screen; Show then places and shows the window as
-  // one it makes itself. Does nothing when a window `name` exists, or when
-  // HighGUI fails.
-  void Prepare(const std::string& name, cv::Size likelySize);
+  // made now, where they cost the user no wait. Nothing reaches the screen;
+  // Show then places and shows the window as one it makes itself. Does
+  // nothing when a window `name` exists, or when HighGUI fails.
+  void Prepare(const std::string& name);
 
   // Remembers where the window stood, then closes it.
   void Close(const std::string& name) override;

@@ -84,7 +84,7 @@ TEST_F(PreparedImageWindowTest, NothingIsMappedUntilTheFirstShowWhichShowsWhatAF
   gui::MapWatch maps;
   HighGuiImageWindow prepared(&NoMouse, nullptr);
   prepared.SetAnchor(&anchor_);
-  prepared.Prepare(kImageWindowName, cv::Size(picture_.cols, picture_.rows));
+  prepared.Prepare(kImageWindowName);
   QWidget* made = AnyImageWindow();
   ASSERT_NE(made, nullptr) << "the window is made ahead";
   ASSERT_NE(made->windowHandle(), nullptr) << "with its window system's window";
@@ -104,7 +104,7 @@ TEST_F(PreparedImageWindowTest, NothingIsMappedUntilTheFirstShowWhichShowsWhatAF
   EXPECT_TRUE(maps.SawMapOf(id));
 }
 
-TEST_F(PreparedImageWindowTest, ClosedUnshownItLeavesNoPlaceMadeForAnotherSizeItIsShownAsAFreshOneAndAShownOneStays) {
+TEST_F(PreparedImageWindowTest, AWindowMadeAheadAndClosedUnshownLeavesNoPlaceAndAShownOneStays) {
   HighGuiImageWindow fresh(&NoMouse, nullptr);
   fresh.SetAnchor(&anchor_);
   const Shown expected = ShowThrough(fresh);
@@ -113,8 +113,7 @@ TEST_F(PreparedImageWindowTest, ClosedUnshownItLeavesNoPlaceMadeForAnotherSizeIt
 
   HighGuiImageWindow window(&NoMouse, nullptr);
   window.SetAnchor(&anchor_);
-  // Laid out for a picture of another size than the one shown later.
-  window.Prepare(kImageWindowName, cv::Size(300, 200));
+  window.Prepare(kImageWindowName);
   ASSERT_NE(AnyImageWindow(), nullptr);
   // Closed before any page was shown (the images closed, the tool ending).
   window.Close(kImageWindowName);
@@ -124,24 +123,14 @@ TEST_F(PreparedImageWindowTest, ClosedUnshownItLeavesNoPlaceMadeForAnotherSizeIt
   // the hidden one was kept.
   const Shown again = ShowThrough(window);
   EXPECT_EQ(again.geometry, expected.geometry);
-  EXPECT_EQ(again.pixels, expected.pixels);
-
-  // Made ahead for another size than the first picture has: shown as a
-  // fresh one all the same.
-  window.CloseAll();
-  gui::Pump(50);
-  window.Prepare(kImageWindowName, cv::Size(300, 200));
-  const Shown resized = ShowThrough(window);
-  EXPECT_EQ(resized.geometry, expected.geometry);
-  EXPECT_EQ(resized.pixels, expected.pixels);
 
   // Made ahead once more while a window is shown: the shown one stays.
   QWidget* shown = gui::ImageWindow();
   ASSERT_NE(shown, nullptr);
-  window.Prepare(kImageWindowName, cv::Size(picture_.cols, picture_.rows));
+  window.Prepare(kImageWindowName);
   gui::Pump(50);
   EXPECT_EQ(gui::ImageWindow(), shown);
-  EXPECT_EQ(shown->geometry(), resized.geometry);
+  EXPECT_EQ(shown->geometry(), again.geometry);
 }
 
 // The main dialog makes the image window once it is on the screen, hidden;
