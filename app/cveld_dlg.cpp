@@ -37,6 +37,7 @@
 #include "toolkit/image_window_requests.h"
 #include "toolkit/screen_area.h"
 #include "views/grid_layout.h"
+#include "views/worker_pool_start.h"
 
 namespace veld {
 
@@ -154,9 +155,13 @@ CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
       [this](QPoint turn, Qt::KeyboardModifiers modifiers, QPoint at) {
         return OnImageWheel(turn, modifiers, at);
       }));
-  // The image window is made while the user chooses the first page, so that
-  // the first open only fills and maps it, as every later open does.
-  RunOnceShown(this, [this] { imageWindow_.Prepare(kImageWindowName); });
+  // The image window is made, and OpenCV's workers started, while the user
+  // chooses the first page, so that the first open only fills and maps the
+  // window, as every later open does.
+  RunOnceShown(this, [this] {
+    StartOpenCvWorkerPool();
+    imageWindow_.Prepare(kImageWindowName);
+  });
   autosaveTimer_.setInterval(static_cast<int>(kPollEvery.count()));
   connect(&autosaveTimer_, &QTimer::timeout, this,
           [this] { RunCommand([this] { PollAutosave(); }); });
