@@ -61,8 +61,11 @@ Status HighGuiImageWindow::Show(const std::string& name, const cv::Mat& image) {
     // swallows right clicks; GUI_NORMAL keeps the window a plain canvas.
     const bool isNew = WindowNamed(name) == nullptr || prepared_ == name;
     cv::namedWindow(name, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
-    if (isNew) {
+    if (prepared_ == name) {
       prepared_.clear();
+      MapAsMade(name);
+    }
+    if (isNew) {
       Place(name, QSize(image.cols, image.rows));
     } else {
       KeepOnScreen(name, QSize(image.cols, image.rows));
@@ -95,6 +98,18 @@ void HighGuiImageWindow::Prepare(const std::string& name) {
   window->hide();
   window->setAttribute(Qt::WA_DontShowOnScreen, false);
   prepared_ = name;
+}
+
+void HighGuiImageWindow::MapAsMade(const std::string& name) {
+  QWidget* window = WindowNamed(name);
+  if (window == nullptr) return;
+  // What HighGUI does with a window it makes: shown at once, and the events
+  // that follow handled (cv::waitKey(1)), the window manager's framing among
+  // them. Placed only then, the window stands where a fresh one does: a
+  // window manager puts a window placed before it is mapped elsewhere
+  // (openbox: its frame's margins off).
+  window->show();
+  cv::waitKey(1);
 }
 
 void HighGuiImageWindow::Place(const std::string& name, QSize imageSize) {

@@ -67,6 +67,8 @@ class HighGuiImageWindow : public ImageWindow {
   void SetPointerShape(const std::string& name, Qt::CursorShape shape);
 
  private:
+  // Maps the window `name` made by Prepare as HighGUI maps a window it makes.
+  void MapAsMade(const std::string& name);
   // Puts the new window `name`, showing an image of `imageSize`, in its place.
   void Place(const std::string& name, QSize imageSize);
   // Moves the shown window called `name` as little as possible so that, once
