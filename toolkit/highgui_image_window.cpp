@@ -93,8 +93,7 @@ void HighGuiImageWindow::Prepare(const std::string& name) {
   }
   QWidget* window = WindowNamed(name);
   if (window == nullptr) return;
-  // Hidden, as a window the user closed is: the next imshow shows it, and
-  // from then on it is mapped as any other window.
+  // Hidden, and no longer kept off the screen: Show maps it.
   window->hide();
   window->setAttribute(Qt::WA_DontShowOnScreen, false);
   prepared_ = name;
