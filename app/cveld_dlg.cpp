@@ -35,8 +35,10 @@
 #include "toolkit/busy_cursor.h"
 #include "toolkit/file_dialog.h"
 #include "toolkit/image_window_requests.h"
+#include "toolkit/once_shown.h"
 #include "toolkit/screen_area.h"
 #include "views/grid_layout.h"
+#include "views/worker_pool_start.h"
 
 namespace veld {
 
@@ -155,6 +157,13 @@ CVELDDlg::CVELDDlg(Document& document, QWidget* parent)
       [this](QPoint turn, Qt::KeyboardModifiers modifiers, QPoint at) {
         return OnImageWheel(turn, modifiers, at);
       }));
+  // The image window is made, and OpenCV's workers started, while the user
+  // chooses the first page, so that the first open only fills and maps the
+  // window, as every later open does.
+  RunOnceShown(this, [this] {
+    StartOpenCvWorkerPool();
+    imageWindow_.Prepare(kImageWindowName);
+  });
   autosaveTimer_.setInterval(static_cast<int>(kPollEvery.count()));
   connect(&autosaveTimer_, &QTimer::timeout, this,
           [this] { RunCommand([this] { PollAutosave(); }); });

@@ -4,6 +4,7 @@
 #include <opencv2/highgui/highgui_c.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QGraphicsView>
 #include <QWidget>
 
@@ -22,6 +23,32 @@ QWidget* WindowNamed(const std::string& name) {
   return nullptr;
 }
 
+// While HighGUI makes the window `name`, keeps Qt from mapping it: HighGUI
+// shows every window it makes at once, and Qt maps a widget shown with
+// WA_DontShowOnScreen nowhere. Set from the window's show event, which comes
+// after the window system's window is made and before it would be mapped.
+class KeptOffScreen : public QObject {
+ public:
+  explicit KeptOffScreen(const std::string& name) : name_(QString::fromStdString(name)) {
+    qApp->installEventFilter(this);
+  }
+  ~KeptOffScreen() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow() && widget->objectName() == name_) {
+        widget->setAttribute(Qt::WA_DontShowOnScreen, true);
+      }
+    }
+    return false;
+  }
+
+ private:
+  QString name_;
+};
+
 }  // namespace
 
 HighGuiImageWindow::HighGuiImageWindow(MouseCallback callback, void* userdata)
@@ -32,8 +59,12 @@ Status HighGuiImageWindow::Show(const std::string& name, const cv::Mat& image) {
   try {
     // AUTOSIZE alone would add a toolbar, a status bar and a context menu that
     // swallows right clicks; GUI_NORMAL keeps the window a plain canvas.
-    const bool isNew = WindowNamed(name) == nullptr;
+    const bool isNew = WindowNamed(name) == nullptr || prepared_ == name;
     cv::namedWindow(name, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
+    if (prepared_ == name) {
+      prepared_.clear();
+      MapAsMade(name);
+    }
     if (isNew) {
       Place(name, QSize(image.cols, image.rows));
     } else {
@@ -50,6 +81,34 @@ Status HighGuiImageWindow::Show(const std::string& name, const cv::Mat& image) {
     return Status::Error(std::string("the image window failed: ") + e.what());
   }
   return Status::Ok();
+}
+
+void HighGuiImageWindow::Prepare(const std::string& name) {
+  if (WindowNamed(name) != nullptr) return;
+  try {
+    KeptOffScreen offScreen(name);
+    cv::namedWindow(name, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
+  } catch (const cv::Exception&) {
+    return;  // Show makes it then, or says why it cannot
+  }
+  QWidget* window = WindowNamed(name);
+  if (window == nullptr) return;
+  // Hidden, and no longer kept off the screen: Show maps it.
+  window->hide();
+  window->setAttribute(Qt::WA_DontShowOnScreen, false);
+  prepared_ = name;
+}
+
+void HighGuiImageWindow::MapAsMade(const std::string& name) {
+  QWidget* window = WindowNamed(name);
+  if (window == nullptr) return;
+  // What HighGUI does with a window it makes: shown at once, and the events
+  // that follow handled (cv::waitKey(1)), the window manager's framing among
+  // them. Placed only then, the window stands where a fresh one does: a
+  // window manager puts a window placed before it is mapped elsewhere
+  // (openbox: its frame's margins off).
+  window->show();
+  cv::waitKey(1);
 }
 
 void HighGuiImageWindow::Place(const std::string& name, QSize imageSize) {
@@ -107,7 +166,12 @@ void HighGuiImageWindow::RememberPlace(const std::string& name) {
 }
 
 void HighGuiImageWindow::Close(const std::string& name) {
-  RememberPlace(name);
+  // A window made ahead and never shown stood nowhere.
+  if (prepared_ == name) {
+    prepared_.clear();
+  } else {
+    RememberPlace(name);
+  }
   try {
     cv::destroyWindow(name);
   } catch (const cv::Exception&) {
@@ -125,6 +189,7 @@ void HighGuiImageWindow::SetTitle(const std::string& name, const std::string& ti
 }
 
 void HighGuiImageWindow::CloseAll() {
+  prepared_.clear();
   try {
     cv::destroyAllWindows();
   } catch (const cv::Exception&) {

@@ -36,6 +36,13 @@ class HighGuiImageWindow : public ImageWindow {
   // of the screen.
   Status Show(const std::string& name, const cv::Mat& image) override;
 
+  // Makes the window `name` ahead, unmapped, so that the first Show only
+  // fills and maps it: HighGUI's widgets and the window system's window are
+  // made now, where they cost the user no wait. Nothing reaches the screen;
+  // Show then places and shows the window as one it makes itself. Does
+  // nothing when a window `name` exists, or when HighGUI fails.
+  void Prepare(const std::string& name);
+
   // Remembers where the window stood, then closes it.
   void Close(const std::string& name) override;
 
@@ -60,6 +67,8 @@ class HighGuiImageWindow : public ImageWindow {
   void SetPointerShape(const std::string& name, Qt::CursorShape shape);
 
  private:
+  // Maps the window `name` made by Prepare as HighGUI maps a window it makes.
+  void MapAsMade(const std::string& name);
   // Puts the new window `name`, showing an image of `imageSize`, in its place.
   void Place(const std::string& name, QSize imageSize);
   // Moves the shown window called `name` as little as possible so that, once
@@ -73,6 +82,8 @@ class HighGuiImageWindow : public ImageWindow {
   QWidget* anchor_ = nullptr;
   // Frame position of the window when it was last closed.
   std::optional<QPoint> lastPlace_;
+  // The window made by Prepare and not shown since: the next Show places it.
+  std::string prepared_;
 };
 
 }  // namespace veld

@@ -5,8 +5,10 @@
 # a title bar, can be moved, and opens near the cursor without covering the
 # box just marked. CHECKS, comma-separated: "place" (the image window beside
 # the main dialog, both on the free area, and the page view on it too),
-# "reopen" (the image window
-# comes back where the user moved it, after a save with Enter and an open),
+# "level" (the image window's frame exactly level with the main dialog's,
+# for window managers that put a frame where it is asked for), "reopen" (the
+# image window comes back where the user moved it, after a save with Enter
+# and an open),
 # "no-close-box" (the main dialog offers no close: for window managers that
 # honour the Motif hints' functions; openbox keeps its close button on
 # purpose).
@@ -83,6 +85,9 @@ inside "$ix" "$iy" "$iw" "$ih" || fail "the image window ($ix $iy ${iw}x$ih) lea
 [ "$ix" -ge $((mx + mw)) ] && [ "$ix" -le $((mx + mw + 40)) ] && [ $(( iy - my )) -le 32 ] &&
   [ $(( my - iy )) -le 32 ] ||
   fail "the image window ($ix $iy) is not beside the main dialog ($mx $my ${mw}x$mh)"
+fi
+if [[ $checks == *,level,* ]]; then
+  [ "$iy" -eq "$my" ] || fail "the image window's frame ($ix $iy) is not level with the main dialog's ($mx $my)"
 fi
 
 if [[ $checks == *,no-close-box,* ]]; then
