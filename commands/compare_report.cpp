@@ -52,11 +52,16 @@ std::string AgreementJson(const std::vector<ComparedPage>& pages, const Agreemen
   nlohmann::ordered_json perType = nlohmann::ordered_json::object();
   for (const std::string& type : types) perType[type] = FiguresJson(agreement.perType.at(type));
   nlohmann::ordered_json perPage = nlohmann::ordered_json::object();
+  // The pages' names are distinct: each is put at the end of the object
+  // without looking it up, where a lookup in an ordered object is a walk
+  // over every name before it (at 10,000 pages, a sixth of the whole run).
+  auto& perPageEntries = perPage.get_ref<nlohmann::ordered_json::object_t&>();
+  perPageEntries.reserve(pages.size());
   nlohmann::ordered_json disagreements = nlohmann::ordered_json::array();
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const ComparedPage& page = pages[p];
     const PageScore& score = agreement.pages[p];
-    perPage[page.name] = FiguresJson(score.counts);
+    perPageEntries.emplace_back(page.name, FiguresJson(score.counts));
     for (const Disagreement& d : score.disagreements) {
       const ScoredRegion& first =
           d.reference >= 0 ? page.reference[d.reference] : page.other[d.other];

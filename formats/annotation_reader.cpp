@@ -1,5 +1,6 @@
 #include "formats/annotation_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -250,7 +251,9 @@ Status ReadRegionElement(const TiXmlElement& element, Region* region, int linesB
       read.regionID = TextOf(*child);
     } else if (HasTag(*child, "regionCoordinate")) {
       std::vector<cv::Point> points;
-      const Status status = ParseCoordinateList(TextOf(*child), &points);
+      const char* const text = child->GetText();
+      const Status status =
+          ParseCoordinateList(text != nullptr ? std::string_view(text) : std::string_view(), &points);
       if (!status.ok()) {
         return Status::Error("the region " + Where(element, linesBefore) + ", its " +
                              Where(*child, linesBefore) + ": " + status.reason());
@@ -298,7 +301,7 @@ Status ReadObjectElement(const TiXmlElement& object, Region* region, int linesBe
   return Status::Ok();
 }
 
-Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* points) {
+Status ParseCoordinateList(std::string_view text, std::vector<cv::Point>* points) {
   std::vector<cv::Point> read;
   if (text.empty()) {
     points->clear();
@@ -306,17 +309,18 @@ Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* poin
   }
   // A comma that ends the text ends the last number; no empty one follows it.
   const std::size_t end = text.back() == ',' ? text.size() - 1 : text.size();
-  std::string token;
+  // Room for every pair at once: growing the list point by point cost three
+  // allocations for a box.
+  read.reserve((std::count(text.begin(), text.begin() + end, ',') + 1) / 2);
   // The first number of a pair waits here; a plain pair of ints, because a
   // vector for it cost two allocations per region.
   int pending[2] = {0, 0};
   std::size_t pendingCount = 0;
   for (std::size_t begin = 0; begin <= end;) {
     std::size_t comma = text.find(',', begin);
-    if (comma == std::string::npos || comma > end) comma = end;
-    token.assign(text, begin, comma - begin);
+    if (comma == std::string_view::npos || comma > end) comma = end;
     int value = 0;
-    const Status status = ParseCoordinate(token, &value);
+    const Status status = ParseCoordinate(text.substr(begin, comma - begin), &value);
     if (!status.ok()) {
       return Status::Error("number " + std::to_string(2 * read.size() + pendingCount + 1) +
                            " of the coordinate list: " + status.reason());

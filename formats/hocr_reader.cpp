@@ -134,9 +134,12 @@ ReadOutcome Refused(const std::string& reason) {
 }  // namespace
 
 bool IsHocr(std::string_view bytes) {
+  // The page class first: one plain search, where the lowered copy of the
+  // start cost as much as reading the file for every annotation file that
+  // is no hOCR file.
+  if (bytes.find("ocr_page") == std::string_view::npos) return false;
   const std::string start = Lower(bytes.substr(0, 4096));
-  return (start.find("<html") != std::string::npos || start.find("<!doctype html") != std::string::npos) &&
-         bytes.find("ocr_page") != std::string_view::npos;
+  return start.find("<html") != std::string::npos || start.find("<!doctype html") != std::string::npos;
 }
 
 ReadOutcome ReadHocr(std::string bytes, const std::string& /*path*/) {

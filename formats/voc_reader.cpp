@@ -36,6 +36,13 @@ ReadOutcome Refused(std::string reason) {
 
 bool IsVocXml(std::string_view bytes) {
   if (!RootIsAnnotation(bytes)) return false;
+  // Neither a "bndbox" nor a "size" element can be there without its start
+  // tag in the bytes: the own dialect's files, whose root is "annotation"
+  // too, are told apart without a parse.
+  if (bytes.find("<bndbox") == std::string_view::npos &&
+      bytes.find("<size") == std::string_view::npos) {
+    return false;
+  }
   pugi::xml_document document;
   if (!document.load_buffer(bytes.data(), bytes.size())) return false;
   const pugi::xml_node root = document.document_element();

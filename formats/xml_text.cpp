@@ -110,7 +110,7 @@ class TinyXmlWalk {
       if (*p != '<') {
         // A text inside an element. TinyXML keeps its leading blanks only
         // when it does not condense white space.
-        p = text_.Parse(Condensed() ? p : withWhiteSpace, nullptr, encoding_);
+        p = EndOfText(Condensed() ? p : withWhiteSpace);
         afterText_ = true;
       } else if (!open_.empty() && Rules::StringEqual(p, "</", false, encoding_)) {
         p = EndTag(p);
@@ -207,6 +207,20 @@ class TinyXmlWalk {
     return p + 1;
   }
 
+  // Where TiXmlText::Parse, given the text at `p` (no '<'), stops: at the
+  // '<' that ends it, or null. Up to an entity ('&') a text is taken
+  // character by character to the first '<', and a character of several
+  // bytes never holds one where TinyXML reads UTF-8 (the text was found
+  // valid UTF-8 there), so a text without '&' before its '<' ends there
+  // (unless the '<' ends the whole text, where TinyXML gives null); any
+  // other is left to TinyXML's parser, which copies each character into a
+  // string of its own.
+  const char* EndOfText(const char* p) {
+    const char* const stop = p + std::strcspn(p, "<&");
+    if (*stop == '<' && stop[1] != '\0') return stop;
+    return text_.Parse(p, nullptr, encoding_);
+  }
+
   const char* Leaf(Node node, const char* p) {
     switch (node) {
       case Node::kDeclaration: return declaration_.Parse(p, nullptr, encoding_);
@@ -271,14 +285,35 @@ class TinyXmlWalk {
   std::vector<std::string> attributeNames_;
 };
 
+// Whether CheckXmlText with kMaxElementNesting passes `text` for certain,
+// seen in one pass: ASCII alone (so nothing can be wrong UTF-8), at most
+// kMaxElementNesting '<' (each level of nesting opens with one) and at most
+// kMaxAttributesPerElement '=' (each attribute holds one).
+bool PassesCheckAtAGlance(const std::string& text) {
+  std::size_t opens = 0, equals = 0;
+  unsigned char high = 0;
+  for (const char c : text) {
+    high |= static_cast<unsigned char>(c);
+    opens += c == '<';
+    equals += c == '=';
+  }
+  return high < 0x80 && opens <= static_cast<std::size_t>(kMaxElementNesting) &&
+         equals <= static_cast<std::size_t>(kMaxAttributesPerElement);
+}
+
 }  // namespace
 
 std::string PrepareXmlText(std::string bytes) {
   bytes.resize(std::min(bytes.size(), bytes.find('\0')));
   // Line ends only ever shrink, so the text is written over the bytes it is
-  // made from.
-  std::size_t to = 0;
-  for (std::size_t from = 0; from < bytes.size(); ++from) {
+  // made from, from the first CR on: a file without one is left as it is.
+  const std::size_t firstCr = bytes.find('\r');
+  if (firstCr == std::string::npos) {
+    bytes.append(kXmlTextPadding, '\0');
+    return bytes;
+  }
+  std::size_t to = firstCr;
+  for (std::size_t from = firstCr; from < bytes.size(); ++from) {
     if (bytes[from] != '\r') {
       bytes[to++] = bytes[from];
       continue;
@@ -330,6 +365,12 @@ std::size_t RootElementStream::EndOfOutline(const std::vector<Span>& spans) cons
 
 Status RootElementStream::Parse(std::string bytes) {
   text_ = PrepareXmlText(std::move(bytes));
+  if (parsing_ == Parsing::kAsFits && PassesCheckAtAGlance(text_)) {
+    // One tree: the check and the parse of each element on its own cost
+    // more than the tree of a small file, as much as the parse itself.
+    outline_.Parse(text_.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    return Status::Ok();
+  }
   std::vector<TextSpan> spans;
   TinyXmlWalk walk(text_, kMaxElementNesting, &spans);
   const Status checked = walk.Run();
