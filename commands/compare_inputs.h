@@ -14,11 +14,20 @@
 
 namespace veld {
 
+// What ReadCompareSide keeps of each file read: its annotation, or only
+// what a comparison takes of its regions (the rest let go at once, so that
+// the regions of 10,000 files are never held all at once).
+enum class SideKeeps { kAnnotations, kScoredRegions };
+
 // One side's annotation files read, by the image name each gives.
 struct ReadSide {
   struct File {
     std::string path;
-    ImageAnnotation annotation;  // image pixels, as the file gives them
+    // Image pixels, as the file gives them; without its regions when the
+    // side keeps kScoredRegions.
+    ImageAnnotation annotation;
+    // With kScoredRegions: ScoredRegionsOf the file's regions.
+    std::vector<ScoredRegion> scored;
   };
   // Ok, or why the side cannot be compared at all: it is not there, or two
   // of its files are for the same image (the reason names both).
@@ -29,6 +38,9 @@ struct ReadSide {
   std::vector<std::string> problems;
   // Every file read or tried, in the order read.
   std::vector<std::string> files;
+  // With kScoredRegions: the regions of the files kept that were left out
+  // for want of two distinct points.
+  int leftOut = 0;
 };
 
 // Reads the side `side` (a narrow path): a folder, whose regular files that
@@ -38,7 +50,7 @@ struct ReadSide {
 // over); an annotation file; or any other file as a list of annotation
 // files, one path a line (relative to the list's folder; blank lines
 // skipped), each of which must read.
-ReadSide ReadCompareSide(const std::string& side);
+ReadSide ReadCompareSide(const std::string& side, SideKeeps keeps = SideKeeps::kAnnotations);
 
 // Both sides read and paired.
 struct ComparedInputs {
