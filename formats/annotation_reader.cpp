@@ -317,8 +317,9 @@ Status ParseCoordinateList(std::string_view text, std::vector<cv::Point>* points
   int pending[2] = {0, 0};
   std::size_t pendingCount = 0;
   for (std::size_t begin = 0; begin <= end;) {
-    std::size_t comma = text.find(',', begin);
-    if (comma == std::string_view::npos || comma > end) comma = end;
+    // The numbers are short: a plain loop, not a library call for each.
+    std::size_t comma = begin;
+    while (comma < end && text[comma] != ',') ++comma;
     int value = 0;
     const Status status = ParseCoordinate(text.substr(begin, comma - begin), &value);
     if (!status.ok()) {

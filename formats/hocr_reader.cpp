@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -134,10 +135,11 @@ ReadOutcome Refused(const std::string& reason) {
 }  // namespace
 
 bool IsHocr(std::string_view bytes) {
-  // The page class first: one plain search, where the lowered copy of the
-  // start cost as much as reading the file for every annotation file that
-  // is no hOCR file.
-  if (bytes.find("ocr_page") == std::string_view::npos) return false;
+  // The page class first: one plain search (memmem, which does not stop at
+  // every 'o'), where the lowered copy of the start cost as much as reading
+  // the file for every annotation file that is no hOCR file.
+  constexpr std::string_view kPage = "ocr_page";
+  if (memmem(bytes.data(), bytes.size(), kPage.data(), kPage.size()) == nullptr) return false;
   const std::string start = Lower(bytes.substr(0, 4096));
   return start.find("<html") != std::string::npos || start.find("<!doctype html") != std::string::npos;
 }

@@ -1,5 +1,8 @@
 #include "formats/voc_reader.h"
 
+#include <cstring>
+#include <string_view>
+
 #include <pugixml.hpp>
 
 #include "formats/number_text.h"
@@ -39,10 +42,10 @@ bool IsVocXml(std::string_view bytes) {
   // Neither a "bndbox" nor a "size" element can be there without its start
   // tag in the bytes: the own dialect's files, whose root is "annotation"
   // too, are told apart without a parse.
-  if (bytes.find("<bndbox") == std::string_view::npos &&
-      bytes.find("<size") == std::string_view::npos) {
-    return false;
-  }
+  const auto holds = [bytes](std::string_view tag) {
+    return memmem(bytes.data(), bytes.size(), tag.data(), tag.size()) != nullptr;
+  };
+  if (!holds("<bndbox") && !holds("<size")) return false;
   pugi::xml_document document;
   if (!document.load_buffer(bytes.data(), bytes.size())) return false;
   const pugi::xml_node root = document.document_element();
