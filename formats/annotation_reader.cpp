@@ -77,6 +77,21 @@ bool ReadMaskBox(const TiXmlElement& box, std::vector<cv::Point>* corners) {
   return true;
 }
 
+// Whether text[begin, end) is one to eight digits alone, with `*value` the
+// number they make: a number that ParseCoordinate reads as such, taken
+// without its rules for signs, blanks and fractions (most numbers of most
+// files are such).
+bool PlainDigits(std::string_view text, std::size_t begin, std::size_t end, int* value) {
+  if (end <= begin || end - begin > 8) return false;
+  int number = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    number = number * 10 + (text[i] - '0');
+  }
+  *value = number;
+  return true;
+}
+
 // One element inside the root of the tool's own dialect.
 Status ReadOwnElement(const TiXmlElement& element, int linesBefore, ImageAnnotation* annotation,
                       RegionsLeftOut* leftOut) {
@@ -321,7 +336,9 @@ Status ParseCoordinateList(std::string_view text, std::vector<cv::Point>* points
     std::size_t comma = begin;
     while (comma < end && text[comma] != ',') ++comma;
     int value = 0;
-    const Status status = ParseCoordinate(text.substr(begin, comma - begin), &value);
+    const Status status = PlainDigits(text, begin, comma, &value)
+                              ? Status::Ok()
+                              : ParseCoordinate(text.substr(begin, comma - begin), &value);
     if (!status.ok()) {
       return Status::Error("number " + std::to_string(2 * read.size() + pendingCount + 1) +
                            " of the coordinate list: " + status.reason());

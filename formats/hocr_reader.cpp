@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -135,11 +134,16 @@ ReadOutcome Refused(const std::string& reason) {
 }  // namespace
 
 bool IsHocr(std::string_view bytes) {
-  // The page class first: one plain search (memmem, which does not stop at
-  // every 'o'), where the lowered copy of the start cost as much as reading
-  // the file for every annotation file that is no hOCR file.
-  constexpr std::string_view kPage = "ocr_page";
-  if (memmem(bytes.data(), bytes.size(), kPage.data(), kPage.size()) == nullptr) return false;
+  // The page class first, found by its '_' (which memchr skips to, and
+  // which few other files hold), where the lowered copy of the start cost
+  // as much as reading the file for every annotation file that is no hOCR
+  // file.
+  bool page = false;
+  for (std::size_t at = bytes.find('_'); at != std::string_view::npos && !page;
+       at = bytes.find('_', at + 1)) {
+    page = at >= 3 && bytes.substr(at - 3, 8) == "ocr_page";
+  }
+  if (!page) return false;
   const std::string start = Lower(bytes.substr(0, 4096));
   return start.find("<html") != std::string::npos || start.find("<!doctype html") != std::string::npos;
 }

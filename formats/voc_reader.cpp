@@ -1,6 +1,5 @@
 #include "formats/voc_reader.h"
 
-#include <cstring>
 #include <string_view>
 
 #include <pugixml.hpp>
@@ -42,10 +41,12 @@ bool IsVocXml(std::string_view bytes) {
   // Neither a "bndbox" nor a "size" element can be there without its start
   // tag in the bytes: the own dialect's files, whose root is "annotation"
   // too, are told apart without a parse.
-  const auto holds = [bytes](std::string_view tag) {
-    return memmem(bytes.data(), bytes.size(), tag.data(), tag.size()) != nullptr;
-  };
-  if (!holds("<bndbox") && !holds("<size")) return false;
+  bool tagged = false;
+  for (std::size_t at = bytes.find('<'); at != std::string_view::npos && !tagged;
+       at = bytes.find('<', at + 1)) {
+    tagged = bytes.substr(at + 1, 6) == "bndbox" || bytes.substr(at + 1, 4) == "size";
+  }
+  if (!tagged) return false;
   pugi::xml_document document;
   if (!document.load_buffer(bytes.data(), bytes.size())) return false;
   const pugi::xml_node root = document.document_element();

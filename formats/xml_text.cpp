@@ -1,6 +1,7 @@
 #include "formats/xml_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -286,19 +287,33 @@ class TinyXmlWalk {
 };
 
 // Whether CheckXmlText with kMaxElementNesting passes `text` for certain,
-// seen in one pass: ASCII alone (so nothing can be wrong UTF-8), at most
+// seen at a glance: ASCII alone (so nothing can be wrong UTF-8), at most
 // kMaxElementNesting '<' (each level of nesting opens with one) and at most
 // kMaxAttributesPerElement '=' (each attribute holds one).
 bool PassesCheckAtAGlance(const std::string& text) {
-  std::size_t opens = 0, equals = 0;
-  unsigned char high = 0;
-  for (const char c : text) {
-    high |= static_cast<unsigned char>(c);
-    opens += c == '<';
-    equals += c == '=';
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  // The bytes taken eight at a time: a byte of 0x80 or more sets a top bit.
+  std::uint64_t bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    bits |= word;
   }
-  return high < 0x80 && opens <= static_cast<std::size_t>(kMaxElementNesting) &&
-         equals <= static_cast<std::size_t>(kMaxAttributesPerElement);
+  for (; i < size; ++i) bits |= static_cast<unsigned char>(data[i]);
+  if ((bits & 0x8080808080808080ULL) != 0) return false;
+  const auto atMost = [&](char c, std::size_t limit) {
+    std::size_t count = 0;
+    for (const void* at = std::memchr(data, c, size); at != nullptr;) {
+      if (++count > limit) return false;
+      const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(at) - data) + 1;
+      at = std::memchr(data + next, c, size - next);
+    }
+    return true;
+  };
+  return atMost('<', static_cast<std::size_t>(kMaxElementNesting)) &&
+         atMost('=', static_cast<std::size_t>(kMaxAttributesPerElement));
 }
 
 }  // namespace
