@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -166,7 +167,11 @@ ReadOutcome ReadHocr(std::string bytes, const std::string& /*path*/) {
     return Refused("the hOCR ocr_page has no bbox of a size above 0");
   }
   const double width = box[2] - box[0], height = box[3] - box[1];
-  if (!EnginePageSizeFits(width, height)) return Refused("the hOCR ocr_page's size is out of range");
+  // The size is written in whole pixels: a page under one pixel would be a
+  // page of size 0.
+  if (!EnginePageSizeFits(std::floor(width), std::floor(height))) {
+    return Refused("the hOCR ocr_page's size is out of range");
+  }
   ReadOutcome outcome;
   ReadBlocks(page->children, width, height, &outcome);
   std::string image;
