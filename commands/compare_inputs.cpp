@@ -94,8 +94,10 @@ ReadSide ReadCompareSide(const std::string& side, SideKeeps keeps) {
   }
   if (!read.status.ok()) return read;
   for (const std::string& file : files) {
-    ReadOutcome outcome = ReadAnnotationXml(file);
+    std::optional<FileIdentity> identity;
+    ReadOutcome outcome = ReadAnnotationXml(file, &identity);
     read.files.push_back(file);
+    read.identities.push_back(identity);
     if (outcome.result != ReadResult::kRead) {
       if (outcome.result == ReadResult::kRefused && passable.count(file) != 0) continue;
       read.problems.push_back(file + ": " +
@@ -128,6 +130,8 @@ ComparedInputs ReadComparison(const std::string& reference, const std::string& o
   for (const ReadSide& side : sides) {
     inputs.problems.insert(inputs.problems.end(), side.problems.begin(), side.problems.end());
     inputs.files.insert(inputs.files.end(), side.files.begin(), side.files.end());
+    inputs.identities.insert(inputs.identities.end(), side.identities.begin(),
+                             side.identities.end());
   }
   for (const ReadSide& side : sides) {
     if (!side.status.ok()) {

@@ -5,9 +5,11 @@
 #define VELD_COMMANDS_COMPARE_INPUTS_H_
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "model/file_identity.h"
 #include "model/records.h"
 #include "model/status.h"
 #include "scoring/agreement.h"
@@ -36,8 +38,10 @@ struct ReadSide {
   // A line for each file that could not be read whole ("FILE: reason"):
   // it counts as absent.
   std::vector<std::string> problems;
-  // Every file read or tried, in the order read.
+  // Every file read or tried, in the order read, and the identity of each
+  // as it was opened (none for one that could not be opened).
   std::vector<std::string> files;
+  std::vector<std::optional<FileIdentity>> identities;
   // With kScoredRegions: the regions of the files kept that were left out
   // for want of two distinct points.
   int leftOut = 0;
@@ -62,8 +66,10 @@ struct ComparedInputs {
   std::vector<ComparedPage> pages;
   // Both sides' problems, the reference's first.
   std::vector<std::string> problems;
-  // Both sides' files read or tried (ReadSide::files).
+  // Both sides' files read or tried, and their identities (ReadSide::files,
+  // ReadSide::identities).
   std::vector<std::string> files;
+  std::vector<std::optional<FileIdentity>> identities;
   // The pages with a file on one side only.
   int referenceOnly = 0, otherOnly = 0;
   // Regions of either side left out for want of two distinct points.
