@@ -324,9 +324,13 @@ Status ParseCoordinateList(std::string_view text, std::vector<cv::Point>* points
   }
   // A comma that ends the text ends the last number; no empty one follows it.
   const std::size_t end = text.back() == ',' ? text.size() - 1 : text.size();
-  // Room for every pair at once: growing the list point by point cost three
-  // allocations for a box.
-  read.reserve((std::count(text.begin(), text.begin() + end, ',') + 1) / 2);
+  // Room for the pairs at once (growing the list point by point cost three
+  // allocations for a box), but never for more than a polygon's worth
+  // before they are read: a text of commas alone fails at its first number.
+  constexpr std::size_t kPairsAtOnce = 64;
+  read.reserve(std::min<std::size_t>(
+      kPairsAtOnce,
+      (static_cast<std::size_t>(std::count(text.begin(), text.begin() + end, ',')) + 1) / 2));
   // The first number of a pair waits here; a plain pair of ints, because a
   // vector for it cost two allocations per region.
   int pending[2] = {0, 0};

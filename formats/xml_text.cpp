@@ -381,8 +381,8 @@ std::size_t RootElementStream::EndOfOutline(const std::vector<Span>& spans) cons
 Status RootElementStream::Parse(std::string bytes) {
   text_ = PrepareXmlText(std::move(bytes));
   if (parsing_ == Parsing::kAsFits && PassesCheckAtAGlance(text_)) {
-    // One tree: the check and the parse of each element on its own cost
-    // more than the tree of a small file, as much as the parse itself.
+    // One tree, which for a small file is small: the check and the parse
+    // of each element on its own cost as much again as the parse itself.
     outline_.Parse(text_.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     return Status::Ok();
   }
