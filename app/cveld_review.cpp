@@ -69,6 +69,9 @@ bool CVELDDlg::OnReviewKey(int key, Qt::KeyboardModifiers modifiers) {
                                                   : ReviewSession::Step::kPrevious);
     if (page < 0 || page == shown) {
       marker_.ShowRegions();
+    } else if (shown < 0 && marker_.ShowSheetOf(page)) {
+      // On the canvas of a job in sheets: the sheet that holds it, the
+      // disagreement marked there as the one the review is at.
     } else {
       // The page of the disagreement, alone and whole.
       marker_.LeavePageView();

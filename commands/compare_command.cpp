@@ -67,14 +67,17 @@ bool ParseThreshold(const std::string& text, double* value) {
 }
 
 // Refused, naming the input, when `output` is one of the files read: the
-// figures must never replace an annotation file.
-Status CheckOutput(const std::string& output, const std::vector<std::string>& inputs) {
+// figures must never replace an annotation file. An input is known by its
+// identity as it was opened, one that could not be opened by its path now.
+Status CheckOutput(const std::string& output, const ComparedInputs& inputs) {
   FileIdentity target;
   if (!IdentifyFile(output, &target)) return Status::Ok();
-  for (const std::string& input : inputs) {
+  for (std::size_t i = 0; i < inputs.files.size(); ++i) {
     FileIdentity identity;
-    if (IdentifyFile(input, &identity) && identity == target) {
-      return Status::Refused("the output " + output + " is the input " + input);
+    const bool known = inputs.identities[i] ? (identity = *inputs.identities[i], true)
+                                            : IdentifyFile(inputs.files[i], &identity);
+    if (known && identity == target) {
+      return Status::Refused("the output " + output + " is the input " + inputs.files[i]);
     }
   }
   return Status::Ok();
@@ -160,7 +163,7 @@ int RunCompare(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
   }
   const Agreement agreement = ScorePages(inputs.pages, options);
   if (!json.empty()) {
-    const Status refused = CheckOutput(json, inputs.files);
+    const Status refused = CheckOutput(json, inputs);
     if (!refused.ok()) {
       std::fprintf(err, "veld compare: %s; nothing written\n", refused.reason().c_str());
       return 1;

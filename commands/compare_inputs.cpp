@@ -77,7 +77,7 @@ Status ListedFiles(const std::string& list, std::vector<std::string>* files) {
 
 }  // namespace
 
-ReadSide ReadCompareSide(const std::string& side) {
+ReadSide ReadCompareSide(const std::string& side, SideKeeps keeps) {
   ReadSide read;
   std::vector<std::string> files;
   std::set<std::string> passable;
@@ -94,8 +94,10 @@ ReadSide ReadCompareSide(const std::string& side) {
   }
   if (!read.status.ok()) return read;
   for (const std::string& file : files) {
-    ReadOutcome outcome = ReadAnnotationXml(file);
+    std::optional<FileIdentity> identity;
+    ReadOutcome outcome = ReadAnnotationXml(file, &identity);
     read.files.push_back(file);
+    read.identities.push_back(identity);
     if (outcome.result != ReadResult::kRead) {
       if (outcome.result == ReadResult::kRefused && passable.count(file) != 0) continue;
       read.problems.push_back(file + ": " +
@@ -105,8 +107,13 @@ ReadSide ReadCompareSide(const std::string& side) {
       continue;
     }
     const std::string name = outcome.annotation.imageName;
-    const auto [there, added] =
-        read.byImage.emplace(name, ReadSide::File{file, std::move(outcome.annotation)});
+    std::vector<ScoredRegion> scored;
+    if (keeps == SideKeeps::kScoredRegions) {
+      scored = ScoredRegionsOf(outcome.annotation.regions, &read.leftOut);
+      outcome.annotation.regions = std::vector<Region>();
+    }
+    const auto [there, added] = read.byImage.emplace(
+        name, ReadSide::File{file, std::move(outcome.annotation), std::move(scored)});
     if (!added) {
       read.status = Status::Refused(there->second.path + " and " + file +
                                     " are both for the image \"" + name + "\"");
@@ -118,10 +125,13 @@ ReadSide ReadCompareSide(const std::string& side) {
 
 ComparedInputs ReadComparison(const std::string& reference, const std::string& other) {
   ComparedInputs inputs;
-  const ReadSide sides[2] = {ReadCompareSide(reference), ReadCompareSide(other)};
+  ReadSide sides[2] = {ReadCompareSide(reference, SideKeeps::kScoredRegions),
+                       ReadCompareSide(other, SideKeeps::kScoredRegions)};
   for (const ReadSide& side : sides) {
     inputs.problems.insert(inputs.problems.end(), side.problems.begin(), side.problems.end());
     inputs.files.insert(inputs.files.end(), side.files.begin(), side.files.end());
+    inputs.identities.insert(inputs.identities.end(), side.identities.begin(),
+                             side.identities.end());
   }
   for (const ReadSide& side : sides) {
     if (!side.status.ok()) {
@@ -138,6 +148,7 @@ ComparedInputs ReadComparison(const std::string& reference, const std::string& o
   for (const ReadSide& side : sides) {
     for (const auto& [name, file] : side.byImage) names.push_back(name);
   }
+  inputs.leftOut = sides[0].leftOut + sides[1].leftOut;
   std::sort(names.begin(), names.end(), NaturalLess);
   names.erase(std::unique(names.begin(), names.end()), names.end());
   inputs.pages.reserve(names.size());
@@ -150,7 +161,7 @@ ComparedInputs ReadComparison(const std::string& reference, const std::string& o
       const auto file = sides[s].byImage.find(name);
       if (file == sides[s].byImage.end()) continue;
       there[s] = true;
-      *lists[s] = ScoredRegionsOf(file->second.annotation.regions, &inputs.leftOut);
+      *lists[s] = std::move(file->second.scored);
     }
     if (!there[1]) ++inputs.referenceOnly;
     if (!there[0]) ++inputs.otherOnly;

@@ -1,8 +1,10 @@
 #include "commands/compare_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <string_view>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -13,16 +15,117 @@ namespace veld {
 
 namespace {
 
-nlohmann::ordered_json FiguresJson(const MatchCounts& counts) {
+// The JSON text of a report as nlohmann's dump(2, ' ', false, replace) of
+// its tree writes it, but written as it goes: at 10,000 pages the tree of
+// the report took as long to build and to free as the scoring. Each number
+// and each text that is not plain ASCII is written by nlohmann's own
+// serializer, the ones it writes in the plain way (whole numbers, plain
+// texts) alike.
+class PrettyJson {
+ public:
+  std::string& text() { return text_; }
+
+  void BeginObject() { Begin('{'); }
+  void EndObject() { End('}'); }
+  void BeginArray() { Begin('['); }
+  void EndArray() { End(']'); }
+  // The key of the next member of the object open now.
+  void Key(std::string_view key) {
+    Element();
+    String(key);
+    text_ += ": ";
+    keyed_ = true;
+  }
+
+  void Value(std::string_view value) {
+    Element();
+    String(value);
+  }
+  void Value(long long value) {
+    Element();
+    text_ += std::to_string(value);
+  }
+  void Value(double value) {
+    Element();
+    // A whole number of fewer than 16 digits is written as its digits and
+    // ".0" (negative zero aside); every other as nlohmann writes it.
+    if (value == std::floor(value) && std::fabs(value) < 1e15 &&
+        !(value == 0 && std::signbit(value))) {
+      text_ += std::to_string(static_cast<long long>(value));
+      text_ += ".0";
+    } else {
+      text_ += nlohmann::ordered_json(value).dump();
+    }
+  }
+
+ private:
+  void Begin(char bracket) {
+    Element();
+    text_ += bracket;
+    empty_.push_back(true);
+  }
+  void End(char bracket) {
+    const bool empty = empty_.back();
+    empty_.pop_back();
+    if (!empty) NewLine();
+    text_ += bracket;
+  }
+  // Before an element: a member's value follows its key, any other
+  // element goes on a line of its own in the container open now.
+  void Element() {
+    if (keyed_) {
+      keyed_ = false;
+      return;
+    }
+    if (empty_.empty()) return;
+    if (!empty_.back()) text_ += ',';
+    empty_.back() = false;
+    NewLine();
+  }
+  void NewLine() {
+    text_ += '\n';
+    text_.append(2 * empty_.size(), ' ');
+  }
+  void String(std::string_view value) {
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+      return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+    if (plain) {
+      text_ += '"';
+      text_.append(value);
+      text_ += '"';
+    } else {
+      text_ += nlohmann::ordered_json(std::string(value))
+                   .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    }
+  }
+
+  std::string text_;
+  std::vector<bool> empty_;  // for each container open, whether it has no element yet
+  bool keyed_ = false;
+};
+
+void WriteFigures(const MatchCounts& counts, PrettyJson& json) {
   const Figures figures = FiguresOf(counts);
-  return nlohmann::ordered_json{{"tp_50", figures.tp50},
-                        {"fp_50", figures.fp50},
-                        {"fn_50", figures.fn50},
-                        {"f1_50", figures.f1_50},
-                        {"f1_50_95", figures.f1_50_95}};
+  json.BeginObject();
+  json.Key("tp_50");
+  json.Value(figures.tp50);
+  json.Key("fp_50");
+  json.Value(figures.fp50);
+  json.Key("fn_50");
+  json.Value(figures.fn50);
+  json.Key("f1_50");
+  json.Value(figures.f1_50);
+  json.Key("f1_50_95");
+  json.Value(figures.f1_50_95);
+  json.EndObject();
 }
 
-nlohmann::ordered_json BoxJson(const Box& box) { return nlohmann::ordered_json{box.x0, box.y0, box.x1, box.y1}; }
+void WriteBox(const Box& box, PrettyJson& json) {
+  json.BeginArray();
+  for (const double v : {box.x0, box.y0, box.x1, box.y1}) json.Value(v);
+  json.EndArray();
+}
 
 // The table's types by their number, then the others by name.
 bool TypeRowBefore(const std::string& a, const std::string& b) {
@@ -49,33 +152,53 @@ std::string AgreementJson(const std::vector<ComparedPage>& pages, const Agreemen
   std::vector<std::string> types;
   for (const auto& [type, counts] : agreement.perType) types.push_back(type);
   std::sort(types.begin(), types.end(), TypeRowBefore);
-  nlohmann::ordered_json perType = nlohmann::ordered_json::object();
-  for (const std::string& type : types) perType[type] = FiguresJson(agreement.perType.at(type));
-  nlohmann::ordered_json perPage = nlohmann::ordered_json::object();
-  nlohmann::ordered_json disagreements = nlohmann::ordered_json::array();
+  PrettyJson json;
+  json.BeginObject();
+  json.Key("overall");
+  WriteFigures(agreement.overall, json);
+  json.Key("per_type");
+  json.BeginObject();
+  for (const std::string& type : types) {
+    json.Key(type);
+    WriteFigures(agreement.perType.at(type), json);
+  }
+  json.EndObject();
+  // The pages' names are distinct, so each is a member of its own.
+  json.Key("per_page");
+  json.BeginObject();
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    json.Key(pages[p].name);
+    WriteFigures(agreement.pages[p].counts, json);
+  }
+  json.EndObject();
+  json.Key("disagreements");
+  json.BeginArray();
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const ComparedPage& page = pages[p];
-    const PageScore& score = agreement.pages[p];
-    perPage[page.name] = FiguresJson(score.counts);
-    for (const Disagreement& d : score.disagreements) {
+    for (const Disagreement& d : agreement.pages[p].disagreements) {
       const ScoredRegion& first =
           d.reference >= 0 ? page.reference[d.reference] : page.other[d.other];
-      nlohmann::ordered_json entry{{"page", page.name},
-                           {"kind", DisagreementKindName(d.kind)},
-                           {"type", first.type},
-                           {"box", BoxJson(first.box)}};
+      json.BeginObject();
+      json.Key("page");
+      json.Value(page.name);
+      json.Key("kind");
+      json.Value(DisagreementKindName(d.kind));
+      json.Key("type");
+      json.Value(first.type);
+      json.Key("box");
+      WriteBox(first.box, json);
       if (d.kind == Disagreement::Kind::kRetyped) {
-        entry["other_type"] = page.other[d.other].type;
-        entry["other_box"] = BoxJson(page.other[d.other].box);
+        json.Key("other_type");
+        json.Value(page.other[d.other].type);
+        json.Key("other_box");
+        WriteBox(page.other[d.other].box, json);
       }
-      disagreements.push_back(std::move(entry));
+      json.EndObject();
     }
   }
-  const nlohmann::ordered_json report{{"overall", FiguresJson(agreement.overall)},
-                              {"per_type", std::move(perType)},
-                              {"per_page", std::move(perPage)},
-                              {"disagreements", std::move(disagreements)}};
-  return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  json.EndArray();
+  json.EndObject();
+  return std::move(json.text() += "\n");
 }
 
 std::string AgreementTable(const std::vector<ComparedPage>& pages, const Agreement& agreement,

@@ -15,7 +15,8 @@ namespace veld {
 //  "other_box"]}, ...]}, each F {"tp_50", "fp_50", "fn_50", "f1_50",
 // "f1_50_95"}, a box [x0, y0, x1, y1] in image pixels. A disagreement's type
 // and box are the reference's, an extra's the other's; a retype adds the
-// other's. `agreement` is ScorePages of `pages`. Texts that are not UTF-8
+// other's. `agreement` is ScorePages of `pages`, whose names are distinct
+// (as ReadComparison gives them). Texts that are not UTF-8
 // have their faulty bytes replaced (U+FFFD).
 std::string AgreementJson(const std::vector<ComparedPage>& pages, const Agreement& agreement);
 

@@ -1,5 +1,6 @@
 #include "formats/annotation_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -73,6 +74,21 @@ bool ReadMaskBox(const TiXmlElement& box, std::vector<cv::Point>* corners) {
   if (!(found[0] && found[1] && found[2] && found[3])) return false;
   const int xmin = values[0], ymin = values[1], xmax = values[2], ymax = values[3];
   *corners = {{xmin, ymin}, {xmax, ymin}, {xmax, ymax}, {xmin, ymax}};
+  return true;
+}
+
+// Whether text[begin, end) is one to eight digits alone, with `*value` the
+// number they make: a number that ParseCoordinate reads as such, taken
+// without its rules for signs, blanks and fractions (most numbers of most
+// files are such).
+bool PlainDigits(std::string_view text, std::size_t begin, std::size_t end, int* value) {
+  if (end <= begin || end - begin > 8) return false;
+  int number = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    number = number * 10 + (text[i] - '0');
+  }
+  *value = number;
   return true;
 }
 
@@ -250,7 +266,9 @@ Status ReadRegionElement(const TiXmlElement& element, Region* region, int linesB
       read.regionID = TextOf(*child);
     } else if (HasTag(*child, "regionCoordinate")) {
       std::vector<cv::Point> points;
-      const Status status = ParseCoordinateList(TextOf(*child), &points);
+      const char* const text = child->GetText();
+      const Status status =
+          ParseCoordinateList(text != nullptr ? std::string_view(text) : std::string_view(), &points);
       if (!status.ok()) {
         return Status::Error("the region " + Where(element, linesBefore) + ", its " +
                              Where(*child, linesBefore) + ": " + status.reason());
@@ -298,7 +316,7 @@ Status ReadObjectElement(const TiXmlElement& object, Region* region, int linesBe
   return Status::Ok();
 }
 
-Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* points) {
+Status ParseCoordinateList(std::string_view text, std::vector<cv::Point>* points) {
   std::vector<cv::Point> read;
   if (text.empty()) {
     points->clear();
@@ -306,17 +324,25 @@ Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* poin
   }
   // A comma that ends the text ends the last number; no empty one follows it.
   const std::size_t end = text.back() == ',' ? text.size() - 1 : text.size();
-  std::string token;
+  // Room for the pairs at once (growing the list point by point cost three
+  // allocations for a box), but never for more than a polygon's worth
+  // before they are read: a text of commas alone fails at its first number.
+  constexpr std::size_t kPairsAtOnce = 64;
+  read.reserve(std::min<std::size_t>(
+      kPairsAtOnce,
+      (static_cast<std::size_t>(std::count(text.begin(), text.begin() + end, ',')) + 1) / 2));
   // The first number of a pair waits here; a plain pair of ints, because a
   // vector for it cost two allocations per region.
   int pending[2] = {0, 0};
   std::size_t pendingCount = 0;
   for (std::size_t begin = 0; begin <= end;) {
-    std::size_t comma = text.find(',', begin);
-    if (comma == std::string::npos || comma > end) comma = end;
-    token.assign(text, begin, comma - begin);
+    // The numbers are short: a plain loop, not a library call for each.
+    std::size_t comma = begin;
+    while (comma < end && text[comma] != ',') ++comma;
     int value = 0;
-    const Status status = ParseCoordinate(token, &value);
+    const Status status = PlainDigits(text, begin, comma, &value)
+                              ? Status::Ok()
+                              : ParseCoordinate(text.substr(begin, comma - begin), &value);
     if (!status.ok()) {
       return Status::Error("number " + std::to_string(2 * read.size() + pendingCount + 1) +
                            " of the coordinate list: " + status.reason());

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -65,7 +66,7 @@ Status ReadObjectElement(const TiXmlElement& object, Region* region, int linesBe
 // number left over at the end is dropped ("5,6,7" is (5,6), "7" is no
 // point), though it must still be a number. On failure `*points` is left as
 // it was; the reason says which number.
-Status ParseCoordinateList(const std::string& text, std::vector<cv::Point>* points);
+Status ParseCoordinateList(std::string_view text, std::vector<cv::Point>* points);
 
 // The point of a "pt" element: the text of its first element is x, that of the
 // next element is y, whatever their tag names. A "pt" with fewer than two

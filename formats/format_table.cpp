@@ -131,9 +131,11 @@ int SaveEntryOf(std::string_view format) {
   return 0;
 }
 
-ReadOutcome ReadAnnotationXml(const std::string& path) {
+ReadOutcome ReadAnnotationXml(const std::string& path) { return ReadAnnotationXml(path, nullptr); }
+
+ReadOutcome ReadAnnotationXml(const std::string& path, std::optional<FileIdentity>* identity) {
   std::string bytes;
-  const Status fileRead = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes);
+  const Status fileRead = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes, identity);
   if (!fileRead.ok()) {
     ReadOutcome refused;
     refused.reason = fileRead.reason();

@@ -7,12 +7,14 @@
 #ifndef VELD_FORMATS_FORMAT_TABLE_H_
 #define VELD_FORMATS_FORMAT_TABLE_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/annotation_writer.h"
 #include "formats/read_outcome.h"
+#include "model/file_identity.h"
 #include "model/records.h"
 #include "model/status.h"
 
@@ -81,6 +83,8 @@ int SaveEntryOf(std::string_view format);
 // kMaxAnnotationFileBytes) or its format's reader refuses it. Writes
 // nothing to standard output.
 ReadOutcome ReadAnnotationXml(const std::string& path);
+// The same, with *identity as ReadFileBytes sets it for the file.
+ReadOutcome ReadAnnotationXml(const std::string& path, std::optional<FileIdentity>* identity);
 // The same for `bytes` already read from `path`.
 ReadOutcome ReadAnnotationBytes(std::string bytes, const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -134,9 +135,18 @@ ReadOutcome Refused(const std::string& reason) {
 }  // namespace
 
 bool IsHocr(std::string_view bytes) {
+  // The page class first, found by its '_' (which memchr skips to, and
+  // which few other files hold), where the lowered copy of the start cost
+  // as much as reading the file for every annotation file that is no hOCR
+  // file.
+  bool page = false;
+  for (std::size_t at = bytes.find('_'); at != std::string_view::npos && !page;
+       at = bytes.find('_', at + 1)) {
+    page = at >= 3 && bytes.substr(at - 3, 8) == "ocr_page";
+  }
+  if (!page) return false;
   const std::string start = Lower(bytes.substr(0, 4096));
-  return (start.find("<html") != std::string::npos || start.find("<!doctype html") != std::string::npos) &&
-         bytes.find("ocr_page") != std::string_view::npos;
+  return start.find("<html") != std::string::npos || start.find("<!doctype html") != std::string::npos;
 }
 
 ReadOutcome ReadHocr(std::string bytes, const std::string& /*path*/) {
@@ -157,7 +167,11 @@ ReadOutcome ReadHocr(std::string bytes, const std::string& /*path*/) {
     return Refused("the hOCR ocr_page has no bbox of a size above 0");
   }
   const double width = box[2] - box[0], height = box[3] - box[1];
-  if (!EnginePageSizeFits(width, height)) return Refused("the hOCR ocr_page's size is out of range");
+  // The size is written in whole pixels: a page under one pixel would be a
+  // page of size 0.
+  if (!EnginePageSizeFits(std::floor(width), std::floor(height))) {
+    return Refused("the hOCR ocr_page's size is out of range");
+  }
   ReadOutcome outcome;
   ReadBlocks(page->children, width, height, &outcome);
   std::string image;

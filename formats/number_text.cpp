@@ -34,7 +34,7 @@ bool FindNumberStart(std::string_view text, NumberStart* start) {
   return true;
 }
 
-Status ParseCoordinate(const std::string& token, int* value) {
+Status ParseCoordinate(std::string_view token, int* value) {
   NumberStart start;
   const bool found = FindNumberStart(token, &start);
   std::size_t at = start.digits;

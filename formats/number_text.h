@@ -39,7 +39,7 @@ bool FindNumberStart(std::string_view text, NumberStart* start);
 // quoting the token and saying what follows its number, and also when there
 // is no digit or the value lies farther than kMaxCoordinate from 0.
 // Independent of the locale. On failure `*value` is left as it was.
-Status ParseCoordinate(const std::string& token, int* value);
+Status ParseCoordinate(std::string_view token, int* value);
 
 // A size text of an annotation as a number: leading blanks and an optional
 // sign (FindNumberStart), then digits, a decimal point and an exponent are

@@ -1,5 +1,7 @@
 #include "formats/voc_reader.h"
 
+#include <string_view>
+
 #include <pugixml.hpp>
 
 #include "formats/number_text.h"
@@ -36,13 +38,15 @@ ReadOutcome Refused(std::string reason) {
 
 bool IsVocXml(std::string_view bytes) {
   if (!RootIsAnnotation(bytes)) return false;
-  // Without an element named object or size there is nothing to find below:
-  // the tool's own files share the root's name, and a parse of a large one
-  // costs a sixth of reading it.
-  if (bytes.find("<object") == std::string_view::npos &&
-      bytes.find("<size") == std::string_view::npos) {
-    return false;
+  // Neither a "bndbox" nor a "size" element can be there without its start
+  // tag in the bytes: the own dialect's files, whose root is "annotation"
+  // too, are told apart without a parse.
+  bool tagged = false;
+  for (std::size_t at = bytes.find('<'); at != std::string_view::npos && !tagged;
+       at = bytes.find('<', at + 1)) {
+    tagged = bytes.substr(at + 1, 6) == "bndbox" || bytes.substr(at + 1, 4) == "size";
   }
+  if (!tagged) return false;
   pugi::xml_document document;
   if (!document.load_buffer(bytes.data(), bytes.size())) return false;
   const pugi::xml_node root = document.document_element();

@@ -1,6 +1,7 @@
 #include "formats/xml_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -110,7 +111,7 @@ class TinyXmlWalk {
       if (*p != '<') {
         // A text inside an element. TinyXML keeps its leading blanks only
         // when it does not condense white space.
-        p = text_.Parse(Condensed() ? p : withWhiteSpace, nullptr, encoding_);
+        p = EndOfText(Condensed() ? p : withWhiteSpace);
         afterText_ = true;
       } else if (!open_.empty() && Rules::StringEqual(p, "</", false, encoding_)) {
         p = EndTag(p);
@@ -207,6 +208,20 @@ class TinyXmlWalk {
     return p + 1;
   }
 
+  // Where TiXmlText::Parse, given the text at `p` (no '<'), stops: at the
+  // '<' that ends it, or null. Up to an entity ('&') a text is taken
+  // character by character to the first '<', and a character of several
+  // bytes never holds one where TinyXML reads UTF-8 (the text was found
+  // valid UTF-8 there), so a text without '&' before its '<' ends there
+  // (unless the '<' ends the whole text, where TinyXML gives null); any
+  // other is left to TinyXML's parser, which copies each character into a
+  // string of its own.
+  const char* EndOfText(const char* p) {
+    const char* const stop = p + std::strcspn(p, "<&");
+    if (*stop == '<' && stop[1] != '\0') return stop;
+    return text_.Parse(p, nullptr, encoding_);
+  }
+
   const char* Leaf(Node node, const char* p) {
     switch (node) {
       case Node::kDeclaration: return declaration_.Parse(p, nullptr, encoding_);
@@ -271,14 +286,49 @@ class TinyXmlWalk {
   std::vector<std::string> attributeNames_;
 };
 
+// Whether CheckXmlText with kMaxElementNesting passes `text` for certain,
+// seen at a glance: ASCII alone (so nothing can be wrong UTF-8), at most
+// kMaxElementNesting '<' (each level of nesting opens with one) and at most
+// kMaxAttributesPerElement '=' (each attribute holds one).
+bool PassesCheckAtAGlance(const std::string& text) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  // The bytes taken eight at a time: a byte of 0x80 or more sets a top bit.
+  std::uint64_t bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    bits |= word;
+  }
+  for (; i < size; ++i) bits |= static_cast<unsigned char>(data[i]);
+  if ((bits & 0x8080808080808080ULL) != 0) return false;
+  const auto atMost = [&](char c, std::size_t limit) {
+    std::size_t count = 0;
+    for (const void* at = std::memchr(data, c, size); at != nullptr;) {
+      if (++count > limit) return false;
+      const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(at) - data) + 1;
+      at = std::memchr(data + next, c, size - next);
+    }
+    return true;
+  };
+  return atMost('<', static_cast<std::size_t>(kMaxElementNesting)) &&
+         atMost('=', static_cast<std::size_t>(kMaxAttributesPerElement));
+}
+
 }  // namespace
 
 std::string PrepareXmlText(std::string bytes) {
   bytes.resize(std::min(bytes.size(), bytes.find('\0')));
   // Line ends only ever shrink, so the text is written over the bytes it is
-  // made from.
-  std::size_t to = 0;
-  for (std::size_t from = 0; from < bytes.size(); ++from) {
+  // made from, from the first CR on: a file without one is left as it is.
+  const std::size_t firstCr = bytes.find('\r');
+  if (firstCr == std::string::npos) {
+    bytes.append(kXmlTextPadding, '\0');
+    return bytes;
+  }
+  std::size_t to = firstCr;
+  for (std::size_t from = firstCr; from < bytes.size(); ++from) {
     if (bytes[from] != '\r') {
       bytes[to++] = bytes[from];
       continue;
@@ -330,6 +380,12 @@ std::size_t RootElementStream::EndOfOutline(const std::vector<Span>& spans) cons
 
 Status RootElementStream::Parse(std::string bytes) {
   text_ = PrepareXmlText(std::move(bytes));
+  if (parsing_ == Parsing::kAsFits && PassesCheckAtAGlance(text_)) {
+    // One tree, which for a small file is small: the check and the parse
+    // of each element on its own cost as much again as the parse itself.
+    outline_.Parse(text_.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    return Status::Ok();
+  }
   std::vector<TextSpan> spans;
   TinyXmlWalk walk(text_, kMaxElementNesting, &spans);
   const Status checked = walk.Run();

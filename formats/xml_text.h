@@ -90,7 +90,15 @@ class RootElementStream {
     bool afterText;
   };
 
-  RootElementStream() = default;
+  // How the elements inside the root are parsed: kAsFits parses a text
+  // that CheckXmlText passes at a glance (ASCII alone, and too few '<' and
+  // '=' to nest or to hold attributes past the limits; a small file, whose
+  // tree costs next to nothing) as one tree, with the same outcome as
+  // element by element, and any other text one element at a time;
+  // kOneAtATime parses every text one element at a time.
+  enum class Parsing { kAsFits, kOneAtATime };
+
+  explicit RootElementStream(Parsing parsing = Parsing::kAsFits) : parsing_(parsing) {}
   RootElementStream(const RootElementStream&) = delete;
   RootElementStream& operator=(const RootElementStream&) = delete;
 
@@ -102,7 +110,8 @@ class RootElementStream {
   // that TinyXML reads whole: the root itself and its attributes, every node
   // outside it, and, when the file is not well-formed, the error and its
   // line as TinyXML reports them for the whole file. The element that
-  // TinyXML stops in, if any, is the root's only child element here.
+  // TinyXML stops in, if any, is the root's only child element here. (A
+  // text parsed as one tree is all here, the elements inside the root too.)
   const TiXmlDocument& document() const { return outline_; }
 
   // Calls `visit` with every element inside the root, in the file's order:
@@ -114,6 +123,7 @@ class RootElementStream {
   // Where the outline of the text ends, given the listed elements.
   std::size_t EndOfOutline(const std::vector<Span>& spans) const;
 
+  Parsing parsing_;
   std::string text_;
   std::vector<Span> spans_;
   TiXmlEncoding encoding_ = TIXML_ENCODING_UNKNOWN;

@@ -643,6 +643,20 @@ bool RegionMarker::TurnSheet(PageTurn turn) {
   return true;
 }
 
+bool RegionMarker::ShowSheetOf(int page) {
+  FollowPages();
+  if (choosing_ || view_ || !sheets_ || document_.pageCount() <= kSheetPages || page < 0 ||
+      page >= document_.pageCount()) {
+    return false;
+  }
+  if (page / kSheetPages != sheet_) {
+    sheet_ = page / kSheetPages;
+    EndAnyMark();
+  }
+  ShowRegions();
+  return true;
+}
+
 bool RegionMarker::TurnPage(PageTurn turn) {
   FollowPages();
   if (choosing_) return false;

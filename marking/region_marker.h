@@ -164,6 +164,11 @@ class RegionMarker {
   // open, or when the turn leads to the page or sheet shown already (the
   // next one of the last, the first one of the first).
   bool TurnPage(PageTurn turn);
+  // On the tiled canvas in sheets, shows the sheet that holds page `page`
+  // (ending a pending corner or a selection when it is another) and draws
+  // anew. False, changing nothing, in the page view, on a canvas without
+  // sheets, while a type choice is open, or for no page of the document.
+  bool ShowSheetOf(int page);
   // The page view shown, or null on the tiled canvas. The page view ends by
   // itself when pages were opened or closed since it was entered, and so do
   // a pending corner and a selection.

@@ -46,6 +46,11 @@ std::string DescribeSize(std::size_t bytes) {
 }
 
 Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes) {
+  return ReadFileBytes(path, maxBytes, bytes, nullptr);
+}
+
+Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes,
+                     std::optional<FileIdentity>* identity) {
   bytes->clear();
   // Without O_NONBLOCK, opening a pipe waits for a writer that never comes.
   Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
@@ -55,6 +60,7 @@ Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string*
   }
   struct stat info;
   if (fstat(file.fd, &info) != 0) return Status::Unreadable(std::strerror(errno));
+  if (identity != nullptr) *identity = FileIdentity{info.st_dev, info.st_ino};
   if (!S_ISREG(info.st_mode)) return Status::Refused(KindOf(info.st_mode));
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size > maxBytes) {

@@ -4,8 +4,10 @@
 #define VELD_MODEL_FILE_BYTES_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
+#include "model/file_identity.h"
 #include "model/status.h"
 
 namespace veld {
@@ -20,6 +22,12 @@ namespace veld {
 // file", "it is not a regular file but a pipe", "the file is 3.2 GB, more
 // than the 256 MB ...", or the system's reason).
 Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes);
+// The same, with *identity set to the identity of the file opened (of any
+// kind, from the opened file itself) once it is open; left as it was when
+// the file cannot be opened or looked at. Spares a caller that must know
+// which files it read a stat of each.
+Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes,
+                     std::optional<FileIdentity>* identity);
 
 // "12 bytes", "3.4 kB", "256 MB", "1.5 GB": a size in bytes for a message.
 std::string DescribeSize(std::size_t bytes);

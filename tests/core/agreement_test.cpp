@@ -1,11 +1,13 @@
 #include "scoring/agreement.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "commands/compare_report.h"
 #include "model/box_iou.h"
 
 namespace veld {
@@ -168,6 +170,29 @@ TEST(BoxOfPoints, IsContinuousAndNeedsTwoDistinctPoints) {
   const std::optional<Box> line = BoxOfPoints({{0, 5}, {10, 5}});
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(BoxIoU(*line, *line), 0.0);
+}
+
+// The report's JSON is written as it goes, in the layout of nlohmann's
+// dump(2) of its tree: parsed and dumped again by nlohmann, it must come back
+// byte for byte, whatever its names, types and boxes (texts to escape or
+// not UTF-8, fractions, negative zero, numbers past 15 digits, a retype, no
+// region at all).
+TEST(AgreementJson, IsLaidOutAsNlohmannDumpsItsTree) {
+  const std::vector<std::vector<ComparedPage>> cases = {
+      {},
+      {Page("empty.jpg", {}, {})},
+      {Page("p\"q\\1\x01\xC3\xA9.jpg", {R("para\"graph", 0.5, -0.0, 10.25, 3)},
+            {R("title", 0, 0, 1e16, 3), R("\xFF\tx", -7, -3.5, 2, 1e15 - 1)}),
+       Page("b.jpg", {R("table", 10, 10, 90, 90)}, {R("image", 11, 11, 90, 90)})},
+  };
+  for (const std::vector<ComparedPage>& pages : cases) {
+    const std::string text = AgreementJson(pages, ScorePages(pages, ScoreOptions()));
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const nlohmann::ordered_json tree = nlohmann::ordered_json::parse(text);
+    EXPECT_EQ(tree.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+              text);
+  }
 }
 
 }  // namespace

@@ -101,10 +101,14 @@ TEST(EngineFiles, LeavesOutAndCountsBoxesOutsideThePageOfNegativeSizeOrWithoutNu
   // No page, or a page of no size: refused whole.
   EXPECT_EQ(ReadAnnotationXml(dir.WriteBytes("n.alto", "<alto><Layout/></alto>")).result,
             ReadResult::kRefused);
-  EXPECT_EQ(ReadAnnotationXml(dir.WriteBytes("z.hocr", "<html><div class='ocr_page' "
-                                                       "title='bbox 0 0 0 10'></div></html>"))
-                .result,
-            ReadResult::kRefused);
+  for (const char* box : {"0 0 0 10", "0 0 102 0.05"}) {
+    EXPECT_EQ(ReadAnnotationXml(dir.WriteBytes("z.hocr", std::string("<html><div class='ocr_page' "
+                                                                     "title='bbox ") +
+                                                             box + "'></div></html>"))
+                  .result,
+              ReadResult::kRefused)
+        << box;
+  }
 }
 
 TEST(EngineFiles, AreToldByContentNeverByName) {

@@ -7,6 +7,8 @@
 # go through them across the pages and round the end; Ctrl+Enter takes the
 # reference's answer into the page's file, Ctrl+Z takes it back, and
 # Ctrl+Backspace keeps the page's and counts it seen, the file as it was.
+# Then a job of 20 pages, shown in sheets: ] and [ turn the canvas to the
+# sheet of each disagreement, the title naming the sheet.
 set -euo pipefail
 program=$(realpath "$1")
 pid="" wm=""
@@ -108,4 +110,37 @@ wait_title 'review: 0 missed \(orange\), 1 extra \(magenta\), 1 retyped \(cyan\)
 [ "$(regions_in "$work/job/p1.xml")" -eq 2 ] || fail "keeping changed p1.xml"
 lacks $orange || fail "the table kept as missing is still marked orange"
 end_with_escape
-echo "PASS: the review's marks and counts, ] and [ across the pages, Ctrl+Enter, Ctrl+Z, Ctrl+Backspace"
+
+# A job of 20 pages is shown in sheets of 16: ] and [ turn the canvas to the
+# sheet that holds the disagreement, which the title names, and round the
+# end back; an image extra on p02 (sheet 1), a table missed on p19 (sheet 2).
+rm -rf "$work/job" "$work/ref"
+mkdir "$work/job" "$work/ref"
+for n in $(seq -w 1 20); do
+  cp "$(dirname "$0")/../data/page.jpg" "$work/job/p$n.jpg"
+  own_file "p$n.jpg" "$paragraph" >"$work/job/p$n.xml"
+  own_file "p$n.jpg" "$paragraph" >"$work/ref/p$n.xml"
+done
+own_file p02.jpg "$paragraph" "image:150,250,280,250,280,380,150,380" >"$work/job/p02.xml"
+own_file p19.jpg "$paragraph" "table:20,150,140,150,140,300,20,300" >"$work/ref/p19.xml"
+"$program" --review "$work/ref" "$work/job" 2>"$work/stderr" &
+pid=$!
+main=$(wait_for_main_dialog)
+[ -n "$main" ] || fail "no main dialog for the job in sheets"
+on_sheet() { echo "^image: 20 pages - 21 regions - sheet $1 of 2 - .*review$2"; }
+wait_title "$(on_sheet 1 ': 1 missed \(orange\), 1 extra \(magenta\)')"
+image_key bracketright
+wait_title "$(on_sheet 1 ' 1 of 2, extra: image: ')"
+wait_until shows $magenta || fail "sheet 1 shows no magenta mark for the image extra on p02"
+lacks $orange || fail "sheet 1 shows the orange mark of p19"
+image_key bracketright
+wait_title "$(on_sheet 2 ' 2 of 2, missed: table: ')"
+wait_until shows $orange || fail "sheet 2 shows no orange mark for the table p19 lacks"
+lacks $magenta || fail "sheet 2 shows the magenta mark of p02"
+image_key bracketright
+wait_title "$(on_sheet 1 ' 1 of 2, extra: image: ')"
+image_key bracketleft
+wait_title "$(on_sheet 2 ' 2 of 2, missed: table: ')"
+end_with_escape
+echo "PASS: the review's marks and counts, ] and [ across the pages and the sheets, Ctrl+Enter," \
+  "Ctrl+Z, Ctrl+Backspace"

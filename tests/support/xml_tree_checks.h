@@ -60,15 +60,16 @@ inline std::string Printed(const TiXmlNode& node) {
   return printer.Str();
 }
 
-// Empty when RootElementStream gives for `bytes` what TinyXML's tree of the
-// whole file holds (the root's name and attributes, each element inside it
-// with all it holds and the lines of its elements, the error and its line);
-// otherwise what differs. Also empty when the check refuses the file, which
-// then is parsed by neither.
-inline std::string StreamDiffersFromTree(const std::string& bytes) {
+// Empty when RootElementStream, parsing as `parsing` says, gives for `bytes`
+// what TinyXML's tree of the whole file holds (the root's name and
+// attributes, each element inside it with all it holds and the lines of its
+// elements, the error and its line); otherwise what differs. Also empty when
+// the check refuses the file, which then is parsed by neither.
+inline std::string StreamParsingDiffersFromTree(const std::string& bytes,
+                                                RootElementStream::Parsing parsing) {
   TiXmlDocument whole;
   if (!ParseXmlDocument(bytes, &whole).ok()) return "";
-  RootElementStream stream;
+  RootElementStream stream(parsing);
   if (!stream.Parse(bytes).ok()) return "the stream refused what the whole parse took";
   const TiXmlDocument& outline = stream.document();
   if (outline.Error() != whole.Error() || outline.ErrorId() != whole.ErrorId() ||
@@ -110,6 +111,20 @@ inline std::string StreamDiffersFromTree(const std::string& bytes) {
     difference = "element " + std::to_string(index) + " inside the root is missing";
   }
   return difference;
+}
+
+// The same, for the stream as the reader parses (a small file as one tree)
+// and one element at a time: the first that differs, "" for none.
+inline std::string StreamDiffersFromTree(const std::string& bytes) {
+  for (const auto parsing :
+       {RootElementStream::Parsing::kOneAtATime, RootElementStream::Parsing::kAsFits}) {
+    const std::string difference = StreamParsingDiffersFromTree(bytes, parsing);
+    if (!difference.empty()) {
+      return (parsing == RootElementStream::Parsing::kAsFits ? "as fits: " : "one at a time: ") +
+             difference;
+    }
+  }
+  return "";
 }
 
 }  // namespace veld::testing
