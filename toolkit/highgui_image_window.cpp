@@ -56,6 +56,13 @@ HighGuiImageWindow::HighGuiImageWindow(MouseCallback callback, void* userdata)
 
 Status HighGuiImageWindow::Show(const std::string& name, const cv::Mat& image) {
   if (image.empty()) return Status::Error("there is no image to show");
+  if (preparing_) {
+    // An open handled among the events HighGUI lets through while it makes
+    // the window ahead: shown as soon as the window is made, not kept off
+    // the screen with it.
+    showAfterPrepare_.emplace(name, image.clone());
+    return Status::Ok();
+  }
   try {
     // AUTOSIZE alone would add a toolbar, a status bar and a context menu that
     // swallows right clicks; GUI_NORMAL keeps the window a plain canvas.
@@ -84,19 +91,29 @@ Status HighGuiImageWindow::Show(const std::string& name, const cv::Mat& image) {
 }
 
 void HighGuiImageWindow::Prepare(const std::string& name) {
-  if (WindowNamed(name) != nullptr) return;
+  if (WindowNamed(name) != nullptr || preparing_) return;
+  preparing_ = true;
+  bool made = true;
   try {
     KeptOffScreen offScreen(name);
     cv::namedWindow(name, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
   } catch (const cv::Exception&) {
-    return;  // Show makes it then, or says why it cannot
+    made = false;  // Show makes it then, or says why it cannot
   }
-  QWidget* window = WindowNamed(name);
-  if (window == nullptr) return;
-  // Hidden, and no longer kept off the screen: Show maps it.
-  window->hide();
-  window->setAttribute(Qt::WA_DontShowOnScreen, false);
-  prepared_ = name;
+  preparing_ = false;
+  if (QWidget* window = made ? WindowNamed(name) : nullptr) {
+    // Hidden, and no longer kept off the screen: Show maps it.
+    window->hide();
+    window->setAttribute(Qt::WA_DontShowOnScreen, false);
+    prepared_ = name;
+  }
+  if (showAfterPrepare_) {
+    const auto shown = std::move(*showAfterPrepare_);
+    showAfterPrepare_.reset();
+    // Its status was told as success already; a failure here is the one a
+    // Show of its own would meet, and the next Show tells it.
+    Show(shown.first, shown.second);
+  }
 }
 
 void HighGuiImageWindow::MapAsMade(const std::string& name) {

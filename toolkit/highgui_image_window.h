@@ -6,6 +6,7 @@
 #define VELD_TOOLKIT_HIGHGUI_IMAGE_WINDOW_H_
 
 #include <optional>
+#include <utility>
 #include <string>
 
 #include <QPoint>
@@ -40,7 +41,9 @@ class HighGuiImageWindow : public ImageWindow {
   // fills and maps it: HighGUI's widgets and the window system's window are
   // made now, where they cost the user no wait. Nothing reaches the screen;
   // Show then places and shows the window as one it makes itself. Does
-  // nothing when a window `name` exists, or when HighGUI fails.
+  // nothing when a window `name` exists, or when HighGUI fails. HighGUI
+  // handles the events that wait while it makes the window, a user's open
+  // among them: a Show that comes so is made once the window is.
   void Prepare(const std::string& name);
 
   // Remembers where the window stood, then closes it.
@@ -84,6 +87,10 @@ class HighGuiImageWindow : public ImageWindow {
   std::optional<QPoint> lastPlace_;
   // The window made by Prepare and not shown since: the next Show places it.
   std::string prepared_;
+  // While Prepare makes a window, and a Show that came meanwhile (its window
+  // and picture), made when Prepare is done.
+  bool preparing_ = false;
+  std::optional<std::pair<std::string, cv::Mat>> showAfterPrepare_;
 };
 
 }  // namespace veld

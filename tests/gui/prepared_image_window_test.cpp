@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,34 @@ TEST_F(PreparedImageWindowTest, AWindowMadeAheadAndClosedUnshownLeavesNoPlaceAnd
   gui::Pump(50);
   EXPECT_EQ(gui::ImageWindow(), shown);
   EXPECT_EQ(shown->geometry(), again.geometry);
+}
+
+// HighGUI handles the events that wait while it makes the window, and a
+// user's open may be among them (a key pressed as the main dialog came up):
+// the page it shows reaches the screen once the window is made, beside the
+// anchor as a fresh window would.
+TEST_F(PreparedImageWindowTest, AShowAmongTheEventsHandledWhileTheWindowIsMadeIsMadeAfter) {
+  HighGuiImageWindow fresh(&NoMouse, nullptr);
+  fresh.SetAnchor(&anchor_);
+  const Shown expected = ShowThrough(fresh);
+  fresh.CloseAll();
+  gui::Pump(50);
+
+  HighGuiImageWindow window(&NoMouse, nullptr);
+  window.SetAnchor(&anchor_);
+  bool shownWhileMade = false;
+  QTimer::singleShot(0, [&] {
+    shownWhileMade = AnyImageWindow() != nullptr;
+    EXPECT_TRUE(window.Show(kImageWindowName, picture_).ok());
+  });
+  window.Prepare(kImageWindowName);
+  gui::Pump(50);  // the open, if HighGUI did not handle it
+  if (!shownWhileMade) GTEST_SKIP() << "HighGUI handled no event while it made the window";
+  QWidget* shown = gui::ImageWindow();
+  ASSERT_NE(shown, nullptr) << "the page shown during the making is on the screen";
+  const Shown got = ShowThrough(window);
+  EXPECT_EQ(got.geometry, expected.geometry);
+  EXPECT_EQ(got.pixels, expected.pixels);
 }
 
 // The main dialog makes the image window once it is on the screen, hidden;
