@@ -14,6 +14,7 @@
 #include <tinyxml.h>
 
 #include "bench/bench_pages.h"
+#include "bench/keeping_window.h"
 #include "commands/autosave.h"
 #include "commands/open_image.h"
 #include "formats/annotation_writer.h"
@@ -37,18 +38,6 @@ namespace {
 class FixedChooser : public TypeChooser {
  public:
   TypeChoice ChooseType() override { return {1, true}; }
-};
-
-// Takes the picture as a window would (a reference, no copy): the HighGUI
-// copy and paint are measured under an X server by highgui_bench.
-class KeepingWindow : public ImageWindow {
- public:
-  cv::Mat shown;
-  Status Show(const std::string&, const cv::Mat& image) override {
-    shown = image;
-    return Status::Ok();
-  }
-  void Close(const std::string&) override {}
 };
 
 // A grid of the first `n` pages, as n opens would have left it.

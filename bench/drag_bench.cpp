@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_pages.h"
+#include "bench/keeping_window.h"
 #include "marking/region_marker.h"
 #include "model/document.h"
 #include "views/canvas_view.h"
@@ -18,18 +19,6 @@ namespace {
 
 constexpr int kRegions = 1000;
 constexpr int kLeftUp = 4;
-
-// Takes the picture as a window would (a reference, no copy): the HighGUI
-// copy and paint are measured under an X server by highgui_bench.
-class KeepingWindow : public ImageWindow {
- public:
-  cv::Mat shown;
-  Status Show(const std::string&, const cv::Mat& image) override {
-    shown = image;
-    return Status::Ok();
-  }
-  void Close(const std::string&) override {}
-};
 
 // One A4 page with kRegions boxes on it, as marked on its canvas.
 Document OnePageWithRegions() {

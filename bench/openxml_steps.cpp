@@ -24,6 +24,7 @@
 #include <tinyxml.h>
 
 #include "bench/bench_pages.h"
+#include "bench/keeping_window.h"
 #include "commands/load_annotations.h"
 #include "commands/open_image.h"
 #include "marking/region_marker.h"
@@ -38,17 +39,6 @@ double NowMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
-
-// Takes the picture by reference, as a window that shows it without a copy.
-class KeepingWindow : public ImageWindow {
- public:
-  cv::Mat shown;
-  Status Show(const std::string&, const cv::Mat& image) override {
-    shown = image;
-    return Status::Ok();
-  }
-  void Close(const std::string&) override {}
-};
 
 std::string List(const std::vector<double>& values) {
   std::string text = "[";
