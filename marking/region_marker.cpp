@@ -747,11 +747,10 @@ bool RegionMarker::SnapSelection() {
   }
   if (GroupIsCurrent()) return SnapGroup();
   const RegionRef ref = selected_;
-  const Region& region = document_.page(ref.page).regions[ref.position];
-  cv::Rect box, ink;
-  if (!BoundingBox(region.regionPoints, &box) || !InkBoxOf(ref.page, box, &ink)) return false;
-  document_.ChangeRegion(ref.page, ref.position,
-                         Region(region.regionType, region.regionID, BoxCorners(ink.tl(), ink.br())));
+  std::optional<Region> tight =
+      SnappedToInk(ref.page, document_.page(ref.page).regions[ref.position]);
+  if (!tight) return false;
+  document_.ChangeRegion(ref.page, ref.position, std::move(*tight));
   // Undo and redo end a selection; a change made here keeps it on the region.
   Select(ref);
   Redraw(Marker::kSelection, cv::Point(), EditBox(ref));

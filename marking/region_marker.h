@@ -345,12 +345,16 @@ class RegionMarker {
   bool DuplicateGroup();
   bool RetypeGroup(const std::string& type);
   bool SnapGroup();
+  // The position of the group's region under window pixel `window`
+  // (strictly inside its box), or -1.
+  int GroupMemberAt(cv::Point window) const;
   // Draws each region of the group moved by `shift` image pixels.
   void DrawGroup(cv::Mat& image, cv::Point shift);
-  // The box of ink inside `box` (image pixels) on page `page` at full
-  // resolution (SnapToInk, with the page's kept threshold). False when the
-  // page's pixels cannot be had or the box holds no ink.
-  bool InkBoxOf(int page, const cv::Rect& box, cv::Rect* ink);
+  // `region` (on page `page`) as a box of the ink inside its box, found at
+  // full resolution (SnapToInk, with the page's kept threshold), with its
+  // type and id. None when the page's pixels cannot be had or the box holds
+  // no ink.
+  std::optional<Region> SnappedToInk(int page, const Region& region);
   // `region` (on page `page`) shrunk to its ink when snapping edits is on
   // and the box holds ink; else as it is.
   Region SnappedIfOn(int page, Region region);
@@ -387,6 +391,9 @@ class RegionMarker {
   // Scrolls the page view to show the selected region, if it is not in sight.
   void ScrollToSelection();
   void Tell(std::string news);
+  // Where a duplicate of a region of page `page` lies from it, in image
+  // pixels: kDuplicateOffset pixels of the view.
+  cv::Point DuplicateOffset(int page) const;
   // "1 region pasted", "3 regions moved": `n` regions and what was done.
   static std::string Counted(int n, const std::string& what);
   // How far from its region a duplicate lies, in pixels of the view.

@@ -3,6 +3,7 @@
 // walk, copy, paste, duplicate and retype.
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <utility>
@@ -280,10 +281,15 @@ int RegionMarker::PasteRegions() {
     ShowSelected(RegionRef{page, first});
   } else {
     std::vector<int> positions(n);
-    for (int i = 0; i < n; ++i) positions[i] = first + i;
+    std::iota(positions.begin(), positions.end(), first);
     ShowGroup(page, std::move(positions));
   }
   return n;
+}
+
+cv::Point RegionMarker::DuplicateOffset(int page) const {
+  const cv::Point2d perView = ImagePerView(page);
+  return cv::Point(NudgeStep(kDuplicateOffset * perView.x), NudgeStep(kDuplicateOffset * perView.y));
 }
 
 bool RegionMarker::DuplicateSelection() {
@@ -293,9 +299,7 @@ bool RegionMarker::DuplicateSelection() {
   if (GroupIsCurrent()) return DuplicateGroup();
   const RegionRef ref = selected_;
   const Page& page = document_.page(ref.page);
-  const cv::Point2d perView = ImagePerView(ref.page);
-  const cv::Point offset(NudgeStep(kDuplicateOffset * perView.x),
-                         NudgeStep(kDuplicateOffset * perView.y));
+  const cv::Point offset = DuplicateOffset(ref.page);
   const Region& region = page.regions[ref.position];
   const int at = static_cast<int>(page.regions.size());
   document_.AddRegion(
@@ -369,14 +373,7 @@ BoxPart RegionMarker::PartUnderPointer() {
   }
   if (GroupIsCurrent()) {
     // A group is moved whole from inside any of its regions.
-    for (int at : group_) {
-      cv::Rect box;
-      if (!BoundingBox(document_.page(selected_.page).regions[at].regionPoints, &box)) continue;
-      if (BoxPartAt(ImageBoxInWindow(selected_.page, box), pointer_, 0) != BoxPart::kNone) {
-        return BoxPart::kInside;
-      }
-    }
-    return BoxPart::kNone;
+    return GroupMemberAt(pointer_) >= 0 ? BoxPart::kInside : BoxPart::kNone;
   }
   return BoxPartAt(SelectedBoxInWindow(), pointer_);
 }

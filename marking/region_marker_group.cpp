@@ -64,18 +64,18 @@ void RegionMarker::DrawGroup(cv::Mat& image, cv::Point shift) {
   }
 }
 
-bool RegionMarker::OnGroupPress(cv::Point window) {
-  if (!GroupIsCurrent()) return false;
-  const int page = selected_.page;
-  int member = -1;
+int RegionMarker::GroupMemberAt(cv::Point window) const {
   for (int at : group_) {
     cv::Rect box;
-    if (!BoundingBox(document_.page(page).regions[at].regionPoints, &box)) continue;
-    if (BoxPartAt(ImageBoxInWindow(page, box), window, 0) != BoxPart::kNone) {
-      member = at;
-      break;
-    }
+    if (!BoundingBox(document_.page(selected_.page).regions[at].regionPoints, &box)) continue;
+    if (BoxPartAt(ImageBoxInWindow(selected_.page, box), window, 0) != BoxPart::kNone) return at;
   }
+  return -1;
+}
+
+bool RegionMarker::OnGroupPress(cv::Point window) {
+  if (!GroupIsCurrent()) return false;
+  const int member = GroupMemberAt(window);
   if (member < 0) {
     // Off the group: it ends, and the press is a click as in the idle state.
     group_.clear();
@@ -136,9 +136,7 @@ void RegionMarker::CopyGroup(std::vector<Region>* into) const {
 bool RegionMarker::DuplicateGroup() {
   const int page = selected_.page;
   const Page& onPage = document_.page(page);
-  const cv::Point2d perView = ImagePerView(page);
-  const cv::Point offset(NudgeStep(kDuplicateOffset * perView.x),
-                         NudgeStep(kDuplicateOffset * perView.y));
+  const cv::Point offset = DuplicateOffset(page);
   std::vector<Region> copies;
   for (int at : group_) {
     const Region& region = onPage.regions[at];
@@ -183,13 +181,9 @@ bool RegionMarker::SnapGroup() {
   bool any = false;
   for (int at : positions) {
     const Region& region = document_.page(page).regions[at];
-    cv::Rect box, ink;
-    if (BoundingBox(region.regionPoints, &box) && InkBoxOf(page, box, &ink)) {
-      snapped.emplace_back(region.regionType, region.regionID, BoxCorners(ink.tl(), ink.br()));
-      any = true;
-    } else {
-      snapped.push_back(region);
-    }
+    std::optional<Region> tight = SnappedToInk(page, region);
+    any = any || tight.has_value();
+    snapped.push_back(tight ? std::move(*tight) : region);
   }
   if (!any) return false;
   document_.ChangeRegions(page, positions, std::move(snapped));
@@ -197,27 +191,28 @@ bool RegionMarker::SnapGroup() {
   return true;
 }
 
-bool RegionMarker::InkBoxOf(int page, const cv::Rect& box, cv::Rect* ink) {
+std::optional<Region> RegionMarker::SnappedToInk(int page, const Region& region) {
   const Page& onPage = document_.page(page);
+  cv::Rect box, ink;
   // Ink is found in the page's own pixels, whatever scale a view shows; a
   // page held in memory is told by its pixels, one read from its file by
   // the file.
   PagePixels whole;
-  if (!GetPagePixels(pixels_, onPage.image, ImageScale::kWhole, &whole).ok()) return false;
+  if (!BoundingBox(region.regionPoints, &box) ||
+      !GetPagePixels(pixels_, onPage.image, ImageScale::kWhole, &whole).ok()) {
+    return std::nullopt;
+  }
   const int threshold = onPage.image.pixels.empty()
                             ? inkThreshold_.Of(*whole.pixels, onPage.image.path)
                             : inkThreshold_.Of(onPage.image.pixels);
-  return SnapToInk(*whole.pixels, box, threshold, ink);
+  if (!SnapToInk(*whole.pixels, box, threshold, &ink)) return std::nullopt;
+  return Region(region.regionType, region.regionID, BoxCorners(ink.tl(), ink.br()));
 }
 
 Region RegionMarker::SnappedIfOn(int page, Region region) {
-  cv::Rect box, ink;
-  if (!snapEdits_ || page < 0 || !BoundingBox(region.regionPoints, &box) ||
-      !InkBoxOf(page, box, &ink)) {
-    return region;
-  }
-  region.regionPoints = BoxCorners(ink.tl(), ink.br());
-  return region;
+  if (!snapEdits_ || page < 0) return region;
+  std::optional<Region> tight = SnappedToInk(page, region);
+  return tight ? std::move(*tight) : region;
 }
 
 }  // namespace veld

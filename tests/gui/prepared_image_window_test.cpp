@@ -69,17 +69,23 @@ class PreparedImageWindowTest : public ::testing::Test {
     return {shown->geometry(), gui::ImageViewPixels(), shown->windowTitle()};
   }
 
+  // What a window made at its first Show shows, and where; closed again.
+  Shown FreshWindowShown() {
+    HighGuiImageWindow fresh(&NoMouse, nullptr);
+    fresh.SetAnchor(&anchor_);
+    const Shown shown = ShowThrough(fresh);
+    fresh.CloseAll();
+    gui::Pump(50);
+    return shown;
+  }
+
   QDialog anchor_;
   cv::Mat picture_;
 };
 
 TEST_F(PreparedImageWindowTest, NothingIsMappedUntilTheFirstShowWhichShowsWhatAFreshWindowShows) {
-  HighGuiImageWindow fresh(&NoMouse, nullptr);
-  fresh.SetAnchor(&anchor_);
-  const Shown expected = ShowThrough(fresh);
+  const Shown expected = FreshWindowShown();
   ASSERT_FALSE(expected.pixels.isNull());
-  fresh.CloseAll();
-  gui::Pump(50);
   ASSERT_EQ(AnyImageWindow(), nullptr);
 
   gui::MapWatch maps;
@@ -106,11 +112,7 @@ TEST_F(PreparedImageWindowTest, NothingIsMappedUntilTheFirstShowWhichShowsWhatAF
 }
 
 TEST_F(PreparedImageWindowTest, AWindowMadeAheadAndClosedUnshownLeavesNoPlaceAndAShownOneStays) {
-  HighGuiImageWindow fresh(&NoMouse, nullptr);
-  fresh.SetAnchor(&anchor_);
-  const Shown expected = ShowThrough(fresh);
-  fresh.CloseAll();
-  gui::Pump(50);
+  const Shown expected = FreshWindowShown();
 
   HighGuiImageWindow window(&NoMouse, nullptr);
   window.SetAnchor(&anchor_);
@@ -139,11 +141,7 @@ TEST_F(PreparedImageWindowTest, AWindowMadeAheadAndClosedUnshownLeavesNoPlaceAnd
 // the page it shows reaches the screen once the window is made, beside the
 // anchor as a fresh window would.
 TEST_F(PreparedImageWindowTest, AShowAmongTheEventsHandledWhileTheWindowIsMadeIsMadeAfter) {
-  HighGuiImageWindow fresh(&NoMouse, nullptr);
-  fresh.SetAnchor(&anchor_);
-  const Shown expected = ShowThrough(fresh);
-  fresh.CloseAll();
-  gui::Pump(50);
+  const Shown expected = FreshWindowShown();
 
   HighGuiImageWindow window(&NoMouse, nullptr);
   window.SetAnchor(&anchor_);
