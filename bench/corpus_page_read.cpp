@@ -18,7 +18,10 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include "formats/format_table.h"
 #include "formats/page_reader.h"
+#include "model/file_bytes.h"
+#include "model/file_name.h"
 
 namespace {
 
@@ -38,13 +41,15 @@ using Clock = std::chrono::steady_clock;
 
 // The read as `veld convert` and OpenXML make it: bytes read from the file,
 // handed over whole (moved) to the reader, which keeps them for a later
-// lossless save. The copy that stands for the file's read is made outside
+// lossless save, with the file's canonical path, which the file's open gave
+// (ReadFileBytes). The copy that stands for the file's read is made outside
 // the time taken.
 void Read(benchmark::State& state, const std::string& path, const std::string& bytes) {
+  const std::string canonical = veld::CanonicalFilePath(path);
   for (auto _ : state) {
     std::string read = bytes;
     const Clock::time_point start = Clock::now();
-    const veld::ReadOutcome outcome = veld::ReadPageXml(std::move(read), path);
+    const veld::ReadOutcome outcome = veld::ReadPageBytes(std::move(read), canonical);
     benchmark::DoNotOptimize(outcome.annotation.regions.data());
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     if (outcome.result != veld::ReadResult::kRead) state.SkipWithError(outcome.reason.c_str());
@@ -58,6 +63,38 @@ void BareLoad(benchmark::State& state, const std::string& bytes) {
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     {
+      pugi::xml_document document;
+      if (!document.load_buffer(bytes.data(), bytes.size(), kToolParse, pugi::encoding_auto)) {
+        state.SkipWithError("load failed");
+      }
+      benchmark::DoNotOptimize(document.first_child());
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
+// The same from the disk, the file read as OpenXML reads it: its open, its
+// read, its canonical path and its reading (ReadAnnotationXml), beside the
+// same read of the bytes (ReadFileBytes) and the bare load: what the open
+// of a file costs is the same on both sides.
+void ReadFromDisk(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const veld::ReadOutcome outcome = veld::ReadAnnotationXml(path);
+    benchmark::DoNotOptimize(outcome.annotation.regions.data());
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (outcome.result != veld::ReadResult::kRead) state.SkipWithError(outcome.reason.c_str());
+  }
+}
+
+void BareLoadFromDisk(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    {
+      std::string bytes;
+      if (!veld::ReadFileBytes(path, veld::kMaxAnnotationFileBytes, &bytes).ok()) {
+        state.SkipWithError("read failed");
+      }
       pugi::xml_document document;
       if (!document.load_buffer(bytes.data(), bytes.size(), kToolParse, pugi::encoding_auto)) {
         state.SkipWithError("load failed");
@@ -93,6 +130,13 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BarePugixmlLoad/" + name).c_str(), BareLoad, bytes)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("FromDisk/ReadAnnotationXml/" + name).c_str(), ReadFromDisk, path)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("FromDisk/BarePugixmlLoad/" + name).c_str(), BareLoadFromDisk,
+                                 path)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
   }

@@ -272,7 +272,8 @@ ConvertedFile ConvertFile(const ConvertRun& run, const std::string& file) {
   ConvertedFile converted;
   try {
     std::string bytes;
-    converted.status = ReadFileBytes(file, kMaxAnnotationFileBytes, &bytes);
+    std::string canonical;
+    converted.status = ReadFileBytes(file, kMaxAnnotationFileBytes, &bytes, nullptr, &canonical);
     if (!converted.status.ok()) return converted;
     if (IsCocoJson(bytes)) {
       std::vector<ImageAnnotation> pages;
@@ -283,7 +284,7 @@ ConvertedFile ConvertFile(const ConvertRun& run, const std::string& file) {
       }
       return converted;
     }
-    ReadOutcome read = ReadAnnotationBytes(std::move(bytes), file);
+    ReadOutcome read = ReadAnnotationBytes(std::move(bytes), canonical);
     if (read.result != ReadResult::kRead) {
       converted.status = Status::Error(read.result == ReadResult::kRefused
                                            ? read.reason

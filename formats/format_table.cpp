@@ -17,8 +17,8 @@ namespace veld {
 
 namespace {
 
-ReadOutcome ReadPage(std::string bytes, const std::string& path) {
-  return ReadPageXml(std::move(bytes), path);
+ReadOutcome ReadPage(std::string bytes, const std::string& file) {
+  return ReadPageBytes(std::move(bytes), file);
 }
 
 ReadOutcome ReadDialects(std::string bytes, const std::string& /*path*/) {
@@ -135,7 +135,8 @@ ReadOutcome ReadAnnotationXml(const std::string& path) { return ReadAnnotationXm
 
 ReadOutcome ReadAnnotationXml(const std::string& path, std::optional<FileIdentity>* identity) {
   std::string bytes;
-  const Status fileRead = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes, identity);
+  std::string file;
+  const Status fileRead = ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes, identity, &file);
   if (!fileRead.ok()) {
     ReadOutcome refused;
     refused.reason = fileRead.reason();
@@ -143,13 +144,13 @@ ReadOutcome ReadAnnotationXml(const std::string& path, std::optional<FileIdentit
     refused.noRootElement = true;
     return refused;
   }
-  return ReadAnnotationBytes(std::move(bytes), path);
+  return ReadAnnotationBytes(std::move(bytes), file);
 }
 
-ReadOutcome ReadAnnotationBytes(std::string bytes, const std::string& path) {
+ReadOutcome ReadAnnotationBytes(std::string bytes, const std::string& file) {
   for (const Format& format : Formats()) {
     if (format.recognise == nullptr || format.read == nullptr || !format.recognise(bytes)) continue;
-    ReadOutcome outcome = format.read(std::move(bytes), path);
+    ReadOutcome outcome = format.read(std::move(bytes), file);
     if (outcome.result == ReadResult::kRefused) outcome.kind = Status::Kind::kMalformed;
     if (outcome.result != ReadResult::kRefused) {
       // The reader of the own dialect reads the polygon dialect too.

@@ -45,9 +45,10 @@ struct Format {
   // Whether `bytes` (a file's first bytes, or all of them) are of this
   // format; null for a format told apart by the reader of the row before it.
   bool (*recognise)(std::string_view bytes);
-  // Reads a whole file's `bytes`, read from `path`; null when the tool does
-  // not read the format.
-  ReadOutcome (*read)(std::string bytes, const std::string& path);
+  // Reads a whole file's `bytes`, read from the file whose canonical path
+  // (CanonicalFilePath) is `file`; null when the tool does not read the
+  // format.
+  ReadOutcome (*read)(std::string bytes, const std::string& file);
   // Writes `annotation` (points in image pixels) as the file `path`,
   // replacing it whole or not at all; null when the format is not written
   // one file per image.
@@ -85,8 +86,9 @@ int SaveEntryOf(std::string_view format);
 ReadOutcome ReadAnnotationXml(const std::string& path);
 // The same, with *identity as ReadFileBytes sets it for the file.
 ReadOutcome ReadAnnotationXml(const std::string& path, std::optional<FileIdentity>* identity);
-// The same for `bytes` already read from `path`.
-ReadOutcome ReadAnnotationBytes(std::string bytes, const std::string& path);
+// The same for `bytes` already read from the file whose canonical path is
+// `file`, as ReadFileBytes gives it.
+ReadOutcome ReadAnnotationBytes(std::string bytes, const std::string& file);
 
 // The id of the format the file at `path` is of, read from its first bytes;
 // "" when it cannot be read or is of no format the tool reads.

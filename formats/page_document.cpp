@@ -10,6 +10,7 @@
 
 #include "formats/number_text.h"
 #include "formats/read_outcome.h"
+#include "formats/page_region_outline.h"
 #include "formats/page_types.h"
 #include "model/coordinate_range.h"
 #include "model/utf8_text.h"
@@ -168,7 +169,20 @@ Status PageDocument::ParseForValues(const std::string& bytes) {
   if (buffer_ == nullptr && !threadParseBuffer.held) {
     buffer_ = &threadParseBuffer;
     buffer_->held = true;
-    buffer_->text.assign(bytes);
+    std::string& text = buffer_->text;
+    // The outline only ever shortens the file.
+    if (text.size() < bytes.size()) text.resize(bytes.size());
+    const std::size_t outline = OutlinePageRegions(bytes, text.data());
+    if (outline != std::string::npos) {
+      parsed = xml_.load_buffer_inplace(text.data(), outline, kValueParseOptions,
+                                        pugi::encoding_auto);
+      if (parsed && parsed.encoding == pugi::encoding_utf8) {
+        latin1_ = false;
+        text_.clear();
+        return Checked(parsed);
+      }
+    }
+    text.assign(bytes);
     parsed = xml_.load_buffer_inplace(buffer_->text.data(), buffer_->text.size(),
                                       kValueParseOptions, pugi::encoding_auto);
   } else {
@@ -334,37 +348,98 @@ inline __attribute__((always_inline)) const char* PlainCoordinate(const char* p,
   return p;
 }
 
-#if defined(__SSE2__)
-// One pair "x,y" at `p` of two numbers of 1 to 7 digits each (no sign, no
-// fraction) followed by XML white space or the text's end, as nearly every
-// pair of a file is, read from the 16 bytes at `p` (the text holds them):
-// where the digits stand is found for the pair at once, and the two numbers
-// are made apart from each other. The place past it; null for any other
-// pair, which PlainCoordinate then reads.
-inline __attribute__((always_inline)) const char* PlainPair(const char* p, cv::Point* point) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i less = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(9)), less);
-  const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));  // 16 bits
-  const int xCount = __builtin_ctz(~digits);
-  if (xCount == 0 || xCount > 7 || p[xCount] != ',') return nullptr;
-  const int yCount = __builtin_ctz(~(digits >> (xCount + 1)));
-  if (yCount == 0 || yCount > 7) return nullptr;
-  const int after = xCount + 1 + yCount;  // at most 15
-  if (p[after] != '\0' && !IsXmlWhiteSpace(p[after])) return nullptr;
-  std::uint64_t x = 0;
-  std::uint64_t y = 0;
-  std::memcpy(&x, p, sizeof x);
-  std::memcpy(&y, p + xCount + 1, sizeof y);  // within the 16 bytes
-  point->x = static_cast<int>(DigitsValue(x, xCount));
-  point->y = static_cast<int>(DigitsValue(y, yCount));
-  return p + after;
-}
-#endif
-
 // The most points of a region that the plain reading keeps room for between
 // regions (a list longer than that is let go after it is read).
 constexpr std::size_t kKeptPlainPoints = std::size_t{1} << 16;
+
+#if defined(__SSE2__)
+// The points of a list of `length` bytes at `text` made of pairs "x,y" of
+// numbers of 1 to 7 digits (no sign, no fraction) between XML white space,
+// as nearly every list of a file is, into `out` (room for length / 4 + 1
+// points); the end of what was written, or null for any other list, which
+// PlainCoordinate then reads. Where every number starts is found for 64
+// bytes at a time, and the numbers are made apart from each other, so that
+// one number's reading need not wait for the one before.
+cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
+  // The list, copied with room after it for the reads of 16 bytes, and the
+  // digits' places, a bit a byte; kept by the thread.
+  struct Room {
+    std::unique_ptr<char[]> text;
+    std::unique_ptr<std::uint64_t[]> digits;
+    std::size_t words = 0;
+  };
+  thread_local Room room;
+  const std::size_t words = length / 64 + 1;
+  if (room.words < words) {
+    room.text.reset(new char[words * 64 + 16]);
+    room.digits.reset(new std::uint64_t[words]);
+    room.words = words;
+  }
+  char* const padded = room.text.get();
+  std::memcpy(padded, text, length);
+  std::memset(padded + length, 0, words * 64 + 16 - length);
+  std::uint64_t* const digits = room.digits.get();
+  std::size_t commas = 0;
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t word = 0;
+    for (int b = 0; b < 4; ++b) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + w * 64 + b * 16));
+      const __m128i less = _mm_sub_epi8(bytes, zero);
+      const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(less, nine), less);
+      const __m128i comma = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
+      const __m128i blank =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+      const __m128i end = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+      const __m128i known = _mm_or_si128(_mm_or_si128(digit, comma), _mm_or_si128(blank, end));
+      if (_mm_movemask_epi8(known) != 0xFFFF) return nullptr;
+      commas += static_cast<std::size_t>(
+          __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(comma))));
+      word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digit)))
+              << (16 * b);
+    }
+    digits[w] = word;
+  }
+  // Each x is followed by a comma and its y, each y by white space or the
+  // end; with as many commas as pairs, no comma stands anywhere else.
+  cv::Point* const first = out;
+  bool inPair = false;
+  std::uint64_t before = 0;  // whether the byte before the word is a digit
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::uint64_t word = digits[w];
+    std::uint64_t starts = word & ~((word << 1) | before);
+    before = word >> 63;
+    while (starts != 0) {
+      const char* at = padded + w * 64 + static_cast<std::size_t>(__builtin_ctzll(starts));
+      starts &= starts - 1;
+      std::uint64_t chunk = 0;
+      std::memcpy(&chunk, at, sizeof chunk);
+      const int count = LeadingDigits(chunk);
+      if (count == 8) return nullptr;
+      const int value = static_cast<int>(DigitsValue(chunk, count));
+      const char after = at[count];
+      if (!inPair) {
+        if (after != ',' || at[count + 1] < '0' || at[count + 1] > '9') return nullptr;
+        out->x = value;
+      } else {
+        if (after != '\0' && !IsXmlWhiteSpace(after)) return nullptr;
+        out->y = value;
+        ++out;
+      }
+      inPair = !inPair;
+    }
+  }
+  if (inPair || commas != static_cast<std::size_t>(out - first)) return nullptr;
+  // A long list's room is let go, as the points' room is.
+  if (room.words * 16 > kKeptPlainPoints) room = Room();
+  return out;
+}
+#endif
 
 // The points of a "points" text as it stands in the file, when it is plain:
 // pairs "x,y" of PlainCoordinate numbers between XML white space, and no
@@ -394,21 +469,21 @@ bool ReadPlainPoints(const char* text, std::vector<cv::Point>* points) {
     points->assign(first, out);
     if (room.size > kKeptPlainPoints) room = Room();
   };
+#if defined(__SSE2__)
+  if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    if (cv::Point* const read = DigitPairs(text, length, first)) {
+      out = read;
+      done();
+      return true;
+    }
+  }
+#endif
   for (;;) {
     while (IsXmlWhiteSpace(*p)) ++p;
     if (*p == '\0') {
       done();
       return true;
     }
-#if defined(__SSE2__)
-    if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && end - p >= 16) {
-      if (const char* next = PlainPair(p, out)) {
-        ++out;
-        p = next;
-        continue;
-      }
-    }
-#endif
     p = PlainCoordinate(p, end, &out->x);
     if (p == nullptr || *p != ',') return false;
     p = PlainCoordinate(p + 1, end, &out->y);

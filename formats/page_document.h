@@ -67,13 +67,16 @@ class PageDocument {
   // in Latin-1 when their declaration says ISO-8859-1).
   Status Parse(const std::string& bytes);
 
-  // Parses `bytes` as Parse does, for a reader of values alone: a UTF-8
-  // file is not copied into text(), which is then empty (the nodes stand in
-  // pugixml's own copy), so that no save's layout can be measured against
-  // it. Its tree holds the elements, their attributes and the document type
-  // (no comments, CDATA or blank text; an element's first text is the
-  // element's value), and the same files parse. A file in Latin-1, or one
-  // Parse refuses, goes through Parse. The text is parsed in a buffer this
+  // Parses `bytes` as Parse does, for a reader of the page's regions and
+  // reading order alone: a UTF-8 file is not copied into text(), which is
+  // then empty (the nodes stand in pugixml's own copy), so that no save's
+  // layout can be measured against it. Its tree holds, of a file that has
+  // an outline (OutlinePageRegions), the outline's elements and their
+  // attributes; of any other, the elements, their attributes and the
+  // document type (no comments, CDATA or blank text; an element's first text
+  // is the element's value). The same files parse, with the same regions,
+  // their attributes and "Coords", and the same reading order. A file in
+  // Latin-1, or one Parse refuses, goes through Parse. The text is parsed in a buffer this
   // thread keeps from one such parse to the next (while no other document
   // of the thread holds it), so that reading file after file touches no
   // fresh memory for it; it keeps the room of the largest file up to

@@ -63,12 +63,22 @@ RegionElementParts PartsOf(const pugi::xml_node& element) {
 }  // namespace
 
 ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
+  return ReadPageBytes(std::move(bytes), CanonicalFilePath(path));
+}
+
+ReadOutcome ReadPageBytes(std::string bytes, const std::string& file) {
   // The bytes are kept as they are for a later lossless save (PageSource);
   // the parse works in pugixml's own copy of them.
   const auto kept = std::make_shared<const std::string>(std::move(bytes));
   PageDocument document;
   const Status parsed = document.ParseForValues(*kept);
   if (!parsed.ok()) return Refused(parsed.reason());
+  return ReadParsedPage(document, kept, file);
+}
+
+ReadOutcome ReadParsedPage(const PageDocument& document,
+                           const std::shared_ptr<const std::string>& kept,
+                           const std::string& file) {
   const pugi::xml_node page = document.page();
 
   ReadOutcome outcome;
@@ -76,7 +86,6 @@ ReadOutcome ReadPageXml(std::string bytes, const std::string& path) {
   annotation.imageName = FileNameOfPath(document.Value(page, "imageFilename"));
   annotation.imageWidth = document.Value(page, "imageWidth");
   annotation.imageHeight = document.Value(page, "imageHeight");
-  const std::string file = CanonicalFilePath(path);
   const std::vector<pugi::xml_node> regions = PageRegionElements(page);
   annotation.regions.reserve(regions.size());
   // The regions' sources in one block, each region holding its own.

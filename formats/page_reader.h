@@ -3,8 +3,11 @@
 #ifndef VELD_FORMATS_PAGE_READER_H_
 #define VELD_FORMATS_PAGE_READER_H_
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "formats/page_document.h"
 
 #include "formats/read_outcome.h"
 
@@ -26,6 +29,13 @@ namespace veld {
 // "Page", or a coordinate is no number or out of range (the element and its
 // id are named).
 ReadOutcome ReadPageXml(std::string bytes, const std::string& path);
+// The same for bytes read from the file whose canonical path
+// (CanonicalFilePath) is `file`, as ReadFileBytes gives it with them.
+ReadOutcome ReadPageBytes(std::string bytes, const std::string& file);
+// The same for `document`, parsed from `bytes`.
+ReadOutcome ReadParsedPage(const PageDocument& document,
+                           const std::shared_ptr<const std::string>& bytes,
+                           const std::string& file);
 
 // The position of the open image that a page-content file's image name
 // stands for: the first of `imageNames` equal to it, or, for a name without

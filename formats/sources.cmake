@@ -11,6 +11,7 @@ set(VELD_ANNOTATION_XML_CORE_SOURCES
   formats/xml_references.cpp
   formats/kept_layout.cpp
   formats/page_document.cpp
+  formats/page_region_outline.cpp
   formats/page_reader.cpp
   formats/page_2019_vocabulary.cpp
   formats/page_upgrade.cpp

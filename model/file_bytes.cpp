@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "model/file_name.h"
+
 namespace veld {
 
 namespace {
@@ -51,9 +53,16 @@ Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string*
 
 Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes,
                      std::optional<FileIdentity>* identity) {
+  return ReadFileBytes(path, maxBytes, bytes, identity, nullptr);
+}
+
+Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes,
+                     std::optional<FileIdentity>* identity, std::string* canonical) {
   bytes->clear();
   // Without O_NONBLOCK, opening a pipe waits for a writer that never comes.
-  Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  Descriptor file{canonical != nullptr ? OpenWithCanonicalPath(path, kFlags, canonical)
+                                       : open(path.c_str(), kFlags)};
   if (file.fd < 0) {
     if (errno == ENOENT) return Status::Missing("the file does not exist");
     return Status::Unreadable(std::strerror(errno));

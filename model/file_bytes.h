@@ -28,6 +28,12 @@ Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string*
 // which files it read a stat of each.
 Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes,
                      std::optional<FileIdentity>* identity);
+// The same, with *canonical set, once the file is open, to its canonical
+// path as CanonicalFilePath gives it, found by the open itself
+// (OpenWithCanonicalPath); empty when the file cannot be opened. `identity`
+// may be null.
+Status ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string* bytes,
+                     std::optional<FileIdentity>* identity, std::string* canonical);
 
 // "12 bytes", "3.4 kB", "256 MB", "1.5 GB": a size in bytes for a message.
 std::string DescribeSize(std::size_t bytes);

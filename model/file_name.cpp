@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -49,56 +50,79 @@ std::string LexicallyNormal(const std::string& absolute) {
   return normal.empty() ? std::string("/") : normal;
 }
 
-// The canonical path of `path` when no link is on its way, as most paths
-// given have none: then the kernel's name of what the walk reached is the
-// path itself with its "." and ".." parts taken out, found with one walk and
-// no question of /proc. Empty when that is not so (a link, no file, no
-// openat2); the full way then answers.
-std::string CanonicalWithoutLinks(const std::string& path) {
+// `path` opened with `flags` when no link is on its way, as most paths given
+// have none: then the kernel's name of what the walk reached is the path
+// itself with its "." and ".." parts taken out, found with one walk and no
+// question of /proc. -1 when that is not so (a link, no file, no openat2);
+// the full way then answers.
+int OpenWithoutLinks(const std::string& path, int flags) {
 #if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
-  if (path.empty()) return std::string();
+  if (path.empty() || path.find('\0') != std::string::npos) return -1;
   open_how how{};
-  how.flags = O_PATH | O_CLOEXEC;
+  how.flags = static_cast<unsigned>(flags) | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS;
   // Walked from the working folder itself, as the full way walks it.
-  const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-  if (fd < 0) return std::string();
-  close(static_cast<int>(fd));
+  return static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+#else
+  (void)path;
+  (void)flags;
+  return -1;
+#endif
+}
+
+// The canonical path of `path`, opened without a link on its way; empty when
+// the working folder has no name from the root.
+std::string NormalPath(const std::string& path) {
   if (path.front() == '/') return LexicallyNormal(path);
   char folder[PATH_MAX + 1];
   if (getcwd(folder, sizeof folder) == nullptr || folder[0] != '/') return std::string();
   return LexicallyNormal(std::string(folder) + "/" + path);
-#else
-  (void)path;
+}
+
+// The kernel's own name of the file open as `fd`: one question, where
+// realpath asks for each folder of a path in turn. Empty for a name the
+// kernel cannot give as a path from the root ("(unreachable)" before it,
+// outside a changed root).
+std::string NameOfOpenFile(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char name[PATH_MAX + 1];
+  const ssize_t length = readlink(link, name, sizeof name - 1);
+  if (length > 0 && name[0] == '/') return std::string(name, static_cast<std::size_t>(length));
   return std::string();
-#endif
 }
 
 }  // namespace
 
 std::string CanonicalFilePath(const std::string& path) {
-  if (path.find('\0') == std::string::npos) {
-    std::string canonical = CanonicalWithoutLinks(path);
-    if (!canonical.empty()) return canonical;
+  std::string canonical;
+  const int fd = OpenWithCanonicalPath(path, O_PATH, &canonical);
+  if (fd >= 0) close(fd);
+  return canonical;
+}
+
+int OpenWithCanonicalPath(const std::string& path, int flags, std::string* canonical) {
+  canonical->clear();
+  const int direct = OpenWithoutLinks(path, flags);
+  if (direct >= 0) {
+    *canonical = NormalPath(path);
+    if (!canonical->empty()) return direct;
+    close(direct);
   }
-  // The kernel's own name of the file it reaches by the path: one walk of
-  // the path, where realpath asks for each folder of it in turn (a quarter of
-  // the read of a small annotation file). realpath where /proc is not there.
-  if (path.find('\0') == std::string::npos) {
-    const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) return std::string();
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char name[PATH_MAX + 1];
-    const ssize_t length = readlink(link, name, sizeof name - 1);
-    close(fd);
-    // A name the kernel cannot give as a path from the root ("(unreachable)"
-    // before it, outside a changed root) goes to realpath.
-    if (length > 0 && name[0] == '/') return std::string(name, static_cast<std::size_t>(length));
+  if (path.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return -1;
   }
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::canonical(path, error);
-  return error ? std::string() : canonical.string();
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return -1;
+  *canonical = NameOfOpenFile(fd);
+  if (canonical->empty()) {
+    // realpath where /proc is not there.
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::canonical(path, error);
+    if (!error) *canonical = full.string();
+  }
+  return fd;
 }
 
 std::string AnnotationFileNameFor(const std::string& imageName) {

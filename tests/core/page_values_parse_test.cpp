@@ -8,17 +8,51 @@
 #include <vector>
 
 #include "formats/page_document.h"
+#include "formats/page_region_outline.h"
 
 namespace veld {
 namespace {
 
-// What a reader takes from a document: its regions' ids and points texts.
-std::vector<std::string> ValuesOf(const PageDocument& document) {
+// A document's regions' ids and points texts.
+std::vector<std::string> IdsAndPoints(const PageDocument& document) {
   std::vector<std::string> values;
   for (const pugi::xml_node& region : PageRegionElements(document.page())) {
     values.push_back(document.Value(region, "id"));
     values.push_back(document.Value(ChildByLocalName(region, "Coords"), "points"));
   }
+  return values;
+}
+
+// Every attribute of `element` and of all inside it, as name=value, and
+// where each element begins and ends.
+void AddTree(const PageDocument& document, const pugi::xml_node& element,
+             std::vector<std::string>* values) {
+  if (!element) return;
+  values->push_back(std::string("<") + element.name());
+  for (const pugi::xml_attribute& attribute : element.attributes()) {
+    values->push_back(std::string(attribute.name()) + "=" + document.Value(attribute));
+  }
+  for (const pugi::xml_node& child : element.children()) {
+    if (child.type() == pugi::node_element) AddTree(document, child, values);
+  }
+  values->push_back(">");
+}
+
+// What a reader takes from a document: the page's attributes, its regions'
+// attributes and "Coords", and its reading order.
+std::vector<std::string> ValuesOf(const PageDocument& document) {
+  std::vector<std::string> values;
+  for (const pugi::xml_attribute& attribute : document.page().attributes()) {
+    values.push_back(std::string(attribute.name()) + "=" + document.Value(attribute));
+  }
+  for (const pugi::xml_node& region : PageRegionElements(document.page())) {
+    values.push_back(region.name());
+    for (const pugi::xml_attribute& attribute : region.attributes()) {
+      values.push_back(std::string(attribute.name()) + "=" + document.Value(attribute));
+    }
+    AddTree(document, ChildByLocalName(region, "Coords"), &values);
+  }
+  AddTree(document, ChildByLocalName(document.page(), "ReadingOrder"), &values);
   return values;
 }
 
@@ -45,6 +79,47 @@ TEST(PageValuesParse, TakesAndRefusesWhatTheFullParseDoesWithTheSameValues) {
       page(region + "<?tool"),
       page(region + "</Other>"),
       "<PcGts></PcGts>",
+      // What a reader of regions does not look at is still checked: text
+      // lines, words and their text, other elements of the root
+      page("<TextRegion id=\"r\" type=\"heading\" custom=\"structure {type:x;}\">"
+           "<TextLine id=\"l\"><Coords points=\"5,5 6,6\"/><Word><TextEquiv><Unicode>a &amp; b"
+           "</Unicode></TextEquiv></Word></TextLine><Coords points=\"1,1\t2,2\"/></TextRegion>"
+           "<ReadingOrder><OrderedGroup id=\"g\" caption=\"&lt;\"><RegionRefIndexed index=\"0\" "
+           "regionRef=\"r\"/></OrderedGroup></ReadingOrder>"),
+      "<PcGts><Metadata><Creator>x</Creator></Metadata>" + page(region).substr(39),
+      "<?xml version='1.0'?><pc:PcGts xmlns:pc=\"u\"><pc:Page imageFilename=\"a.png\">"
+      "<pc:TextRegion id=\"p\"><pc:TextLine><pc:Coords points=\"9,9\"/></pc:TextLine>"
+      "<pc:Coords points=\"3,3 4,4\"/></pc:TextRegion></pc:Page></pc:PcGts>\n<!-- end -->\n",
+      page("<TableRegion id=\"t\"><TextRegion id=\"c\"><Coords points=\"1,1\"/></TextRegion>"
+           "<Coords points=\"0,0\"/></TableRegion><PrintSpace><Coords points=\"2,2\"/></PrintSpace>"),
+      page("<TextRegion id=\"r\"><TextLine id = 'l' a=\"<>\" ><Word/></TextLine ></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine></TextLin></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine><Word></TextLine></Word></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine a=\"1\"b=\"2\"/></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine a=\"1/></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine a=1/></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine a/></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine/ ></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><1TextLine/></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine><!-- a -- b --></TextLine></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine><!- x --></TextLine></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine><![CDATA[</TextLine>]]></TextLine>"
+           "</TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine><?pi x?></TextLine></TextRegion>"),
+      page(region + "<TextRegion id=\"s\"><TextLine>a < b</TextLine></TextRegion>"),
+      page(region) + "<PcGts/>",
+      page(region) + "text after",
+      "text before" + page(region),
+      page(region).substr(0, page(region).size() - 8),
+      std::string("\xEF\xBB\xBF") + page(region),
+      page(region + std::string("<TextLine>\0</TextLine>", 22)),
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><PcGts><Page><TextRegion id=\"\xE9\">"
+      "<Coords points=\"1,1\"/></TextRegion></Page></PcGts>",
+      "<?xml version=\"1.0\"encoding=\"UTF-8\"?><PcGts><Page/></PcGts>",
+      "<?xml version=\"1.0?>\"?><PcGts><Page/></PcGts>",
+      "<PcGts><Page/><Page><TextRegion id=\"second\"/></Page></PcGts>",
+      "<PcGts><Other/></PcGts>",
+      "<Other><Page/></Other>",
   };
   for (const std::string& bytes : cases) {
     PageDocument full;
@@ -56,6 +131,40 @@ TEST(PageValuesParse, TakesAndRefusesWhatTheFullParseDoesWithTheSameValues) {
     if (fullParsed.ok() && valuesParsed.ok()) {
       EXPECT_EQ(ValuesOf(values), ValuesOf(full)) << bytes;
     }
+  }
+}
+
+// The outline keeps the declaration, the root, the page and all in it but
+// what is inside its regions besides regions and "Coords", tags as written.
+TEST(PageValuesParse, TheOutlineKeepsWhatAReaderOfRegionsReads) {
+  const std::string bytes =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made -->\n<PcGts xmlns=\"u\">\n"
+      "  <Metadata><Creator>me</Creator></Metadata>\n"
+      "  <Page imageFilename=\"a.png\">\n"
+      "    <TextRegion id=\"r1\" >\n"
+      "      <TextLine id=\"l1\"><Coords points=\"5,5\"/><TextEquiv><Unicode>a</Unicode>"
+      "</TextEquiv></TextLine>\n"
+      "      <Coords points=\"1,2 3,4\"/>\n"
+      "      <TableRegion id=\"t\"><Coords points=\"0,0\"/></TableRegion>\n"
+      "    </TextRegion>\n"
+      "    <ReadingOrder><OrderedGroup id=\"g\"><!-- x --><RegionRefIndexed index=\"0\" "
+      "regionRef=\"r1\"/></OrderedGroup></ReadingOrder>\n"
+      "  </Page>\n"
+      "</PcGts>\n";
+  std::string out(bytes.size(), '\0');
+  const std::size_t length = OutlinePageRegions(bytes, out.data());
+  ASSERT_NE(length, std::string::npos);
+  EXPECT_EQ(out.substr(0, length),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PcGts xmlns=\"u\">"
+            "<Page imageFilename=\"a.png\"><TextRegion id=\"r1\" ><Coords points=\"1,2 3,4\"/>"
+            "<TableRegion id=\"t\"><Coords points=\"0,0\"/></TableRegion></TextRegion>"
+            "<ReadingOrder><OrderedGroup id=\"g\"><RegionRefIndexed index=\"0\" "
+            "regionRef=\"r1\"/></OrderedGroup></ReadingOrder></Page></PcGts>");
+  // Anything the parser would refuse, or that is left to it, has none.
+  for (const std::string& other :
+       {bytes.substr(0, bytes.size() - 3), "<!DOCTYPE PcGts>" + bytes.substr(39),
+        bytes + "<x/>", std::string("\xEF\xBB\xBF") + bytes}) {
+    EXPECT_EQ(OutlinePageRegions(other, out.data()), std::string::npos) << other;
   }
 }
 
@@ -72,16 +181,16 @@ TEST(PageValuesParse, DocumentsAliveTogetherEachKeepTheirOwnText) {
   {
     PageDocument second;
     ASSERT_TRUE(second.ParseForValues(file("bb", "3,3 4,4 5,5")).ok());
-    EXPECT_EQ(ValuesOf(second), (std::vector<std::string>{"bb", "3,3 4,4 5,5"}));
-    EXPECT_EQ(ValuesOf(*first), (std::vector<std::string>{"a", "1,1 2,2"}));
+    EXPECT_EQ(IdsAndPoints(second), (std::vector<std::string>{"bb", "3,3 4,4 5,5"}));
+    EXPECT_EQ(IdsAndPoints(*first), (std::vector<std::string>{"a", "1,1 2,2"}));
   }
   first.reset();
   PageDocument third;
   ASSERT_TRUE(third.ParseForValues(file("c", "6,6")).ok());
   PageDocument fourth;
   ASSERT_TRUE(fourth.ParseForValues(file("dddd", "7,7 8,8")).ok());
-  EXPECT_EQ(ValuesOf(third), (std::vector<std::string>{"c", "6,6"}));
-  EXPECT_EQ(ValuesOf(fourth), (std::vector<std::string>{"dddd", "7,7 8,8"}));
+  EXPECT_EQ(IdsAndPoints(third), (std::vector<std::string>{"c", "6,6"}));
+  EXPECT_EQ(IdsAndPoints(fourth), (std::vector<std::string>{"dddd", "7,7 8,8"}));
 }
 
 // A plain list (read straight from the parsed text, a pair at a time where
