@@ -1,6 +1,7 @@
 #include "formats/page_document.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -354,90 +355,105 @@ constexpr std::size_t kKeptPlainPoints = std::size_t{1} << 16;
 
 #if defined(__SSE2__)
 // The points of a list of `length` bytes at `text` made of pairs "x,y" of
-// numbers of 1 to 7 digits (no sign, no fraction) between XML white space,
+// numbers of 1 to 4 digits (no sign, no fraction) between XML white space,
 // as nearly every list of a file is, into `out` (room for length / 4 + 1
 // points); the end of what was written, or null for any other list, which
-// PlainCoordinate then reads. Where every number starts is found for 64
-// bytes at a time, and the numbers are made apart from each other, so that
-// one number's reading need not wait for the one before.
+// PlainCoordinate then reads. Where every number starts and ends is found
+// for 16 bytes at a time, and then each pair is read apart from the others,
+// its two numbers at once, so that no pair's reading waits for the one
+// before.
 cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
-  // The list, copied with room after it for the reads of 16 bytes, and the
-  // digits' places, a bit a byte; kept by the thread.
+  static_assert(sizeof(cv::Point) == 8 && offsetof(cv::Point, y) == 4, "a point is x, then y");
+  // The list, copied with room after it for the reads of 16 bytes, and
+  // where its numbers start and end; kept by the thread.
   struct Room {
     std::unique_ptr<char[]> text;
-    std::unique_ptr<std::uint64_t[]> digits;
-    std::size_t words = 0;
+    std::unique_ptr<std::uint32_t[]> starts;
+    std::unique_ptr<std::uint32_t[]> ends;
+    std::size_t blocks = 0;
   };
   thread_local Room room;
-  const std::size_t words = length / 64 + 1;
-  if (room.words < words) {
-    room.text.reset(new char[words * 64 + 16]);
-    room.digits.reset(new std::uint64_t[words]);
-    room.words = words;
+  const std::size_t blocks = length / 16 + 1;  // the last with zeros after the list
+  if (room.blocks < blocks) {
+    room.text.reset(new char[blocks * 16 + 16]);
+    room.starts.reset(new std::uint32_t[blocks * 8]);
+    room.ends.reset(new std::uint32_t[blocks * 8]);
+    room.blocks = blocks;
   }
   char* const padded = room.text.get();
   std::memcpy(padded, text, length);
-  std::memset(padded + length, 0, words * 64 + 16 - length);
-  std::uint64_t* const digits = room.digits.get();
-  std::size_t commas = 0;
+  std::memset(padded + length, 0, blocks * 16 + 16 - length);
+  std::uint32_t* const starts = room.starts.get();
+  std::uint32_t* const ends = room.ends.get();
+
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
-  for (std::size_t w = 0; w < words; ++w) {
-    std::uint64_t word = 0;
-    for (int b = 0; b < 4; ++b) {
-      const __m128i bytes =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + w * 64 + b * 16));
-      const __m128i less = _mm_sub_epi8(bytes, zero);
-      const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(less, nine), less);
-      const __m128i comma = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
-      const __m128i blank =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-      const __m128i end = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
-      const __m128i known = _mm_or_si128(_mm_or_si128(digit, comma), _mm_or_si128(blank, end));
-      if (_mm_movemask_epi8(known) != 0xFFFF) return nullptr;
-      commas += static_cast<std::size_t>(
-          __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(comma))));
-      word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digit)))
-              << (16 * b);
-    }
-    digits[w] = word;
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i commas = _mm_setzero_si128();  // counted in the two halves
+  bool known = true;
+  // The digits of block `b`, a bit a byte; any byte but a digit, a comma,
+  // white space and the zeros after the list makes `known` false.
+  const auto digitsOf = [&](std::size_t b) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + b * 16));
+    const __m128i less = _mm_sub_epi8(bytes, zero);
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(less, nine), less);
+    const __m128i comma = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
+    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    const __m128i end = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+    const __m128i any = _mm_or_si128(_mm_or_si128(digit, comma), _mm_or_si128(blank, end));
+    known &= _mm_movemask_epi8(any) == 0xFFFF;
+    commas = _mm_add_epi64(commas, _mm_sad_epu8(_mm_and_si128(comma, one), _mm_setzero_si128()));
+    return static_cast<unsigned>(_mm_movemask_epi8(digit));
+  };
+  std::size_t numbers = 0;
+  std::size_t ended = 0;
+  unsigned before = 0;  // whether the byte before the block is a digit
+  unsigned digits = digitsOf(0);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const unsigned next = b + 1 < blocks ? digitsOf(b + 1) : 0;
+    unsigned first = digits & ~((digits << 1) | before) & 0xFFFF;
+    unsigned last = digits & ~((digits >> 1) | ((next & 1) << 15));
+    const auto at = static_cast<std::uint32_t>(b * 16);
+    for (; first != 0; first &= first - 1) starts[numbers++] = at + __builtin_ctz(first);
+    for (; last != 0; last &= last - 1) ends[ended++] = at + __builtin_ctz(last);
+    before = digits >> 15;
+    digits = next;
   }
-  // Each x is followed by a comma and its y, each y by white space or the
-  // end; with as many commas as pairs, no comma stands anywhere else.
-  cv::Point* const first = out;
-  bool inPair = false;
-  std::uint64_t before = 0;  // whether the byte before the word is a digit
-  for (std::size_t w = 0; w < words; ++w) {
-    const std::uint64_t word = digits[w];
-    std::uint64_t starts = word & ~((word << 1) | before);
-    before = word >> 63;
-    while (starts != 0) {
-      const char* at = padded + w * 64 + static_cast<std::size_t>(__builtin_ctzll(starts));
-      starts &= starts - 1;
-      std::uint64_t chunk = 0;
-      std::memcpy(&chunk, at, sizeof chunk);
-      const int count = LeadingDigits(chunk);
-      if (count == 8) return nullptr;
-      const int value = static_cast<int>(DigitsValue(chunk, count));
-      const char after = at[count];
-      if (!inPair) {
-        if (after != ',' || at[count + 1] < '0' || at[count + 1] > '9') return nullptr;
-        out->x = value;
-      } else {
-        if (after != '\0' && !IsXmlWhiteSpace(after)) return nullptr;
-        out->y = value;
-        ++out;
-      }
-      inPair = !inPair;
-    }
+  const std::size_t commaCount =
+      static_cast<std::size_t>(_mm_cvtsi128_si64(commas)) +
+      static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(commas, commas)));
+  // Each x is followed by a comma and its y; with as many commas as pairs,
+  // no comma stands anywhere else, and white space alone stands between the
+  // pairs.
+  if (!known || numbers % 2 != 0 || commaCount != numbers / 2) return nullptr;
+  bool plain = true;
+  for (std::size_t i = 0; i < numbers; i += 2) {
+    const std::uint32_t x = starts[i];
+    const std::uint32_t xLast = ends[i] - x;  // digits less one
+    const std::uint32_t y = starts[i + 1];
+    const std::uint32_t yLast = ends[i + 1] - y;
+    plain &= (x + xLast + 2 == y) & (padded[y - 1] == ',') & (xLast < 4) & (yLast < 4);
+    // Both numbers' digits, each after zeros to four, in one word: x in its
+    // low half, y in its high, made at once as DigitsValue makes the halves
+    // of eight digits, which leaves x and y where a point holds them.
+    std::uint32_t xDigits = 0;
+    std::uint32_t yDigits = 0;
+    std::memcpy(&xDigits, padded + x, sizeof xDigits);
+    std::memcpy(&yDigits, padded + y, sizeof yDigits);
+    xDigits <<= (8 * (3 - xLast)) & 31;
+    yDigits <<= (8 * (3 - yLast)) & 31;
+    std::uint64_t pair = xDigits | (std::uint64_t{yDigits} << 32);
+    pair = ((pair & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+    pair = (((pair & 0x00FF00FF00FF00FFULL) * 6553601) >> 16) & 0x0000FFFF0000FFFFULL;
+    std::memcpy(static_cast<void*>(out + i / 2), &pair, sizeof pair);
   }
-  if (inPair || commas != static_cast<std::size_t>(out - first)) return nullptr;
+  if (!plain) return nullptr;
   // A long list's room is let go, as the points' room is.
-  if (room.words * 16 > kKeptPlainPoints) room = Room();
-  return out;
+  if (room.blocks * 4 > kKeptPlainPoints) room = Room();
+  return out + numbers / 2;
 }
 #endif
 

@@ -7,11 +7,13 @@
 // read is saved - unless it holds characters XML cannot hold, which a save
 // must not write back - and the saved document is well-formed and reads back
 // as exactly the regions saved: unedited, the regions read; edited, the same
-// with one re-marked, one retyped, one deleted and one added.
+// with one re-marked, one retyped, one deleted and one added. The outline
+// the reader parses (where it can) reads as the whole tree does.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,9 +106,40 @@ bool SavedWellFormed(const veld::Status& status, const std::string& text, bool c
 
 }  // namespace
 
+// The reader parses an outline of the file where it can: it takes the files
+// the whole parse takes, refuses the others as the whole parse does, and
+// reads the same from them as from the whole tree.
+void ExpectTheOutlineReadsAsTheWhole(const std::string& bytes) {
+  const veld::ReadOutcome read = veld::ReadPageBytes(bytes, "f.xml");
+  veld::PageDocument whole;
+  const veld::Status parsed = whole.Parse(bytes);
+  if (!parsed.ok()) {
+    if (read.result == veld::ReadResult::kRead || read.reason != parsed.reason()) std::abort();
+    return;
+  }
+  const veld::ReadOutcome full =
+      veld::ReadParsedPage(whole, std::make_shared<const std::string>(bytes), "f.xml");
+  if (read.result != full.result || read.reason != full.reason) std::abort();
+  const veld::ImageAnnotation& a = read.annotation;
+  const veld::ImageAnnotation& b = full.annotation;
+  if (a.imageName != b.imageName || a.imageWidth != b.imageWidth ||
+      a.imageHeight != b.imageHeight || !(a.readingOrder == b.readingOrder) ||
+      a.regions.size() != b.regions.size() ||
+      read.leftOut.withoutPoints != full.leftOut.withoutPoints) {
+    std::abort();
+  }
+  for (std::size_t i = 0; i < a.regions.size(); ++i) {
+    if (a.regions[i].regionType != b.regions[i].regionType ||
+        a.regions[i].regionPoints != b.regions[i].regionPoints) {
+      std::abort();
+    }
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (!veld::IsPageXml(bytes)) return 0;
+  ExpectTheOutlineReadsAsTheWhole(bytes);
   const std::string path = veld::fuzzing::WriteInput(data, size);
 
   const veld::ReadOutcome read = veld::ReadAnnotationXml(path);

@@ -212,6 +212,33 @@ TEST(PageValuesParse, PlainPointsAreThePointsOfTheFullReading) {
     EXPECT_EQ(regions.size(), 1u);
     return ReadPagePoints(document, regions.at(0), out);
   };
+  // Long lists, their numbers at every place of the 16 bytes read at a time,
+  // and the same with one fault each.
+  std::vector<std::string> lists;
+  for (int shift = 0; shift < 18; ++shift) {
+    std::string list(static_cast<std::size_t>(shift % 3), ' ');
+    for (int i = 0; i < 40; ++i) {
+      list += std::to_string((i * 7919 + shift) % 10000 / (i % 4 == 0 ? 100 : 1)) + "," +
+              std::to_string((i * 104729) % 10000) + (i % 5 == 0 ? "\t " : " ");
+    }
+    lists.push_back(list);
+    for (const char* fault : {",", " ,", "1,", ",1", "1,2,3", "12345,1", "-1,1"}) {
+      std::string faulty = list;
+      faulty.insert(static_cast<std::size_t>(shift * 11 % 200), std::string(" ") + fault + " ");
+      lists.push_back(faulty);
+    }
+  }
+  for (const std::string& list : lists) {
+    std::string referenced = list;
+    referenced.replace(referenced.rfind(' '), 1, "&#32;");
+    std::vector<cv::Point> plain = {{-1, -1}};
+    std::vector<cv::Point> full = {{-1, -1}};
+    const Status plainRead = read(list, &plain);
+    const Status fullRead = read(referenced, &full);
+    EXPECT_EQ(plainRead.ok(), fullRead.ok()) << list;
+    EXPECT_EQ(plainRead.reason(), fullRead.reason()) << list;
+    EXPECT_EQ(plain, full) << list;
+  }
   for (const std::string& pair : pairs) {
     for (const std::string& around : {std::string("10,20 "), std::string("1,2 3,4 5,6 7,8 ")}) {
       const std::string list = around + pair + " " + pair + " " + around + pair;
