@@ -355,21 +355,20 @@ constexpr std::size_t kKeptPlainPoints = std::size_t{1} << 16;
 
 #if defined(__SSE2__)
 // The points of a list of `length` bytes at `text` made of pairs "x,y" of
-// numbers of 1 to 4 digits (no sign, no fraction) between XML white space,
-// as nearly every list of a file is, into `out` (room for length / 4 + 1
+// numbers of 1 to 4 digits (no sign, no fraction) between blanks, as nearly
+// every list of a file is, into `out` (room for length / 4 + 1
 // points); the end of what was written, or null for any other list, which
-// PlainCoordinate then reads. Where every number starts and ends is found
-// for 16 bytes at a time, and then each pair is read apart from the others,
+// PlainCoordinate then reads. Where every number starts is found for 16
+// bytes at a time, and then each pair is read apart from the others,
 // its two numbers at once, so that no pair's reading waits for the one
 // before.
 cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
   static_assert(sizeof(cv::Point) == 8 && offsetof(cv::Point, y) == 4, "a point is x, then y");
   // The list, copied with room after it for the reads of 16 bytes, and
-  // where its numbers start and end; kept by the thread.
+  // where its numbers start; kept by the thread.
   struct Room {
     std::unique_ptr<char[]> text;
     std::unique_ptr<std::uint32_t[]> starts;
-    std::unique_ptr<std::uint32_t[]> ends;
     std::size_t blocks = 0;
   };
   thread_local Room room;
@@ -377,74 +376,67 @@ cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
   if (room.blocks < blocks) {
     room.text.reset(new char[blocks * 16 + 16]);
     room.starts.reset(new std::uint32_t[blocks * 8]);
-    room.ends.reset(new std::uint32_t[blocks * 8]);
     room.blocks = blocks;
   }
   char* const padded = room.text.get();
   std::memcpy(padded, text, length);
-  std::memset(padded + length, 0, blocks * 16 + 16 - length);
+  // Blanks after the list, which end it as white space does.
+  std::memset(padded + length, ' ', blocks * 16 + 16 - length);
   std::uint32_t* const starts = room.starts.get();
-  std::uint32_t* const ends = room.ends.get();
 
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i one = _mm_set1_epi8(1);
   __m128i commas = _mm_setzero_si128();  // counted in the two halves
   bool known = true;
-  // The digits of block `b`, a bit a byte; any byte but a digit, a comma,
-  // white space and the zeros after the list makes `known` false.
+  // The digits of block `b`, a bit a byte; any byte but a digit, a comma
+  // and a blank (a list with other white space goes the other way) makes
+  // `known` false.
   const auto digitsOf = [&](std::size_t b) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + b * 16));
     const __m128i less = _mm_sub_epi8(bytes, zero);
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(less, nine), less);
     const __m128i comma = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
-    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-    const __m128i end = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
-    const __m128i any = _mm_or_si128(_mm_or_si128(digit, comma), _mm_or_si128(blank, end));
+    const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    const __m128i any = _mm_or_si128(_mm_or_si128(digit, comma), blank);
     known &= _mm_movemask_epi8(any) == 0xFFFF;
     commas = _mm_add_epi64(commas, _mm_sad_epu8(_mm_and_si128(comma, one), _mm_setzero_si128()));
     return static_cast<unsigned>(_mm_movemask_epi8(digit));
   };
   std::size_t numbers = 0;
-  std::size_t ended = 0;
   unsigned before = 0;  // whether the byte before the block is a digit
-  unsigned digits = digitsOf(0);
   for (std::size_t b = 0; b < blocks; ++b) {
-    const unsigned next = b + 1 < blocks ? digitsOf(b + 1) : 0;
+    const unsigned digits = digitsOf(b);
     unsigned first = digits & ~((digits << 1) | before) & 0xFFFF;
-    unsigned last = digits & ~((digits >> 1) | ((next & 1) << 15));
     const auto at = static_cast<std::uint32_t>(b * 16);
     for (; first != 0; first &= first - 1) starts[numbers++] = at + __builtin_ctz(first);
-    for (; last != 0; last &= last - 1) ends[ended++] = at + __builtin_ctz(last);
     before = digits >> 15;
-    digits = next;
   }
   const std::size_t commaCount =
       static_cast<std::size_t>(_mm_cvtsi128_si64(commas)) +
       static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(commas, commas)));
-  // Each x is followed by a comma and its y; with as many commas as pairs,
-  // no comma stands anywhere else, and white space alone stands between the
-  // pairs.
+  // Each x is followed by a comma and its y: the byte before y is a comma
+  // and the one before that a digit, so that x's digits reach the comma.
+  // With as many commas as pairs no comma stands anywhere else, and so
+  // white space alone stands after each y, between the pairs.
   if (!known || numbers % 2 != 0 || commaCount != numbers / 2) return nullptr;
   bool plain = true;
   for (std::size_t i = 0; i < numbers; i += 2) {
     const std::uint32_t x = starts[i];
-    const std::uint32_t xLast = ends[i] - x;  // digits less one
     const std::uint32_t y = starts[i + 1];
-    const std::uint32_t yLast = ends[i + 1] - y;
-    plain &= (x + xLast + 2 == y) & (padded[y - 1] == ',') & (xLast < 4) & (yLast < 4);
+    const std::uint32_t xLast = y - 2 - x;  // digits less one
+    std::uint64_t yChunk = 0;
+    std::memcpy(&yChunk, padded + y, sizeof yChunk);
+    const auto yLast = static_cast<std::uint32_t>(LeadingDigits(yChunk) - 1);
+    const auto beforeComma = static_cast<unsigned char>(padded[y - 2] - '0');
+    plain &= (padded[y - 1] == ',') & (beforeComma < 10) & (xLast < 4) & (yLast < 4);
     // Both numbers' digits, each after zeros to four, in one word: x in its
     // low half, y in its high, made at once as DigitsValue makes the halves
     // of eight digits, which leaves x and y where a point holds them.
     std::uint32_t xDigits = 0;
-    std::uint32_t yDigits = 0;
     std::memcpy(&xDigits, padded + x, sizeof xDigits);
-    std::memcpy(&yDigits, padded + y, sizeof yDigits);
     xDigits <<= (8 * (3 - xLast)) & 31;
-    yDigits <<= (8 * (3 - yLast)) & 31;
+    const std::uint32_t yDigits = static_cast<std::uint32_t>(yChunk) << ((8 * (3 - yLast)) & 31);
     std::uint64_t pair = xDigits | (std::uint64_t{yDigits} << 32);
     pair = ((pair & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
     pair = (((pair & 0x00FF00FF00FF00FFULL) * 6553601) >> 16) & 0x0000FFFF0000FFFFULL;

@@ -2,7 +2,11 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/page_types.h"
 
@@ -55,21 +59,21 @@ Keep KeepOfChild(Keep parent, std::string_view name) {
 }
 
 struct OpenElement {
-  std::string_view name;
+  const char* name;
+  std::size_t length;
   Keep keep;
 };
 
 // The checks of one document, as the parser makes them, on the bytes from
-// `p` to `end` (which hold no NUL byte). Each step gives the place past what
-// it read, or null for anything the parser would refuse or that is left to
-// it.
+// `begin` to `end`, which hold no NUL byte and are followed by one: no name,
+// white space or mark is a NUL, so that each loop over bytes stops at the
+// end by itself. Each step is false for anything the parser would refuse or
+// that is left to it.
 class OutlineScan {
  public:
   // `open` is room for the elements open at once, kept by the caller.
   OutlineScan(const char* begin, const char* end, char* out, std::vector<OpenElement>* open)
-      : p_(begin), end_(end), out_(out), open_(*open) {
-    open_.clear();
-  }
+      : p_(begin), end_(end), out_(out), open_(*open) {}
 
   std::size_t Run(const char* outBegin) {
     if (!Prolog() || !Element()) return std::string_view::npos;
@@ -79,8 +83,14 @@ class OutlineScan {
   }
 
  private:
-  void SkipSpace() {
-    while (p_ < end_ && Is(*p_, kSpace)) ++p_;
+  static const char* PastSpace(const char* p) {
+    while (Is(*p, kSpace)) ++p;
+    return p;
+  }
+
+  static const char* PastName(const char* p) {
+    while (Is(*p, kNamePart)) ++p;
+    return p;
   }
 
   bool At(const char* text) const {
@@ -105,52 +115,57 @@ class OutlineScan {
   // White space and comments, as may stand before and after the root.
   bool Misc() {
     for (;;) {
-      SkipSpace();
+      p_ = PastSpace(p_);
       if (!At("<!--")) return true;
       if (!Comment()) return false;
     }
   }
 
-  // A name at p_; empty when none starts there.
-  std::string_view Name() {
-    const char* begin = p_;
-    if (p_ >= end_ || !Is(*p_, kNameStart)) return std::string_view();
-    while (p_ < end_ && Is(*p_, kNamePart)) ++p_;
-    return std::string_view(begin, static_cast<std::size_t>(p_ - begin));
+  // The first `c` from `p` on; null when none comes. Most values are short:
+  // they are looked through 16 bytes at a time in place, a long one by
+  // memchr.
+  const char* Find(const char* p, char c) const {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (int round = 0; round < 4 && end_ - p >= 16; ++round, p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
+      if (found != 0) return p + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end_ - p)));
   }
 
   // The attributes of a start tag from p_ on, to its '>' or the '/' of its
   // "/>", where p_ is left; or, in the declaration, to `stop` (its "?>").
   bool Attributes(const char* stop) {
+    const char* p = p_;
     for (;;) {
-      SkipSpace();
-      if (p_ >= end_) return false;
-      if (p_ == stop) return true;
-      if (stop == nullptr && (*p_ == '>' || (*p_ == '/' && p_ + 1 < end_ && p_[1] == '>'))) {
-        return true;
-      }
-      if (Name().empty()) return false;
-      SkipSpace();
-      if (p_ >= end_ || *p_ != '=') return false;
-      ++p_;
-      SkipSpace();
-      if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) return false;
-      const char quote = *p_++;
-      const auto* close =
-          static_cast<const char*>(std::memchr(p_, quote, static_cast<std::size_t>(end_ - p_)));
+      p = PastSpace(p);
+      if (p == stop) break;
+      if (stop == nullptr && (*p == '>' || (*p == '/' && p[1] == '>'))) break;
+      if (!Is(*p, kNameStart)) return false;
+      p = PastSpace(PastName(p + 1));
+      if (*p != '=') return false;
+      p = PastSpace(p + 1);
+      const char quote = *p;
+      if (quote != '"' && quote != '\'') return false;
+      const char* close = Find(p + 1, quote);
       if (close == nullptr || (stop != nullptr && close >= stop)) return false;
-      p_ = close + 1;
+      p = close + 1;
       // A name straight after the value is refused; anything else is
       // looked at as the next round's start.
-      if (p_ < end_ && Is(*p_, kNameStart)) return false;
+      if (Is(*p, kNameStart)) return false;
     }
+    p_ = p;
+    return true;
   }
 
   // The XML declaration, at the very start, with its attributes; kept. Any
   // other processing instruction, a document type and anything but white
   // space and comments before the root are left to the parser.
   bool Prolog() {
-    if (At("<?xml") && end_ - p_ > 5 && Is(p_[5], kSpace)) {
+    if (At("<?xml") && Is(p_[5], kSpace)) {
       const std::string_view rest(p_ + 5, static_cast<std::size_t>(end_ - p_ - 5));
       const std::size_t close = rest.find("?>");
       if (close == std::string_view::npos) return false;
@@ -162,51 +177,60 @@ class OutlineScan {
       Copy(begin, p_);
     }
     if (!Misc()) return false;
-    return p_ + 1 < end_ && *p_ == '<' && Is(p_[1], kNameStart);
+    return *p_ == '<' && Is(p_[1], kNameStart);
   }
 
   // The start tag at p_ ('<' and a name start); opens the element unless
   // the tag ends in "/>".
   bool Element() {
-    const char* begin = p_++;
-    const std::string_view name = Name();
-    if (p_ >= end_) return false;
+    const char* begin = p_;
+    const char* nameEnd = PastName(begin + 2);
+    const std::string_view name(begin + 1, static_cast<std::size_t>(nameEnd - begin - 1));
+    p_ = nameEnd;
     if (*p_ != '>' && *p_ != '/' && !Is(*p_, kSpace)) return false;
     if (!Attributes(nullptr)) return false;
     const bool empty = *p_ == '/';
     p_ += empty ? 2 : 1;
-    const Keep keep = open_.empty() ? Keep::kRoot : KeepOfChild(open_.back().keep, name);
+    const Keep keep = depth_ == 0 ? Keep::kRoot : KeepOfChild(open_[depth_ - 1].keep, name);
     if (keep != Keep::kNothing) Copy(begin, p_);
-    if (!empty) open_.push_back(OpenElement{name, keep});
+    if (!empty) {
+      if (depth_ == open_.size()) open_.resize(2 * depth_ + 32);
+      // Field by field: a copy of the name's view whole went through memory.
+      OpenElement& open = open_[depth_++];
+      open.name = name.data();
+      open.length = name.size();
+      open.keep = keep;
+    }
     return true;
   }
 
   // The end tag at p_ ("</"), which must close the element last opened.
   bool EndTag() {
     const char* begin = p_;
-    p_ += 2;
-    const char* nameBegin = p_;
-    while (p_ < end_ && Is(*p_, kNamePart)) ++p_;
-    const std::string_view name(nameBegin, static_cast<std::size_t>(p_ - nameBegin));
-    if (name != open_.back().name) return false;
-    SkipSpace();
-    if (p_ >= end_ || *p_ != '>') return false;
-    ++p_;
-    if (open_.back().keep != Keep::kNothing) Copy(begin, p_);
-    open_.pop_back();
+    const char* p = p_ + 2;
+    // The name's characters, each as the start tag has it, and no more.
+    const OpenElement& element = open_[depth_ - 1];
+    const std::size_t length = element.length;
+    if (static_cast<std::size_t>(end_ - p) < length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (p[i] != element.name[i]) return false;
+    }
+    p = PastSpace(p + length);
+    if (*p != '>') return false;
+    p_ = p + 1;
+    if (element.keep != Keep::kNothing) Copy(begin, p_);
+    --depth_;
     return true;
   }
 
   // Everything inside the root, to its end tag. Text is passed over: the
   // parser takes any text without references expanded.
   bool Content() {
-    while (!open_.empty()) {
+    while (depth_ != 0) {
       // Most text between tags is none, or a line's indent.
-      SkipSpace();
-      const auto* tag = p_ < end_ && *p_ == '<' ? p_
-                                                : static_cast<const char*>(std::memchr(
-                                                      p_, '<', static_cast<std::size_t>(end_ - p_)));
-      if (tag == nullptr || tag + 1 >= end_) return false;
+      p_ = PastSpace(p_);
+      const char* tag = *p_ == '<' ? p_ : Find(p_, '<');
+      if (tag == nullptr) return false;
       p_ = tag;
       const char next = tag[1];
       if (next == '/') {
@@ -229,11 +253,12 @@ class OutlineScan {
   const char* const end_;
   char* out_;
   std::vector<OpenElement>& open_;
+  std::size_t depth_ = 0;  // how many of open_ are open
 };
 
 }  // namespace
 
-std::size_t OutlinePageRegions(std::string_view bytes, char* out) {
+std::size_t OutlinePageRegions(const std::string& bytes, char* out) {
   if (bytes.empty() || std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
     return std::string_view::npos;
   }

@@ -7,7 +7,7 @@
 #define VELD_FORMATS_PAGE_REGION_OUTLINE_H_
 
 #include <cstddef>
-#include <string_view>
+#include <string>
 
 namespace veld {
 
@@ -26,7 +26,7 @@ namespace veld {
 // `out` holds nothing of use: the whole file must then be parsed, which says
 // what is wrong with it, if anything. The encoding is the parser's to tell,
 // from the declaration the outline keeps.
-std::size_t OutlinePageRegions(std::string_view bytes, char* out);
+std::size_t OutlinePageRegions(const std::string& bytes, char* out);
 
 }  // namespace veld
 
