@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -372,15 +373,16 @@ cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
     std::size_t blocks = 0;
   };
   thread_local Room room;
-  const std::size_t blocks = length / 16 + 1;  // the last with zeros after the list
+  // Blanks at the end of a list end it as any white space does.
+  while (length > 0 && text[length - 1] == ' ') --length;
+  const std::size_t blocks = length / 16 + 1;  // the last with blanks after the list
   if (room.blocks < blocks) {
     room.text.reset(new char[blocks * 16 + 16]);
-    room.starts.reset(new std::uint32_t[blocks * 8]);
+    room.starts.reset(new std::uint32_t[blocks * 8 + 1]);
     room.blocks = blocks;
   }
   char* const padded = room.text.get();
   std::memcpy(padded, text, length);
-  // Blanks after the list, which end it as white space does.
   std::memset(padded + length, ' ', blocks * 16 + 16 - length);
   std::uint32_t* const starts = room.starts.get();
 
@@ -415,28 +417,35 @@ cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
   const std::size_t commaCount =
       static_cast<std::size_t>(_mm_cvtsi128_si64(commas)) +
       static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(commas, commas)));
-  // Each x is followed by a comma and its y: the byte before y is a comma
-  // and the one before that a digit, so that x's digits reach the comma.
-  // With as many commas as pairs no comma stands anywhere else, and so
-  // white space alone stands after each y, between the pairs.
+  // Each x is followed by a comma and its y, each y by one blank and the
+  // next x or the end; with as many commas as pairs, none stands before the
+  // first x either.
   if (!known || numbers % 2 != 0 || commaCount != numbers / 2) return nullptr;
+  // Where a number would start past the list, after one blank: the end of
+  // the last y, as the next x's start is the end of each other.
+  starts[numbers] = static_cast<std::uint32_t>(length + 1);
   bool plain = true;
   for (std::size_t i = 0; i < numbers; i += 2) {
     const std::uint32_t x = starts[i];
     const std::uint32_t y = starts[i + 1];
-    const std::uint32_t xLast = y - 2 - x;  // digits less one
-    std::uint64_t yChunk = 0;
-    std::memcpy(&yChunk, padded + y, sizeof yChunk);
-    const auto yLast = static_cast<std::uint32_t>(LeadingDigits(yChunk) - 1);
+    const std::uint32_t next = starts[i + 2];
+    // Digits less one: x's reach the comma before y, y's the one blank
+    // before the next x, when the bytes before those are digits.
+    const std::uint32_t xLast = y - 2 - x;
+    const std::uint32_t yLast = next - 2 - y;
     const auto beforeComma = static_cast<unsigned char>(padded[y - 2] - '0');
-    plain &= (padded[y - 1] == ',') & (beforeComma < 10) & (xLast < 4) & (yLast < 4);
+    const auto beforeBlank = static_cast<unsigned char>(padded[next - 2] - '0');
+    plain &= (padded[y - 1] == ',') & (padded[next - 1] == ' ') & (beforeComma < 10) &
+             (beforeBlank < 10) & ((xLast | yLast) < 4);
     // Both numbers' digits, each after zeros to four, in one word: x in its
     // low half, y in its high, made at once as DigitsValue makes the halves
     // of eight digits, which leaves x and y where a point holds them.
     std::uint32_t xDigits = 0;
+    std::uint32_t yDigits = 0;
     std::memcpy(&xDigits, padded + x, sizeof xDigits);
+    std::memcpy(&yDigits, padded + y, sizeof yDigits);
     xDigits <<= (8 * (3 - xLast)) & 31;
-    const std::uint32_t yDigits = static_cast<std::uint32_t>(yChunk) << ((8 * (3 - yLast)) & 31);
+    yDigits <<= (8 * (3 - yLast)) & 31;
     std::uint64_t pair = xDigits | (std::uint64_t{yDigits} << 32);
     pair = ((pair & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
     pair = (((pair & 0x00FF00FF00FF00FFULL) * 6553601) >> 16) & 0x0000FFFF0000FFFFULL;
@@ -474,7 +483,10 @@ bool ReadPlainPoints(const char* text, std::vector<cv::Point>* points) {
   cv::Point* const first = room.points.get();
   cv::Point* out = first;
   const auto done = [&] {
-    points->assign(first, out);
+    // Copied whole: a point is two ints, which assign would copy one by one.
+    static_assert(std::is_trivially_copyable_v<cv::Point>, "a point is copied as bytes");
+    points->resize(static_cast<std::size_t>(out - first));
+    if (out != first) std::memcpy(points->data(), first, (out - first) * sizeof(cv::Point));
     if (room.size > kKeptPlainPoints) room = Room();
   };
 #if defined(__SSE2__)
