@@ -373,8 +373,14 @@ cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
     std::size_t blocks = 0;
   };
   thread_local Room room;
-  // Blanks at the end of a list end it as any white space does.
+  // Blanks before and after a list stand outside it as any white space
+  // does.
   while (length > 0 && text[length - 1] == ' ') --length;
+  while (length > 0 && text[0] == ' ') {
+    ++text;
+    --length;
+  }
+  if (length == 0) return out;
   const std::size_t blocks = length / 16 + 1;  // the last with blanks after the list
   if (room.blocks < blocks) {
     room.text.reset(new char[blocks * 16 + 16]);
@@ -406,21 +412,32 @@ cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
     return static_cast<unsigned>(_mm_movemask_epi8(digit));
   };
   std::size_t numbers = 0;
-  unsigned before = 0;  // whether the byte before the block is a digit
+  unsigned before = 0;        // whether the byte before the block is a digit
+  unsigned apart = 0;         // whether the byte before the block separates numbers
+  unsigned together = 0;      // where two bytes that separate numbers stand side by side
   for (std::size_t b = 0; b < blocks; ++b) {
     const unsigned digits = digitsOf(b);
     unsigned first = digits & ~((digits << 1) | before) & 0xFFFF;
     const auto at = static_cast<std::uint32_t>(b * 16);
     for (; first != 0; first &= first - 1) starts[numbers++] = at + __builtin_ctz(first);
     before = digits >> 15;
+    // The commas and blanks of the list itself, not those after it.
+    const std::size_t inList = length - b * 16;
+    const unsigned list = inList >= 16 ? 0xFFFFu : (1u << inList) - 1;
+    const unsigned separators = ~digits & list;
+    together |= separators & ((separators << 1) | apart);
+    apart = separators >> 15;
   }
   const std::size_t commaCount =
       static_cast<std::size_t>(_mm_cvtsi128_si64(commas)) +
       static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(commas, commas)));
-  // Each x is followed by a comma and its y, each y by one blank and the
-  // next x or the end; with as many commas as pairs, none stands before the
-  // first x either.
-  if (!known || numbers % 2 != 0 || commaCount != numbers / 2) return nullptr;
+  // Between the numbers one byte alone, a comma or a blank, and a digit
+  // first; each x is followed by its comma (below), and with as many commas
+  // as pairs, each y by a blank and the next x or the end.
+  if (!known || together != 0 || padded[0] < '0' || padded[0] > '9' || numbers % 2 != 0 ||
+      commaCount != numbers / 2) {
+    return nullptr;
+  }
   // Where a number would start past the list, after one blank: the end of
   // the last y, as the next x's start is the end of each other.
   starts[numbers] = static_cast<std::uint32_t>(length + 1);
@@ -429,14 +446,11 @@ cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
     const std::uint32_t x = starts[i];
     const std::uint32_t y = starts[i + 1];
     const std::uint32_t next = starts[i + 2];
-    // Digits less one: x's reach the comma before y, y's the one blank
-    // before the next x, when the bytes before those are digits.
+    // Digits less one: x's reach the byte before y, y's the one before
+    // the next x.
     const std::uint32_t xLast = y - 2 - x;
     const std::uint32_t yLast = next - 2 - y;
-    const auto beforeComma = static_cast<unsigned char>(padded[y - 2] - '0');
-    const auto beforeBlank = static_cast<unsigned char>(padded[next - 2] - '0');
-    plain &= (padded[y - 1] == ',') & (padded[next - 1] == ' ') & (beforeComma < 10) &
-             (beforeBlank < 10) & ((xLast | yLast) < 4);
+    plain &= (padded[y - 1] == ',') & ((xLast | yLast) < 4);
     // Both numbers' digits, each after zeros to four, in one word: x in its
     // low half, y in its high, made at once as DigitsValue makes the halves
     // of eight digits, which leaves x and y where a point holds them.

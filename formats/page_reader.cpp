@@ -44,10 +44,11 @@ struct RegionElementParts {
 RegionElementParts PartsOf(const pugi::xml_node& element) {
   RegionElementParts parts;
   for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    // Told by the first letter before the whole name: most are "id".
     const char* name = a.name();
-    if (!parts.type && std::strcmp(name, "type") == 0) {
+    if (name[0] == 't' && !parts.type && std::strcmp(name, "type") == 0) {
       parts.type = a;
-    } else if (!parts.custom && std::strcmp(name, "custom") == 0) {
+    } else if (name[0] == 'c' && !parts.custom && std::strcmp(name, "custom") == 0) {
       parts.custom = a;
     }
   }

@@ -219,10 +219,13 @@ TEST(PageValuesParse, PlainPointsAreThePointsOfTheFullReading) {
     std::string list(static_cast<std::size_t>(shift % 3), ' ');
     for (int i = 0; i < 40; ++i) {
       list += std::to_string((i * 7919 + shift) % 10000 / (i % 4 == 0 ? 100 : 1)) + "," +
-              std::to_string((i * 104729) % 10000) + (i % 5 == 0 ? "\t " : " ");
+              std::to_string((i * 104729) % 10000) +
+              (i % 5 == 0 && shift % 2 == 1 ? "\t " : " ");
     }
     lists.push_back(list);
-    for (const char* fault : {",", " ,", "1,", ",1", "1,2,3", "12345,1", "-1,1"}) {
+    // Two blanks (no fault, as a list of another writer may have them) and
+    // six faults.
+    for (const char* fault : {"", ",", " ,", "1,", ",1", "1,2,3", "12345,1", "-1,1"}) {
       std::string faulty = list;
       faulty.insert(static_cast<std::size_t>(shift * 11 % 200), std::string(" ") + fault + " ");
       lists.push_back(faulty);
