@@ -108,7 +108,7 @@ bool IsAltoXml(std::string_view bytes) {
   return tag == "alto";
 }
 
-ReadOutcome ReadAltoXml(std::string bytes, const std::string& /*path*/) {
+ReadOutcome ReadAltoXml(std::string bytes, const std::string& /*file*/) {
   pugi::xml_document document;
   const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
   if (!parsed) {

@@ -29,7 +29,7 @@ inline constexpr double kAltoAssumedDpi = 300.0;
 // counted (leftOut.badBox). Refused, with the reason, when the bytes are no
 // well-formed XML, hold no Page, or its size is not a number above 0 (in
 // pixels, at most kMaxCoordinate).
-ReadOutcome ReadAltoXml(std::string bytes, const std::string& path);
+ReadOutcome ReadAltoXml(std::string bytes, const std::string& file);
 
 }  // namespace veld
 

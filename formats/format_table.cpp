@@ -21,11 +21,11 @@ ReadOutcome ReadPage(std::string bytes, const std::string& file) {
   return ReadPageBytes(std::move(bytes), file);
 }
 
-ReadOutcome ReadDialects(std::string bytes, const std::string& /*path*/) {
+ReadOutcome ReadDialects(std::string bytes, const std::string& /*file*/) {
   return ReadXmlDialects(std::move(bytes));
 }
 
-ReadOutcome ReadVoc(std::string bytes, const std::string& /*path*/) { return ReadVocXml(bytes); }
+ReadOutcome ReadVoc(std::string bytes, const std::string& /*file*/) { return ReadVocXml(bytes); }
 
 Status WriteVoc(const ImageAnnotation& annotation, const std::string& path,
                 const FormatOptions& options) {

@@ -149,7 +149,7 @@ bool IsHocr(std::string_view bytes) {
   return start.find("<html") != std::string::npos || start.find("<!doctype html") != std::string::npos;
 }
 
-ReadOutcome ReadHocr(std::string bytes, const std::string& /*path*/) {
+ReadOutcome ReadHocr(std::string bytes, const std::string& /*file*/) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     return Refused("the hOCR file is too large");
   }

@@ -26,7 +26,7 @@ bool IsHocr(std::string_view bytes);
 // is left out and counted (leftOut.badBox). Refused, with the reason, for
 // bytes with no ocr_page or an ocr_page without a bbox above 0 (at most
 // kMaxCoordinate pixels a side).
-ReadOutcome ReadHocr(std::string bytes, const std::string& path);
+ReadOutcome ReadHocr(std::string bytes, const std::string& file);
 
 }  // namespace veld
 

@@ -1,5 +1,7 @@
 #include "model/file_name.h"
 
+#include "model/file_bytes.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -67,7 +69,26 @@ TEST(CanonicalFilePath, GivesTheOneNameOfTheFileHoweverItIsNamed) {
       {"pages/none.xml", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(CanonicalFilePath(c.path), c.canonical) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(CanonicalFilePath(c.path), c.canonical) << c.path;
+    // The read of a file names it so from its open.
+    std::string bytes;
+    std::string canonical = "?";
+    const Status read = ReadFileBytes(c.path, 100, &bytes, nullptr, &canonical);
+    if (read.ok()) {
+      EXPECT_EQ(canonical, c.canonical) << c.path;
+      EXPECT_EQ(bytes, "x") << c.path;
+    } else {
+      EXPECT_TRUE(c.canonical.empty() || fs::is_directory(c.canonical)) << c.path;
+    }
+  }
+  {
+    std::string bytes;
+    std::string canonical = "?";
+    EXPECT_EQ(ReadFileBytes("pages/none.xml", 100, &bytes, nullptr, &canonical).reason(),
+              "the file does not exist");
+    EXPECT_EQ(canonical, "");
+  }
   fs::current_path(root / "pages");
   EXPECT_EQ(CanonicalFilePath("a.xml"), file);
   fs::current_path("/");
