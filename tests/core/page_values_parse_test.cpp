@@ -231,9 +231,11 @@ TEST(PageValuesParse, PlainPointsAreThePointsOfTheFullReading) {
       lists.push_back(faulty);
     }
   }
-  for (const std::string& list : lists) {
+  // The list read as it is, and with the blank at `blank` written as a
+  // reference, which makes it no plain list.
+  const auto expectAsTheFullReading = [&read](const std::string& list, std::size_t blank) {
     std::string referenced = list;
-    referenced.replace(referenced.rfind(' '), 1, "&#32;");
+    referenced.replace(blank, 1, "&#32;");
     std::vector<cv::Point> plain = {{-1, -1}};
     std::vector<cv::Point> full = {{-1, -1}};
     const Status plainRead = read(list, &plain);
@@ -241,19 +243,12 @@ TEST(PageValuesParse, PlainPointsAreThePointsOfTheFullReading) {
     EXPECT_EQ(plainRead.ok(), fullRead.ok()) << list;
     EXPECT_EQ(plainRead.reason(), fullRead.reason()) << list;
     EXPECT_EQ(plain, full) << list;
-  }
+  };
+  for (const std::string& list : lists) expectAsTheFullReading(list, list.rfind(' '));
   for (const std::string& pair : pairs) {
     for (const std::string& around : {std::string("10,20 "), std::string("1,2 3,4 5,6 7,8 ")}) {
       const std::string list = around + pair + " " + pair + " " + around + pair;
-      std::string referenced = list;
-      referenced.replace(referenced.find(' '), 1, "&#32;");
-      std::vector<cv::Point> plain = {{-1, -1}};
-      std::vector<cv::Point> full = {{-1, -1}};
-      const Status plainRead = read(list, &plain);
-      const Status fullRead = read(referenced, &full);
-      EXPECT_EQ(plainRead.ok(), fullRead.ok()) << list;
-      EXPECT_EQ(plainRead.reason(), fullRead.reason()) << list;
-      EXPECT_EQ(plain, full) << list;
+      expectAsTheFullReading(list, list.find(' '));
     }
   }
 }
