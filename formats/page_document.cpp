@@ -80,10 +80,7 @@ bool IsPageXml(std::string_view bytes) {
 }
 
 std::string_view LocalName(const pugi::xml_node& node) {
-  std::string_view name = node.name();
-  const std::size_t colon = name.find(':');
-  if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
-  return name;
+  return LocalName(std::string_view(node.name()));
 }
 
 std::string PagePrefix(const pugi::xml_document& document) {

@@ -45,8 +45,7 @@ enum class Keep {
 
 Keep KeepOfChild(Keep parent, std::string_view name) {
   if (parent == Keep::kAll || parent == Keep::kNothing) return parent;
-  const std::size_t colon = name.find(':');
-  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+  const std::string_view local = LocalName(name);
   switch (parent) {
     case Keep::kRoot:
       return local == "Page" ? Keep::kPage : Keep::kNothing;

@@ -131,6 +131,12 @@ const std::vector<ElementRow>& ElementRows() {
 
 }  // namespace
 
+std::string_view LocalName(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+  return name;
+}
+
 bool IsPageRegionElement(std::string_view localName) {
   // Every node of a page is asked about: most (text lines, words, glyphs,
   // their coordinates and text) are told apart by the end of their name,

@@ -11,6 +11,10 @@
 
 namespace veld {
 
+// `name`, an element's name, without its namespace prefix ("pc:TextRegion"
+// gives "TextRegion"): page elements are told by it, whatever the prefix.
+std::string_view LocalName(std::string_view name);
+
 // Whether `localName` (no namespace prefix) is the element of a region:
 // TextRegion, ImageRegion, ..., UnknownRegion, as the table of region types
 // and the kinds files bring name them.
