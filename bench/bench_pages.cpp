@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -190,6 +191,13 @@ void FinishDurably(std::FILE* file, const std::string& temporary, const std::str
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   fsync(fd);
   close(fd);
+}
+
+std::string LoadAverages() {
+  std::ifstream loadavg("/proc/loadavg");
+  std::string one, five, fifteen;
+  if (!(loadavg >> one >> five >> fifteen)) return "";
+  return one + " " + five + " " + fifteen;
 }
 
 }  // namespace veld::bench

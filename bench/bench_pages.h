@@ -75,6 +75,10 @@ XmlAnnotation RegionsOfFirstPage(int count);
 // DataFolder(), written on first use.
 std::string RegionFileOfFirstPage(int count);
 
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg
+// gives them ("4.41 3.02 2.57"), for a benchmark's report; "" without it.
+std::string LoadAverages();
+
 // Keeps a copy of the picture last shown, as the image window keeps what it
 // shows: the memory of what a window holds counts in a peak.
 class CopyingWindow : public ImageWindow {

@@ -137,8 +137,7 @@ int Main(int argc, char** argv) {
     std::printf("  \"openxml_%d_ms\": %s,\n  \"click_%d_ms\": %s,\n", n, List(openXml[n]).c_str(),
                 n, List(click[n]).c_str());
   }
-  std::printf("  \"load_average\": \"%s\"\n}\n",
-              Output("cut -d' ' -f1-3 /proc/loadavg | tr -d '\\n'").c_str());
+  std::printf("  \"load_average\": \"%s\"\n}\n", LoadAverages().c_str());
   return 0;
 }
 

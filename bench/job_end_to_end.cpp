@@ -156,8 +156,7 @@ int Main(int argc, char** argv) {
                 n, Percentile(pageDownMs[n], 0.5), n, Percentile(pageDownMs[n], 0.95), n,
                 Percentile(pageDownMs[n], 1.0));
   }
-  std::printf("  \"load_average\": \"%s\"\n}\n",
-              Output("cut -d' ' -f1-3 /proc/loadavg | tr -d '\\n'").c_str());
+  std::printf("  \"load_average\": \"%s\"\n}\n", LoadAverages().c_str());
   return 0;
 }
 

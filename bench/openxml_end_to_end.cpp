@@ -59,8 +59,7 @@ int Main(int argc, char** argv) {
   std::printf("{\n  \"rounds\": %d,\n  \"regions\": %d,\n", rounds, regions);
   std::printf("  \"openxml_ms\": %s,\n  \"tinyxml_load_ms\": %s,\n", List(tool).c_str(),
               List(floor).c_str());
-  std::printf("  \"load_average\": \"%s\"\n}\n",
-              Output("cut -d' ' -f1-3 /proc/loadavg | tr -d '\\n'").c_str());
+  std::printf("  \"load_average\": \"%s\"\n}\n", LoadAverages().c_str());
   return 0;
 }
 

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,15 +101,11 @@ int Main(int argc, char** argv) {
     }
     if (round % 2 == 1) bare.push_back(BareLoad(file));
   }
-  std::ifstream loadavg("/proc/loadavg");
-  std::string one, five, fifteen;
-  loadavg >> one >> five >> fifteen;
   std::printf("{\n  \"rounds\": %d,\n  \"regions\": %d,\n", rounds, regions);
   std::printf("  \"load_ms\": %s,\n  \"show_ms\": %s,\n  \"tinyxml_load_ms\": %s,\n",
               List(load).c_str(), List(show).c_str(), List(bare).c_str());
   std::printf("  \"change_ms\": %s,\n", List(change).c_str());
-  std::printf("  \"load_average\": \"%s %s %s\"\n}\n", one.c_str(), five.c_str(),
-              fifteen.c_str());
+  std::printf("  \"load_average\": \"%s\"\n}\n", LoadAverages().c_str());
   return 0;
 }
 
