@@ -1,6 +1,7 @@
 #include "formats/page_document.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include "formats/number_text.h"
@@ -352,15 +354,96 @@ inline __attribute__((always_inline)) const char* PlainCoordinate(const char* p,
 constexpr std::size_t kKeptPlainPoints = std::size_t{1} << 16;
 
 #if defined(__SSE2__)
+// For each byte of a mask of number starts, where its starts stand (the
+// first in the lowest byte) and, in the byte above those four, how many
+// there are. A start follows a byte that is no digit, so no two stand side
+// by side and a byte holds four at most.
+constexpr std::array<std::uint64_t, 256> MakeStartsOfByte() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    std::uint64_t entry = 0;
+    unsigned count = 0;
+    for (unsigned bit = 0; bit < 8 && count < 4; ++bit) {
+      if ((mask >> bit & 1) != 0) entry |= std::uint64_t{bit} << (8 * count++);
+    }
+    table[mask] = entry | std::uint64_t{count} << 32;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint64_t, 256> kStartsOfByte = MakeStartsOfByte();
+
+// The four places of a kStartsOfByte entry, each `at` on, into out[0..3].
+inline void StoreStarts(std::uint32_t* out, std::uint64_t entry, std::uint32_t at) {
+  const __m128i places = _mm_cvtsi32_si128(static_cast<int>(entry & 0xFFFFFFFFu));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(places, zero), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_add_epi32(wide, _mm_set1_epi32(static_cast<int>(at))));
+}
+
+// Where a pair's bytes go, from its x on, for x's and y's lengths (1 to 4
+// digits, less one, x's times four and y's): x's digits at the end of four
+// bytes and y's at the end of the next four, zeros before them, in the low
+// half or the high half of 16 bytes.
+struct alignas(16) PairShuffle {
+  signed char bytes[16];
+};
+
+constexpr std::array<PairShuffle, 16> MakePairShuffles(int half) {
+  std::array<PairShuffle, 16> shuffles{};
+  for (int xLast = 0; xLast < 4; ++xLast) {
+    for (int yLast = 0; yLast < 4; ++yLast) {
+      PairShuffle& shuffle = shuffles[xLast * 4 + yLast];
+      for (int k = 0; k < 16; ++k) shuffle.bytes[k] = -128;  // a zero
+      const int y = xLast + 2;  // where y starts, past x and its comma
+      for (int k = 3 - xLast; k < 4; ++k) shuffle.bytes[half * 8 + k] = k - (3 - xLast);
+      for (int k = 3 - yLast; k < 4; ++k) shuffle.bytes[half * 8 + 4 + k] = y + k - (3 - yLast);
+    }
+  }
+  return shuffles;
+}
+
+constexpr std::array<PairShuffle, 16> kLowPairShuffles = MakePairShuffles(0);
+constexpr std::array<PairShuffle, 16> kHighPairShuffles = MakePairShuffles(1);
+
+// The digits of the pair whose x and y start at `starts`[0] and [1] in
+// `padded` (the next x at [2]), put in place by its shuffle of `shuffles`.
+// Digits less one: x's reach the byte before y, y's the one before the next
+// x. Makes *plain false unless both are below four and a comma stands
+// before y (the digits are then of no use).
+__attribute__((target("ssse3"))) inline __m128i PairDigits(
+    const char* padded, const std::uint32_t* starts, const std::array<PairShuffle, 16>& shuffles,
+    bool* plain) {
+  const std::uint32_t x = starts[0];
+  const std::uint32_t y = starts[1];
+  const std::uint32_t xLast = y - 2 - x;
+  const std::uint32_t yLast = starts[2] - 2 - y;
+  *plain &= (padded[y - 1] == ',') & ((xLast | yLast) < 4);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + x));
+  const __m128i order = _mm_load_si128(
+      reinterpret_cast<const __m128i*>(shuffles[(xLast & 3) * 4 + (yLast & 3)].bytes));
+  return _mm_shuffle_epi8(bytes, order);
+}
+
+// The numbers of PairDigits' four-digit groups: ten times each digit added
+// to the next, then a hundred times the tens added to the ones; x, y, x, y
+// as points hold them.
+__attribute__((target("ssse3"))) inline __m128i PairValues(__m128i digits) {
+  digits = _mm_and_si128(digits, _mm_set1_epi8(0x0F));
+  const __m128i tens = _mm_maddubs_epi16(digits, _mm_set1_epi16(0x010A));
+  return _mm_madd_epi16(tens, _mm_set1_epi32(0x00010064));
+}
+
 // The points of a list of `length` bytes at `text` made of pairs "x,y" of
 // numbers of 1 to 4 digits (no sign, no fraction) between blanks, as nearly
 // every list of a file is, into `out` (room for length / 4 + 1
 // points); the end of what was written, or null for any other list, which
 // PlainCoordinate then reads. Where every number starts is found for 16
-// bytes at a time, and then each pair is read apart from the others,
-// its two numbers at once, so that no pair's reading waits for the one
-// before.
-cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
+// bytes at a time, and then each pair is read apart from the others, two
+// pairs at once, so that no pair's reading waits for the one before. Needs
+// byte shuffles (SSSE3), which the caller asks the processor for.
+__attribute__((target("ssse3"))) cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
   static_assert(sizeof(cv::Point) == 8 && offsetof(cv::Point, y) == 4, "a point is x, then y");
   // The list, copied with room after it for the reads of 16 bytes, and
   // where its numbers start; kept by the thread.
@@ -381,7 +464,7 @@ cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
   const std::size_t blocks = length / 16 + 1;  // the last with blanks after the list
   if (room.blocks < blocks) {
     room.text.reset(new char[blocks * 16 + 16]);
-    room.starts.reset(new std::uint32_t[blocks * 8 + 1]);
+    room.starts.reset(new std::uint32_t[blocks * 8 + 8]);
     room.blocks = blocks;
   }
   char* const padded = room.text.get();
@@ -414,9 +497,17 @@ cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
   unsigned together = 0;      // where two bytes that separate numbers stand side by side
   for (std::size_t b = 0; b < blocks; ++b) {
     const unsigned digits = digitsOf(b);
-    unsigned first = digits & ~((digits << 1) | before) & 0xFFFF;
+    const unsigned first = digits & ~((digits << 1) | before) & 0xFFFF;
     const auto at = static_cast<std::uint32_t>(b * 16);
-    for (; first != 0; first &= first - 1) starts[numbers++] = at + __builtin_ctz(first);
+    // Each half's starts written as four whether it has them or not, and
+    // counted: a loop over the starts one by one would turn at a place no
+    // branch predictor guesses.
+    const std::uint64_t low = kStartsOfByte[first & 0xFF];
+    const std::uint64_t high = kStartsOfByte[first >> 8];
+    StoreStarts(starts + numbers, low, at);
+    numbers += low >> 32;
+    StoreStarts(starts + numbers, high, at + 8);
+    numbers += high >> 32;
     before = digits >> 15;
     // The commas and blanks of the list itself, not those after it.
     const std::size_t inList = length - b * 16;
@@ -439,28 +530,16 @@ cv::Point* DigitPairs(const char* text, std::size_t length, cv::Point* out) {
   // the last y, as the next x's start is the end of each other.
   starts[numbers] = static_cast<std::uint32_t>(length + 1);
   bool plain = true;
-  for (std::size_t i = 0; i < numbers; i += 2) {
-    const std::uint32_t x = starts[i];
-    const std::uint32_t y = starts[i + 1];
-    const std::uint32_t next = starts[i + 2];
-    // Digits less one: x's reach the byte before y, y's the one before
-    // the next x.
-    const std::uint32_t xLast = y - 2 - x;
-    const std::uint32_t yLast = next - 2 - y;
-    plain &= (padded[y - 1] == ',') & ((xLast | yLast) < 4);
-    // Both numbers' digits, each after zeros to four, in one word: x in its
-    // low half, y in its high, made at once as DigitsValue makes the halves
-    // of eight digits, which leaves x and y where a point holds them.
-    std::uint32_t xDigits = 0;
-    std::uint32_t yDigits = 0;
-    std::memcpy(&xDigits, padded + x, sizeof xDigits);
-    std::memcpy(&yDigits, padded + y, sizeof yDigits);
-    xDigits <<= (8 * (3 - xLast)) & 31;
-    yDigits <<= (8 * (3 - yLast)) & 31;
-    std::uint64_t pair = xDigits | (std::uint64_t{yDigits} << 32);
-    pair = ((pair & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
-    pair = (((pair & 0x00FF00FF00FF00FFULL) * 6553601) >> 16) & 0x0000FFFF0000FFFFULL;
-    std::memcpy(static_cast<void*>(out + i / 2), &pair, sizeof pair);
+  std::size_t i = 0;
+  for (; i + 4 <= numbers; i += 4) {
+    const __m128i digits =
+        _mm_or_si128(PairDigits(padded, starts + i, kLowPairShuffles, &plain),
+                     PairDigits(padded, starts + i + 2, kHighPairShuffles, &plain));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i / 2), PairValues(digits));
+  }
+  if (i < numbers) {
+    const __m128i digits = PairDigits(padded, starts + i, kLowPairShuffles, &plain);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i / 2), PairValues(digits));
   }
   if (!plain) return nullptr;
   // A long list's room is let go, as the points' room is.
@@ -501,7 +580,9 @@ bool ReadPlainPoints(const char* text, std::vector<cv::Point>* points) {
     if (room.size > kKeptPlainPoints) room = Room();
   };
 #if defined(__SSE2__)
-  if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+  // Every x86-64 processor of the last fifteen years has the shuffles.
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && shuffles) {
     if (cv::Point* const read = DigitPairs(text, length, first)) {
       out = read;
       done();
