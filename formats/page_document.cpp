@@ -475,26 +475,28 @@ __attribute__((target("ssse3"))) cv::Point* DigitPairs(const char* text, std::si
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i one = _mm_set1_epi8(1);
-  __m128i commas = _mm_setzero_si128();  // counted in the two halves
-  bool known = true;
-  // The digits of block `b`, a bit a byte; any byte but a digit, a comma
-  // and a blank (a list with other white space goes the other way) makes
-  // `known` false.
+  // Counted in the two halves of each.
+  __m128i commas = _mm_setzero_si128();
+  __m128i digitCount = _mm_setzero_si128();
+  // A byte of each place that is all ones while every block held at that
+  // place a digit, a comma or a blank (a list with other white space goes
+  // the other way).
+  __m128i known = _mm_set1_epi8(-1);
+  // The digits of block `b`, a bit a byte.
   const auto digitsOf = [&](std::size_t b) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + b * 16));
     const __m128i less = _mm_sub_epi8(bytes, zero);
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(less, nine), less);
     const __m128i comma = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
     const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-    const __m128i any = _mm_or_si128(_mm_or_si128(digit, comma), blank);
-    known &= _mm_movemask_epi8(any) == 0xFFFF;
+    known = _mm_and_si128(known, _mm_or_si128(_mm_or_si128(digit, comma), blank));
     commas = _mm_add_epi64(commas, _mm_sad_epu8(_mm_and_si128(comma, one), _mm_setzero_si128()));
+    digitCount =
+        _mm_add_epi64(digitCount, _mm_sad_epu8(_mm_and_si128(digit, one), _mm_setzero_si128()));
     return static_cast<unsigned>(_mm_movemask_epi8(digit));
   };
   std::size_t numbers = 0;
-  unsigned before = 0;        // whether the byte before the block is a digit
-  unsigned apart = 0;         // whether the byte before the block separates numbers
-  unsigned together = 0;      // where two bytes that separate numbers stand side by side
+  unsigned before = 0;  // whether the byte before the block is a digit
   for (std::size_t b = 0; b < blocks; ++b) {
     const unsigned digits = digitsOf(b);
     const unsigned first = digits & ~((digits << 1) | before) & 0xFFFF;
@@ -509,21 +511,19 @@ __attribute__((target("ssse3"))) cv::Point* DigitPairs(const char* text, std::si
     StoreStarts(starts + numbers, high, at + 8);
     numbers += high >> 32;
     before = digits >> 15;
-    // The commas and blanks of the list itself, not those after it.
-    const std::size_t inList = length - b * 16;
-    const unsigned list = inList >= 16 ? 0xFFFFu : (1u << inList) - 1;
-    const unsigned separators = ~digits & list;
-    together |= separators & ((separators << 1) | apart);
-    apart = separators >> 15;
   }
-  const std::size_t commaCount =
-      static_cast<std::size_t>(_mm_cvtsi128_si64(commas)) +
-      static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(commas, commas)));
-  // Between the numbers one byte alone, a comma or a blank, and a digit
-  // first; each x is followed by its comma (below), and with as many commas
-  // as pairs, each y by a blank and the next x or the end.
-  if (!known || together != 0 || padded[0] < '0' || padded[0] > '9' || numbers % 2 != 0 ||
-      commaCount != numbers / 2) {
+  const auto total = [](__m128i halves) {
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(halves)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+  };
+  // A digit first, and between the numbers one byte alone, a comma or a
+  // blank, and none after the last: with only those bytes, what is no digit
+  // is one fewer than the numbers just then. Each x is followed by its comma
+  // (below), and with as many commas as pairs, each y by a blank and the
+  // next x or the end.
+  if (_mm_movemask_epi8(known) != 0xFFFF || padded[0] < '0' || padded[0] > '9' ||
+      numbers % 2 != 0 || length - total(digitCount) != numbers - 1 ||
+      total(commas) != numbers / 2) {
     return nullptr;
   }
   // Where a number would start past the list, after one blank: the end of

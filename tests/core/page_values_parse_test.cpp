@@ -230,6 +230,10 @@ TEST(PageValuesParse, PlainPointsAreThePointsOfTheFullReading) {
       faulty.insert(static_cast<std::size_t>(shift * 11 % 200), std::string(" ") + fault + " ");
       lists.push_back(faulty);
     }
+    // And a seventh: a blank between pairs that is another byte.
+    std::string separated = list;
+    separated[separated.find(' ', static_cast<std::size_t>(shift * 11 % 200 + 3))] = ';';
+    lists.push_back(separated);
   }
   // The list read as it is, and with the blank at `blank` written as a
   // reference, which makes it no plain list.
