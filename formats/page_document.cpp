@@ -354,32 +354,41 @@ inline __attribute__((always_inline)) const char* PlainCoordinate(const char* p,
 constexpr std::size_t kKeptPlainPoints = std::size_t{1} << 16;
 
 #if defined(__SSE2__)
-// For each byte of a mask of number starts, where its starts stand (the
-// first in the lowest byte) and, in the byte above those four, how many
-// there are. A start follows a byte that is no digit, so no two stand side
-// by side and a byte holds four at most.
-constexpr std::array<std::uint64_t, 256> MakeStartsOfByte() {
-  std::array<std::uint64_t, 256> table{};
+// For each byte of a mask of number starts, where its starts stand, as
+// four places (the first first; any past the last are of no use), and how
+// many there are. A start follows a byte that is no digit, so no two stand
+// side by side and a byte holds four at most.
+struct alignas(16) StartsOfByte {
+  std::uint32_t places[4];
+};
+
+constexpr std::array<StartsOfByte, 256> MakeStartsOfByte() {
+  std::array<StartsOfByte, 256> table{};
   for (unsigned mask = 0; mask < 256; ++mask) {
-    std::uint64_t entry = 0;
     unsigned count = 0;
     for (unsigned bit = 0; bit < 8 && count < 4; ++bit) {
-      if ((mask >> bit & 1) != 0) entry |= std::uint64_t{bit} << (8 * count++);
+      if ((mask >> bit & 1) != 0) table[mask].places[count++] = bit;
     }
-    table[mask] = entry | std::uint64_t{count} << 32;
   }
   return table;
 }
 
-constexpr std::array<std::uint64_t, 256> kStartsOfByte = MakeStartsOfByte();
+constexpr std::array<unsigned char, 256> MakeStartCounts() {
+  std::array<unsigned char, 256> counts{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    for (unsigned bit = 0; bit < 8; ++bit) counts[mask] += (mask >> bit) & 1;
+  }
+  return counts;
+}
 
-// The four places of a kStartsOfByte entry, each `at` on, into out[0..3].
-inline void StoreStarts(std::uint32_t* out, std::uint64_t entry, std::uint32_t at) {
-  const __m128i places = _mm_cvtsi32_si128(static_cast<int>(entry & 0xFFFFFFFFu));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(places, zero), zero);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   _mm_add_epi32(wide, _mm_set1_epi32(static_cast<int>(at))));
+constexpr std::array<StartsOfByte, 256> kStartsOfByte = MakeStartsOfByte();
+constexpr std::array<unsigned char, 256> kStartCounts = MakeStartCounts();
+
+// The four places of the starts of `mask`, each `at` on, into out[0..3].
+inline void StoreStarts(std::uint32_t* out, unsigned mask, __m128i at) {
+  const __m128i places =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kStartsOfByte[mask].places));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(places, at));
 }
 
 // Where a pair's bytes go, from its x on, for x's and y's lengths (1 to 4
@@ -497,19 +506,20 @@ __attribute__((target("ssse3"))) cv::Point* DigitPairs(const char* text, std::si
   };
   std::size_t numbers = 0;
   unsigned before = 0;  // whether the byte before the block is a digit
+  __m128i at = _mm_setzero_si128();  // the block's first place, four times
+  const __m128i half = _mm_set1_epi32(8);
   for (std::size_t b = 0; b < blocks; ++b) {
     const unsigned digits = digitsOf(b);
     const unsigned first = digits & ~((digits << 1) | before) & 0xFFFF;
-    const auto at = static_cast<std::uint32_t>(b * 16);
     // Each half's starts written as four whether it has them or not, and
     // counted: a loop over the starts one by one would turn at a place no
     // branch predictor guesses.
-    const std::uint64_t low = kStartsOfByte[first & 0xFF];
-    const std::uint64_t high = kStartsOfByte[first >> 8];
-    StoreStarts(starts + numbers, low, at);
-    numbers += low >> 32;
-    StoreStarts(starts + numbers, high, at + 8);
-    numbers += high >> 32;
+    StoreStarts(starts + numbers, first & 0xFF, at);
+    numbers += kStartCounts[first & 0xFF];
+    at = _mm_add_epi32(at, half);
+    StoreStarts(starts + numbers, first >> 8, at);
+    numbers += kStartCounts[first >> 8];
+    at = _mm_add_epi32(at, half);
     before = digits >> 15;
   }
   const auto total = [](__m128i halves) {
