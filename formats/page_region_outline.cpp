@@ -226,9 +226,9 @@ class OutlineScan {
   // parser takes any text without references expanded.
   bool Content() {
     while (depth_ != 0) {
-      // Most text between tags is none, or a line's indent.
-      p_ = PastSpace(p_);
-      const char* tag = *p_ == '<' ? p_ : Find(p_, '<');
+      // Most text between tags is none, or a line's indent, which is
+      // looked through as any text is, 16 bytes at a time.
+      const char* tag = Find(p_, '<');
       if (tag == nullptr) return false;
       p_ = tag;
       const char next = tag[1];
