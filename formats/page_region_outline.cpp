@@ -1,6 +1,7 @@
 #include "formats/page_region_outline.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -211,7 +212,15 @@ class OutlineScan {
     const OpenElement& element = open_[depth_ - 1];
     const std::size_t length = element.length;
     if (static_cast<std::size_t>(end_ - p) < length) return false;
-    for (std::size_t i = 0; i < length; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+      std::uint64_t these = 0;
+      std::uint64_t opened = 0;
+      std::memcpy(&these, p + i, sizeof these);
+      std::memcpy(&opened, element.name + i, sizeof opened);
+      if (these != opened) return false;
+    }
+    for (; i < length; ++i) {
       if (p[i] != element.name[i]) return false;
     }
     p = PastSpace(p + length);

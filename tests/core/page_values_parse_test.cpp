@@ -121,7 +121,7 @@ TEST(PageValuesParse, TakesAndRefusesWhatTheFullParseDoesWithTheSameValues) {
       "<PcGts><Other/></PcGts>",
       "<Other><Page/></Other>",
   };
-  for (const std::string& bytes : cases) {
+  const auto expectAlike = [](const std::string& bytes) {
     PageDocument full;
     PageDocument values;
     const Status fullParsed = full.Parse(bytes);
@@ -130,6 +130,16 @@ TEST(PageValuesParse, TakesAndRefusesWhatTheFullParseDoesWithTheSameValues) {
     EXPECT_EQ(valuesParsed.reason(), fullParsed.reason()) << bytes;
     if (fullParsed.ok() && valuesParsed.ok()) {
       EXPECT_EQ(ValuesOf(values), ValuesOf(full)) << bytes;
+    }
+  };
+  for (const std::string& bytes : cases) expectAlike(bytes);
+  // Every byte in a name, at each place of 16 bytes looked at together:
+  // where a name goes on and where it ends are the parser's.
+  for (int c = 1; c < 256; ++c) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      const std::string name = std::string(at, 'n') + static_cast<char>(c) + "name_of-a.line:1";
+      expectAlike(page(region + "<TextRegion id=\"s\"><" + name + "/><" + name + " a=\"1\"></" +
+                       name + "></TextRegion>"));
     }
   }
 }
