@@ -1,5 +1,6 @@
 // Reading each real page-content file of the corpus, in memory, beside the
-// bare pugixml load of the same bytes with the same parse options: its floor.
+// bare pugixml load of the same bytes with the same parse options: its floor;
+// apart, and turn about within one benchmark (ReadBesideLoad).
 // The reader's work beyond the load (the regions, their types and points,
 // what a later lossless save needs kept) is the ratio. Run by
 // scripts/bench.sh, or alone:
@@ -73,6 +74,53 @@ void BareLoad(benchmark::State& state, const std::string& bytes) {
   }
 }
 
+// The read and the floor turn about within each iteration (which goes
+// first alternating), each timed on its own, so that both meet the same
+// state of the machine: a processor's clock that moves from second to
+// second moves the two alike, as it does not the medians of the two
+// benchmarks above, taken seconds apart. The ratio is that of their sums.
+void ReadBesideLoad(benchmark::State& state, const std::string& path, const std::string& bytes) {
+  const std::string canonical = veld::CanonicalFilePath(path);
+  double readSeconds = 0;
+  double loadSeconds = 0;
+  bool readFirst = true;
+  const auto read = [&] {
+    std::string copy = bytes;
+    const Clock::time_point start = Clock::now();
+    const veld::ReadOutcome outcome = veld::ReadPageBytes(std::move(copy), canonical);
+    benchmark::DoNotOptimize(outcome.annotation.regions.data());
+    readSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    if (outcome.result != veld::ReadResult::kRead) state.SkipWithError(outcome.reason.c_str());
+  };
+  const auto load = [&] {
+    const Clock::time_point start = Clock::now();
+    {
+      pugi::xml_document document;
+      if (!document.load_buffer(bytes.data(), bytes.size(), kToolParse, pugi::encoding_auto)) {
+        state.SkipWithError("load failed");
+      }
+      benchmark::DoNotOptimize(document.first_child());
+    }
+    loadSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    const double before = readSeconds + loadSeconds;
+    if (readFirst) {
+      read();
+      load();
+    } else {
+      load();
+      read();
+    }
+    readFirst = !readFirst;
+    state.SetIterationTime(readSeconds + loadSeconds - before);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["read_us"] = readSeconds / n * 1e6;
+  state.counters["load_us"] = loadSeconds / n * 1e6;
+  state.counters["ratio"] = loadSeconds > 0 ? readSeconds / loadSeconds : 0;
+}
+
 // The same from the disk, the file read as OpenXML reads it: its open, its
 // read, its canonical path and its reading (ReadAnnotationXml), beside the
 // same read of the bytes (ReadFileBytes) and the bare load: what the open
@@ -130,6 +178,9 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BarePugixmlLoad/" + name).c_str(), BareLoad, bytes)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("ReadBesideLoad/" + name).c_str(), ReadBesideLoad, path, bytes)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("FromDisk/ReadAnnotationXml/" + name).c_str(), ReadFromDisk, path)
