@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
+#include <forward_list>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -114,7 +114,9 @@ ReadOutcome ReadParsedPage(const PageDocument& document,
   // that id names. The ids are listed, sorted (stably: for an id the first
   // region first), when the file's order names its first region.
   std::vector<std::pair<std::string_view, int>> positions;
-  std::deque<std::string> expandedIds;
+  // Ids with a reference expanded, which few files have: a list, as it
+  // takes no memory until one is added and never moves one.
+  std::forward_list<std::string> expandedIds;
   bool positioned = false;
   annotation.readingOrder = ReadPageReadingOrder(document, page, [&](const std::string& id) {
     if (!positioned) {
@@ -123,11 +125,12 @@ ReadOutcome ReadParsedPage(const PageDocument& document,
       std::string expanded;
       for (std::size_t i = 0; i < regions.size(); ++i) {
         std::string_view text = document.ValueView(regions[i].attribute("id"), &expanded);
-        if (text.data() == expanded.data()) text = expandedIds.emplace_back(std::move(expanded));
+        if (text.data() == expanded.data()) text = expandedIds.emplace_front(std::move(expanded));
         positions.emplace_back(text, static_cast<int>(i));
       }
-      std::stable_sort(positions.begin(), positions.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      // By id, and for an id by position: as a stable sort by id leaves
+      // them, without its buffer.
+      std::sort(positions.begin(), positions.end());
     }
     const auto found = std::lower_bound(
         positions.begin(), positions.end(), std::string_view(id),
