@@ -9,6 +9,7 @@
 
 #include "commands/save_command.h"
 #include "formats/format_table.h"
+#include "formats/page_reader.h"
 #include "model/document.h"
 #include "model/reading_order.h"
 #include "support/temp_dir.h"
@@ -206,6 +207,21 @@ TEST(ReadingOrder, ReadFromAndWrittenToPageFilesWithItsGroups) {
   EXPECT_EQ(RegionsInReadingOrder(back.annotation.readingOrder, 5), wanted);
   EXPECT_EQ(back.annotation.readingOrder.groups.size(), 2u);
   EXPECT_EQ(back.annotation.readingOrder.groups[1].id, "o1");
+}
+
+// An id two regions share names the first of them; an id no region has
+// names none.
+TEST(ReadingOrder, AnIdOfTwoRegionsNamesTheFirst) {
+  const std::string bytes =
+      "<PcGts><Page><ReadingOrder><OrderedGroup id=\"g\">"
+      "<RegionRefIndexed index=\"0\" regionRef=\"s\"/><RegionRefIndexed index=\"1\" "
+      "regionRef=\"none\"/><RegionRefIndexed index=\"2\" regionRef=\"r\"/>"
+      "</OrderedGroup></ReadingOrder>"
+      "<TextRegion id=\"r\"/><TextRegion id=\"s\"/><TextRegion id=\"r\"/><TextRegion id=\"r\"/>"
+      "</Page></PcGts>";
+  const ReadOutcome read = ReadPageXml(bytes, "/pages/a.xml");
+  ASSERT_EQ(read.result, ReadResult::kRead) << read.reason;
+  EXPECT_EQ(RegionsInReadingOrder(read.annotation.readingOrder, 4), (std::vector<int>{1, 0}));
 }
 
 TEST(ReadingOrder, TheOwnDialectWritesItsRegionsInReadingOrder) {
