@@ -1,5 +1,6 @@
 #include "formats/page_types.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -157,8 +158,20 @@ bool IsPageRegionElement(std::string_view localName) {
       (localName.size() < 6 || localName.substr(localName.size() - 6) != "Region")) {
     return false;
   }
-  for (const ElementRow& row : ElementRows()) {
-    if (localName == row.pageElement) return true;
+  // The rows name few elements, most of them many times over (a text
+  // region for each of its types): each is looked at once, in the rows'
+  // order.
+  static const std::vector<std::string_view> elements = [] {
+    std::vector<std::string_view> names;
+    for (const ElementRow& row : ElementRows()) {
+      if (std::find(names.begin(), names.end(), row.pageElement) == names.end()) {
+        names.push_back(row.pageElement);
+      }
+    }
+    return names;
+  }();
+  for (const std::string_view element : elements) {
+    if (localName == element) return true;
   }
   return false;
 }
