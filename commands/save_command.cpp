@@ -123,7 +123,7 @@ bool OverwritesChangedSource(const Document& document, int page, const std::stri
   }
   for (const Region& region : document.page(page).regions) {
     const PageSource* source = region.pageSource.get();
-    if (source == nullptr || source->file != target) continue;
+    if (source == nullptr || !source->IsFrom(target)) continue;
     std::string bytes;
     if (!ReadFileBytes(path, kMaxAnnotationFileBytes, &bytes).ok()) return true;
     return source->bytes == nullptr || bytes != *source->bytes;

@@ -91,6 +91,7 @@ ReadOutcome ReadParsedPage(const PageDocument& document,
   annotation.regions.reserve(regions.size());
   // The regions' sources in one block, each region holding its own.
   const auto sources = std::make_shared<std::vector<PageSource>>(regions.size());
+  const auto sharedFile = std::make_shared<const std::string>(file);
   std::string typeText;
   std::string customText;
   for (std::size_t i = 0; i < regions.size(); ++i) {
@@ -106,7 +107,7 @@ ReadOutcome ReadParsedPage(const PageDocument& document,
     }
     if (region.regionPoints.empty()) ++outcome.leftOut.withoutPoints;
     PageSource& source = (*sources)[i];
-    source = PageSource{file, static_cast<int>(i), kept};
+    source = PageSource{sharedFile, static_cast<int>(i), kept};
     region.pageSource = std::shared_ptr<const PageSource>(sources, &source);
     annotation.regions.push_back(std::move(region));
   }

@@ -456,7 +456,7 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
   // matter here (the save onto that file asks about it first).
   const std::string* kept = nullptr;
   for (const Region& region : annotation.regions) {
-    if (region.pageSource != nullptr && region.pageSource->file == base &&
+    if (region.pageSource != nullptr && region.pageSource->IsFrom(base) &&
         region.pageSource->bytes != nullptr) {
       kept = region.pageSource->bytes.get();
       break;
@@ -483,7 +483,7 @@ Status EditBase(const ImageAnnotation& annotation, const std::string& base,
   std::vector<const Region*> added;
   for (const Region& region : annotation.regions) {
     const PageSource* source = region.pageSource.get();
-    const bool fromBase = source != nullptr && source->file == base && source->element >= 0 &&
+    const bool fromBase = source != nullptr && source->IsFrom(base) && source->element >= 0 &&
                           static_cast<std::size_t>(source->element) < elements.size() &&
                           held[source->element] == nullptr;
     if (fromBase) {
@@ -600,8 +600,9 @@ Status CheckPageTexts(const ImageAnnotation& annotation, const PageWriteOptions&
 
 std::string PageBaseFile(const ImageAnnotation& annotation) {
   for (const Region& region : annotation.regions) {
-    if (region.pageSource != nullptr && !region.pageSource->file.empty()) {
-      return region.pageSource->file;
+    if (region.pageSource != nullptr && region.pageSource->file != nullptr &&
+        !region.pageSource->file->empty()) {
+      return *region.pageSource->file;
     }
   }
   return "";

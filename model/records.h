@@ -35,12 +35,17 @@ struct CanvasMark {
 // order, attributes). Survives re-marking and retyping; gone when the region
 // is deleted.
 struct PageSource {
-  std::string file;            // canonical path of the file read
-  int element = -1;            // position among its region elements, document order
+  // The canonical path of the file read, shared by all its regions (a long
+  // path is no copy per region); null for none.
+  std::shared_ptr<const std::string> file;
+  int element = -1;  // position among its region elements, document order
   // The file's bytes as read, shared by all its regions: a save edits this
   // document, whatever became of the file on disk since, and tells a change
   // made on disk since by comparing the file with them.
   std::shared_ptr<const std::string> bytes;
+
+  // Whether the region was read from the file of canonical path `path`.
+  bool IsFrom(const std::string& path) const { return file != nullptr && *file == path; }
 };
 
 // One marked box, or a polygon read from a file.

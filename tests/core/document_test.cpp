@@ -339,7 +339,7 @@ TEST(DocumentEdits, ARegionKeepsItsImagePointsAndItsPlaceInTheFileItCameFrom) {
   Document document;
   AddTwoPages(document);
   auto source = std::make_shared<PageSource>();
-  source->file = "/files/a.xml";
+  source->file = std::make_shared<const std::string>("/files/a.xml");
   source->element = 3;
   Region read{"paragraph", "0", Corners(21, 21, 201, 201)};
   read.pageSource = source;
