@@ -264,6 +264,8 @@ std::string_view PageDocument::ValueView(const pugi::xml_attribute& attribute,
 
 std::vector<pugi::xml_node> PageRegionElements(const pugi::xml_node& page) {
   std::vector<pugi::xml_node> regions;
+  // Room for the regions of most pages at once, not grown region by region.
+  regions.reserve(64);
   // The regions whose children are being walked, innermost last: each node
   // is asked for its kind, its name and its next sibling once.
   std::vector<pugi::xml_node> open;
