@@ -36,6 +36,7 @@ std::string Describe(const PageDocument& document, const pugi::xml_node& region)
 // pugixml's attribute() finds it, and the first "Coords" child element, as
 // ChildByLocalName does.
 struct RegionElementParts {
+  pugi::xml_attribute id;
   pugi::xml_attribute type;
   pugi::xml_attribute custom;
   pugi::xml_node coords;
@@ -44,9 +45,11 @@ struct RegionElementParts {
 RegionElementParts PartsOf(const pugi::xml_node& element) {
   RegionElementParts parts;
   for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-    // Told by the first letter before the whole name: most are "id".
+    // Told by the first letter before the whole name.
     const char* name = a.name();
-    if (name[0] == 't' && !parts.type && std::strcmp(name, "type") == 0) {
+    if (name[0] == 'i' && !parts.id && name[1] == 'd' && name[2] == '\0') {
+      parts.id = a;
+    } else if (name[0] == 't' && !parts.type && std::strcmp(name, "type") == 0) {
       parts.type = a;
     } else if (name[0] == 'c' && !parts.custom && std::strcmp(name, "custom") == 0) {
       parts.custom = a;
@@ -94,9 +97,20 @@ ReadOutcome ReadParsedPage(const PageDocument& document,
   const auto sharedFile = std::make_shared<const std::string>(file);
   std::string typeText;
   std::string customText;
+  // The regions' ids with their positions, for the reading order: the
+  // first region of an id is the one that id names. Ids with a reference
+  // expanded, which few files have, are kept in a list, which takes no
+  // memory until one is added and never moves one.
+  std::vector<std::pair<std::string_view, int>> positions;
+  positions.reserve(regions.size());
+  std::forward_list<std::string> expandedIds;
+  std::string expandedId;
   for (std::size_t i = 0; i < regions.size(); ++i) {
     const pugi::xml_node element = regions[i];
     const RegionElementParts parts = PartsOf(element);
+    std::string_view id = document.ValueView(parts.id, &expandedId);
+    if (id.data() == expandedId.data()) id = expandedIds.emplace_front(std::move(expandedId));
+    positions.emplace_back(id, static_cast<int>(i));
     Region region;
     region.regionType = PageTypeName(LocalName(element), document.ValueView(parts.type, &typeText),
                                      document.ValueView(parts.custom, &customText));
@@ -111,26 +125,13 @@ ReadOutcome ReadParsedPage(const PageDocument& document,
     region.pageSource = std::shared_ptr<const PageSource>(sources, &source);
     annotation.regions.push_back(std::move(region));
   }
-  // The order by the regions' ids; the first region of an id is the one
-  // that id names. The ids are listed, sorted (stably: for an id the first
-  // region first), when the file's order names its first region.
-  std::vector<std::pair<std::string_view, int>> positions;
-  // Ids with a reference expanded, which few files have: a list, as it
-  // takes no memory until one is added and never moves one.
-  std::forward_list<std::string> expandedIds;
-  bool positioned = false;
+  // The order by the regions' ids, sorted when the file's order names its
+  // first region: by id, and for an id by position, as a stable sort by id
+  // leaves them, without its buffer.
+  bool sorted = false;
   annotation.readingOrder = ReadPageReadingOrder(document, page, [&](const std::string& id) {
-    if (!positioned) {
-      positioned = true;
-      positions.reserve(regions.size());
-      std::string expanded;
-      for (std::size_t i = 0; i < regions.size(); ++i) {
-        std::string_view text = document.ValueView(regions[i].attribute("id"), &expanded);
-        if (text.data() == expanded.data()) text = expandedIds.emplace_front(std::move(expanded));
-        positions.emplace_back(text, static_cast<int>(i));
-      }
-      // By id, and for an id by position: as a stable sort by id leaves
-      // them, without its buffer.
+    if (!sorted) {
+      sorted = true;
       std::sort(positions.begin(), positions.end());
     }
     const auto found = std::lower_bound(

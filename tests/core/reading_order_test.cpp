@@ -209,19 +209,19 @@ TEST(ReadingOrder, ReadFromAndWrittenToPageFilesWithItsGroups) {
   EXPECT_EQ(back.annotation.readingOrder.groups[1].id, "o1");
 }
 
-// An id two regions share names the first of them; an id no region has
-// names none.
-TEST(ReadingOrder, AnIdOfTwoRegionsNamesTheFirst) {
+// An id names the region of that value, an id two regions share the first
+// of them, an id no region has none; a reference in an id is its character.
+TEST(ReadingOrder, AnIdNamesTheFirstRegionOfItsValue) {
   const std::string bytes =
       "<PcGts><Page><ReadingOrder><OrderedGroup id=\"g\">"
       "<RegionRefIndexed index=\"0\" regionRef=\"s\"/><RegionRefIndexed index=\"1\" "
       "regionRef=\"none\"/><RegionRefIndexed index=\"2\" regionRef=\"r\"/>"
-      "</OrderedGroup></ReadingOrder>"
-      "<TextRegion id=\"r\"/><TextRegion id=\"s\"/><TextRegion id=\"r\"/><TextRegion id=\"r\"/>"
-      "</Page></PcGts>";
+      "<RegionRefIndexed index=\"3\" regionRef=\"t&#49;\"/></OrderedGroup></ReadingOrder>"
+      "<TextRegion id=\"r\"/><TextRegion id=\"s\"/><TextRegion id=\"r\"/>"
+      "<TextRegion id=\"&#116;1\"/></Page></PcGts>";
   const ReadOutcome read = ReadPageXml(bytes, "/pages/a.xml");
   ASSERT_EQ(read.result, ReadResult::kRead) << read.reason;
-  EXPECT_EQ(RegionsInReadingOrder(read.annotation.readingOrder, 4), (std::vector<int>{1, 0}));
+  EXPECT_EQ(RegionsInReadingOrder(read.annotation.readingOrder, 4), (std::vector<int>{1, 0, 3}));
 }
 
 TEST(ReadingOrder, TheOwnDialectWritesItsRegionsInReadingOrder) {
