@@ -230,16 +230,25 @@ def corpus_read(path):
     if not t:
         return
     print()
-    print("| page-content file of the corpus | ReadPageXml | bare pugixml load | ratio | target | |")
-    print("|---|---|---|---|---|---|")
+    # The ratio of the benchmark that times the two turn about, a counter.
+    beside = {}
+    for b in json.loads(path.read_text())["benchmarks"]:
+        if b.get("aggregate_name") == "median" and b["run_name"].startswith("ReadBesideLoad/"):
+            beside[b["run_name"].split("/")[1]] = b.get("ratio")
+    print("| page-content file of the corpus | ReadPageXml | bare pugixml load | ratio | "
+          "turn about | target | |")
+    print("|---|---|---|---|---|---|---|")
     for name in sorted(n for n in t if n.startswith("ReadPageXml/")):
         base = name.split("/", 1)[1].replace("/manual_time", "")
         bare = next((v for k, v in t.items() if k.startswith("BarePugixmlLoad/" + base)), None)
         if bare is None:
             continue
         r = t[name] / bare
-        print(f"| {base} | {t[name] * 1000:.0f} us | {bare * 1000:.0f} us | {r:.2f} | <= 1.2 | "
-              f"{'met' if r <= 1.2 else 'MISSED'} |")
+        turn = beside.get(base)
+        worst = max(r, turn if turn is not None else r)
+        print(f"| {base} | {t[name] * 1000:.0f} us | {bare * 1000:.0f} us | {r:.2f} | "
+              f"{turn if turn is None else f'{turn:.2f}'} | <= 1.2 | "
+              f"{'met' if worst <= 1.2 else 'MISSED'} |")
 
 
 def convert_corpus(path):
