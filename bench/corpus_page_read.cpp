@@ -40,38 +40,49 @@ std::string Bytes(const std::string& path) {
 
 using Clock = std::chrono::steady_clock;
 
-// The read as `veld convert` and OpenXML make it: bytes read from the file,
-// handed over whole (moved) to the reader, which keeps them for a later
-// lossless save, with the file's canonical path, which the file's open gave
-// (ReadFileBytes). The copy that stands for the file's read is made outside
-// the time taken.
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One read as `veld convert` and OpenXML make it, and the seconds it took:
+// bytes read from the file, handed over whole (moved) to the reader, which
+// keeps them for a later lossless save, with the file's canonical path,
+// which the file's open gave (ReadFileBytes). The copy that stands for the
+// file's read is made outside the time taken.
+double TimedRead(benchmark::State& state, const std::string& canonical, const std::string& bytes) {
+  std::string read = bytes;
+  const Clock::time_point start = Clock::now();
+  const veld::ReadOutcome outcome = veld::ReadPageBytes(std::move(read), canonical);
+  benchmark::DoNotOptimize(outcome.annotation.regions.data());
+  const double seconds = SecondsSince(start);
+  if (outcome.result != veld::ReadResult::kRead) state.SkipWithError(outcome.reason.c_str());
+  return seconds;
+}
+
+// The floor: pugixml's load of `bytes` in memory with the same options
+// (which copies them into a buffer of its own).
+void BareLoadOf(benchmark::State& state, const std::string& bytes) {
+  pugi::xml_document document;
+  if (!document.load_buffer(bytes.data(), bytes.size(), kToolParse, pugi::encoding_auto)) {
+    state.SkipWithError("load failed");
+  }
+  benchmark::DoNotOptimize(document.first_child());
+}
+
+double TimedBareLoad(benchmark::State& state, const std::string& bytes) {
+  const Clock::time_point start = Clock::now();
+  BareLoadOf(state, bytes);
+  return SecondsSince(start);
+}
+
 void Read(benchmark::State& state, const std::string& path, const std::string& bytes) {
   const std::string canonical = veld::CanonicalFilePath(path);
-  for (auto _ : state) {
-    std::string read = bytes;
-    const Clock::time_point start = Clock::now();
-    const veld::ReadOutcome outcome = veld::ReadPageBytes(std::move(read), canonical);
-    benchmark::DoNotOptimize(outcome.annotation.regions.data());
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    if (outcome.result != veld::ReadResult::kRead) state.SkipWithError(outcome.reason.c_str());
-  }
+  for (auto _ : state) state.SetIterationTime(TimedRead(state, canonical, bytes));
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-// The floor: pugixml's load of the bytes in memory with the same options
-// (which copies them into a buffer of its own), timed the same way.
 void BareLoad(benchmark::State& state, const std::string& bytes) {
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    {
-      pugi::xml_document document;
-      if (!document.load_buffer(bytes.data(), bytes.size(), kToolParse, pugi::encoding_auto)) {
-        state.SkipWithError("load failed");
-      }
-      benchmark::DoNotOptimize(document.first_child());
-    }
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
+  for (auto _ : state) state.SetIterationTime(TimedBareLoad(state, bytes));
 }
 
 // The read and the floor turn about within each iteration (which goes
@@ -84,36 +95,20 @@ void ReadBesideLoad(benchmark::State& state, const std::string& path, const std:
   double readSeconds = 0;
   double loadSeconds = 0;
   bool readFirst = true;
-  const auto read = [&] {
-    std::string copy = bytes;
-    const Clock::time_point start = Clock::now();
-    const veld::ReadOutcome outcome = veld::ReadPageBytes(std::move(copy), canonical);
-    benchmark::DoNotOptimize(outcome.annotation.regions.data());
-    readSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-    if (outcome.result != veld::ReadResult::kRead) state.SkipWithError(outcome.reason.c_str());
-  };
-  const auto load = [&] {
-    const Clock::time_point start = Clock::now();
-    {
-      pugi::xml_document document;
-      if (!document.load_buffer(bytes.data(), bytes.size(), kToolParse, pugi::encoding_auto)) {
-        state.SkipWithError("load failed");
-      }
-      benchmark::DoNotOptimize(document.first_child());
-    }
-    loadSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-  };
   for (auto _ : state) {
-    const double before = readSeconds + loadSeconds;
+    double read = 0;
+    double load = 0;
     if (readFirst) {
-      read();
-      load();
+      read = TimedRead(state, canonical, bytes);
+      load = TimedBareLoad(state, bytes);
     } else {
-      load();
-      read();
+      load = TimedBareLoad(state, bytes);
+      read = TimedRead(state, canonical, bytes);
     }
     readFirst = !readFirst;
-    state.SetIterationTime(readSeconds + loadSeconds - before);
+    readSeconds += read;
+    loadSeconds += load;
+    state.SetIterationTime(read + load);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["read_us"] = readSeconds / n * 1e6;
@@ -130,7 +125,7 @@ void ReadFromDisk(benchmark::State& state, const std::string& path) {
     const Clock::time_point start = Clock::now();
     const veld::ReadOutcome outcome = veld::ReadAnnotationXml(path);
     benchmark::DoNotOptimize(outcome.annotation.regions.data());
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    state.SetIterationTime(SecondsSince(start));
     if (outcome.result != veld::ReadResult::kRead) state.SkipWithError(outcome.reason.c_str());
   }
 }
@@ -143,13 +138,9 @@ void BareLoadFromDisk(benchmark::State& state, const std::string& path) {
       if (!veld::ReadFileBytes(path, veld::kMaxAnnotationFileBytes, &bytes).ok()) {
         state.SkipWithError("read failed");
       }
-      pugi::xml_document document;
-      if (!document.load_buffer(bytes.data(), bytes.size(), kToolParse, pugi::encoding_auto)) {
-        state.SkipWithError("load failed");
-      }
-      benchmark::DoNotOptimize(document.first_child());
+      BareLoadOf(state, bytes);
     }
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    state.SetIterationTime(SecondsSince(start));
   }
 }
 
